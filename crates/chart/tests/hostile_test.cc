@@ -106,6 +106,45 @@ TEST(ChartHostile, HugeNumbersLongNamesAndHugeBoxes) {
   }
 }
 
+// Dates that span more days than a chart has slots step by months or years instead; dates out
+// of any calendar, or not numbers, have no place; nothing is drawn outside the box.
+TEST(ChartHostile, DatesOverCenturiesAndOutOfTheCalendar) {
+  using cellwright_model::features::CategoryAxis;
+  using cellwright_model::features::DateUnit;
+  const struct {
+    std::vector<std::optional<double>> dates;
+    DateUnit unit;
+    std::size_t slots;  // 0: no date axis at all
+  } cases[] = {
+      {{1, 30000, 60000}, DateUnit::Auto, 1972},          // 1900-01 to 2064-04 by months
+      {{1, 2958465}, DateUnit::Days, 8100},               // the whole calendar by years
+      {{-5, kNaN, 3e6, kInf}, DateUnit::Auto, 0},         // none of them a date
+      {{45292, std::nullopt, -1, 45293}, DateUnit::Auto, 2},
+  };
+  const tools::FixedMeasure m;
+  for (const auto& c : cases) {
+    ChartData d;
+    d.category_dates = c.dates;
+    d.categories.assign(c.dates.size(), "c");
+    d.date_format = "yyyy-mm-dd";
+    SeriesData s;
+    s.name = "S";
+    s.values.assign(c.dates.size(), 1.0);
+    d.series = {s};
+    Chart chart;
+    chart.kind = ChartKind::ColumnClustered;
+    chart.category_axis = CategoryAxis::Date;
+    chart.date_unit = c.unit;
+    const auto slots = render::date_slots(chart, d, c.dates.size());
+    EXPECT_EQ(slots ? slots->count : 0, c.slots) << c.slots;
+    if (slots) {
+      EXPECT_EQ(slots->labels.size(), slots->count);
+    }
+    const auto prims = render::render(chart, d, m, 600, 400);
+    EXPECT_EQ(tools::outside_box(prims, 600, 400), "") << c.slots;
+  }
+}
+
 TEST(ChartHostile, SparklinesOfHostileValues) {
   for (float w : {1.0f, 1e6f, 3.0f}) {
     const auto p =

@@ -194,6 +194,66 @@ TEST(ChartFrame, AxisLineAtZeroOrTheMinimum) {
   }
 }
 
+// The category labels stand beside the axis line where it crosses zero (Excel's "next to
+// axis"), at the foot or the top of the plot (its left or right for bars), or nowhere; beside a
+// line inside the plot they leave no empty strip at its foot.
+TEST(ChartFrame, CategoryLabelsStandWhereTheAxisSays) {
+  using cellwright_model::features::TickLabels;
+  const FixedMeasure m;
+  const axis::Fmt fmt("General");
+  const axis::Scale s{-10, 30, 10};
+  const Box box{0, 0, 300, 200};
+  for (const bool horizontal : {false, true}) {
+    Box low_plot;
+    for (const TickLabels at :
+         {TickLabels::Low, TickLabels::NextTo, TickLabels::High, TickLabels::None}) {
+      Ctx ctx(m);
+      CatAxis cat{{"a", "b"}, std::nullopt};
+      cat.position = at;
+      const Box plot = frame(ctx, box, cat, ValAxis{&fmt, s}, nullptr, horizontal, false);
+      if (at == TickLabels::Low) low_plot = plot;
+      const float axis_y = plot.bottom() - plot.h * 0.25f;  // zero is a quarter up
+      const float axis_x = plot.x + plot.w * 0.25f;
+      const Prim::Text* label = nullptr;
+      for (const auto* t : all<Prim::Text>(ctx.prims))
+        if (t->text == "a") label = t;
+      const std::string what = std::string(horizontal ? "bars " : "columns ") +
+                               std::to_string(static_cast<int>(at));
+      if (at == TickLabels::None) {
+        EXPECT_FALSE(label) << what;
+        continue;
+      }
+      ASSERT_TRUE(label) << what;
+      if (!horizontal) {
+        const float want = at == TickLabels::Low      ? plot.bottom() + 3
+                           : at == TickLabels::NextTo ? axis_y + 3
+                                                      : plot.y - 3;
+        EXPECT_NEAR(label->y, want, 1e-3) << what;
+        EXPECT_EQ(label->v_align, at == TickLabels::High ? 2 : 0) << what;
+        EXPECT_LE(label->y + (at == TickLabels::High ? 0 : 12.6f), box.bottom()) << what;
+        EXPECT_GE(label->y - (at == TickLabels::High ? 12.6f : 0), box.y) << what;
+      } else {
+        const float want = at == TickLabels::Low      ? plot.x - 4
+                           : at == TickLabels::NextTo ? axis_x - 4
+                                                      : plot.right() + 4;
+        EXPECT_NEAR(label->x, want, 1e-3) << what;
+        EXPECT_EQ(label->h_align, at == TickLabels::High ? 0 : 2) << what;
+        // The label, 5 wide, stays inside the box on its side of the anchor.
+        EXPECT_GE(label->x - (at == TickLabels::High ? 0 : 5), box.x) << what;
+        EXPECT_LE(label->x + (at == TickLabels::High ? 5 : 0), box.right()) << what;
+      }
+      if (at == TickLabels::NextTo) {
+        // Beside a line inside the plot the labels take none of the foot (the left for bars).
+        if (!horizontal) {
+          EXPECT_GT(plot.h, low_plot.h + 5) << what;
+        } else {
+          EXPECT_GT(plot.w, low_plot.w + 1) << what;
+        }
+      }
+    }
+  }
+}
+
 TEST(ChartFrame, TheWidestBarLabelIsShownWhole) {
   // A measure under which the widest label's width plus the margin's gap, less the gap again,
   // rounds below the width itself.
@@ -223,6 +283,26 @@ TEST(ChartFrame, CrowdedCategoryLabelsAreStrided) {
   // Six tick labels plus a strided share of the 500.
   EXPECT_LT(t.size(), 60u);
   EXPECT_GT(t.size(), 6u);
+}
+
+// Beside a zero line inside the plot, the category labels are drawn over the columns and bars
+// that reach below it, so that a negative column hides none of them.
+TEST(ChartCartesian, CategoryLabelsAreDrawnOverTheColumns) {
+  for (const ChartKind kind : {ChartKind::ColumnClustered, ChartKind::BarClustered}) {
+    ChartData d;
+    d.categories = {"up", "down"};
+    d.series = {series("S", {5, -3})};
+    Chart c = chart(kind);
+    c.title = "";
+    const auto prims = draw(c, d);
+    std::size_t last_bar = 0, label = 0;
+    for (std::size_t i = 0; i < prims.size(); ++i) {
+      if (const auto* r = prims[i].as<Prim::Rect>(); r && r->fill == Rgba::rgb(0x156082))
+        last_bar = i;
+      if (const auto* t = prims[i].as<Prim::Text>(); t && t->text == "down") label = i;
+    }
+    EXPECT_GT(label, last_bar) << static_cast<int>(kind);
+  }
 }
 
 TEST(ChartCartesian, StackedPercentWithNegatives) {
@@ -429,6 +509,87 @@ TEST(ChartCartesian, GapsLabelsAndForecastSlots) {
   EXPECT_NEAR((axis_line->points[1].x - axis_line->points[0].x) / slot, 13, 1e-3);
 }
 
+// The centres of a chart's columns along the plot, in the order drawn.
+std::vector<float> column_centres(const std::vector<Prim>& prims) {
+  std::vector<float> out;
+  for (const auto* r : all<Prim::Rect>(prims))
+    if (r->fill == Rgba::rgb(0x156082)) out.push_back(r->x + r->w / 2);
+  return out;
+}
+
+// Columns (or points) whose categories are dates stand as far apart as their dates: by days,
+// by months when every date falls on one day of the month, by years when on one day of one
+// month, or by the unit the chart names; a text axis spaces them evenly.
+TEST(ChartCartesian, DatesArePlacedByTheirDistanceInTime) {
+  using cellwright_model::features::CategoryAxis;
+  using cellwright_model::features::DateUnit;
+  struct Case {
+    const char* what;
+    std::vector<double> dates;
+    DateUnit unit;
+    CategoryAxis axis;
+    std::vector<float> places;  // the columns' places in slots from the first
+    std::string label;          // a date the axis shows, in the dates' format
+  };
+  // 2024-01-01 is serial 45292.
+  const Case cases[] = {
+      {"days", {45292, 45293, 45302}, DateUnit::Auto, CategoryAxis::Auto, {0, 1, 10}, "5-Jan"},
+      {"months", {45292, 45323, 45413}, DateUnit::Auto, CategoryAxis::Auto, {0, 1, 4}, "1-Mar"},
+      {"years", {43891, 44256, 45352}, DateUnit::Auto, CategoryAxis::Date, {0, 1, 4}, "1-Mar"},
+      {"days named", {45292, 45323, 45352}, DateUnit::Days, CategoryAxis::Date, {0, 31, 60},
+       "1-Jan"},
+      {"text axis", {45292, 45293, 45302}, DateUnit::Auto, CategoryAxis::Text, {0, 1, 2}, ""},
+  };
+  for (const Case& c : cases) {
+    ChartData d;
+    d.series = {series("S", {1, 2, 3})};
+    d.category_dates.emplace();
+    for (double v : c.dates) {
+      d.category_dates->push_back(v);
+      d.categories.push_back(std::to_string(v));
+    }
+    d.date_format = "d-mmm";
+    Chart ch = chart(ChartKind::ColumnClustered);
+    ch.title = "";
+    ch.date_unit = c.unit;
+    ch.category_axis = c.axis;
+    const auto prims = draw(ch, d, 800, 300);
+    const auto x = column_centres(prims);
+    ASSERT_EQ(x.size(), 3u) << c.what;
+    const float slot = (x[1] - x[0]) / (c.places[1] - c.places[0]);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR((x[i] - x[0]) / slot, c.places[i], 1e-3) << c.what << " " << i;
+    if (!c.label.empty()) {
+      EXPECT_TRUE(has_text(prims, c.label)) << c.what;
+    }
+  }
+}
+
+// A line through dates out of order runs from the earliest to the latest, and a category
+// without a date on a date axis has no point.
+TEST(ChartCartesian, ALineThroughDatesRunsInTimeOrder) {
+  ChartData d;
+  d.series = {series("S", {3, 1, 2, 4})};
+  d.category_dates = std::vector<Opt>{45302, 45292, 45293, std::nullopt};
+  d.categories = {"c", "a", "b", ""};
+  d.date_format = "d-mmm";
+  Chart c = chart(ChartKind::Line);
+  c.title = "";
+  const FixedMeasure m;
+  Ctx ctx(m);
+  cartesian(ctx, c, d, {0, 0, 600, 300}, false);
+  std::vector<Point> line;
+  for (const auto* l : all<Prim::Line>(ctx.prims))
+    if (l->width == 2.25f) line = l->points;
+  ASSERT_EQ(line.size(), 3u);
+  EXPECT_LT(line[0].x, line[1].x);
+  EXPECT_LT(line[1].x, line[2].x);
+  EXPECT_NEAR((line[2].x - line[1].x) / (line[1].x - line[0].x), 9, 1e-3);
+  // Values 1, 2, 3 in time order: each point higher than the one before.
+  EXPECT_GT(line[0].y, line[1].y);
+  EXPECT_GT(line[1].y, line[2].y);
+}
+
 TEST(ChartCircular, PieSlicesAndLabels) {
   ChartData d;
   d.series = {series("P", {1, -1, 2})};
@@ -616,6 +777,51 @@ TEST(ChartScatter, BubblesLargestFirstAndTrendRange) {
   EXPECT_TRUE(has_text(prims, "16"));
   d.series[0].values = {std::nullopt};
   EXPECT_EQ(draw(chart(ChartKind::Scatter), d).size(), 2u);  // background and title
+}
+
+// A scatter chart's x values stand beside the horizontal axis line where it crosses y = 0, as
+// category labels do, over the points; or at the foot, or nowhere, where the chart says so.
+TEST(ChartScatter, XLabelsStandBesideTheAxisLine) {
+  using cellwright_model::features::TickLabels;
+  ChartData d;
+  SeriesData s = series("S", {-4, 2, 6});
+  s.x_values = std::vector<Opt>{1, 2, 3};
+  d.series = {s};
+  for (const TickLabels at : {TickLabels::NextTo, TickLabels::Low, TickLabels::None}) {
+    Chart c = chart(ChartKind::Scatter);
+    c.title = "";
+    c.category_labels = at;
+    const FixedMeasure m;
+    Ctx ctx(m);
+    const Box box{0, 0, 400, 300};
+    scatter(ctx, c, d, box);
+    // The lowest y tick, -6, stands at the plot's foot.
+    float axis_y = -1, foot = -1;
+    for (const auto* l : all<Prim::Line>(ctx.prims))
+      if (l->color == kAxis && l->points[0].y == l->points[1].y) axis_y = l->points[0].y;
+    for (const auto* t : all<Prim::Text>(ctx.prims))
+      if (t->text == "-6") foot = t->y;
+    std::size_t last_marker = 0, x_label = 0;
+    const Prim::Text* label = nullptr;
+    for (std::size_t i = 0; i < ctx.prims.size(); ++i) {
+      if (ctx.prims[i].as<Prim::Circle>()) last_marker = i;
+      const auto* t = ctx.prims[i].as<Prim::Text>();
+      if (t && t->text == "2.0") {
+        label = t;
+        x_label = i;
+      }
+    }
+    if (at == TickLabels::None) {
+      EXPECT_FALSE(label);
+      continue;
+    }
+    ASSERT_TRUE(label) << static_cast<int>(at);
+    ASSERT_GT(axis_y, 0);
+    // The y scale runs from below zero, so the axis line stands above the plot's foot.
+    EXPECT_LT(axis_y, foot - 10);
+    EXPECT_NEAR(label->y, (at == TickLabels::NextTo ? axis_y : foot) + 3, 1e-3);
+    EXPECT_GT(x_label, last_marker);
+  }
 }
 
 TEST(ChartScatter, DatesAlongTheHorizontalAxisReadAsDates) {

@@ -210,6 +210,31 @@ TEST(ChartResolve, CategoriesXValuesAndFormats) {
   EXPECT_EQ(d.series[1].values, opt({10, 20, 10, 20, 2.5}));
 }
 
+// Categories are dates when every one is a number its cell shows as a date, or empty; a
+// number in another format, or a text, makes them labels only.
+TEST(ChartResolve, CategoriesAreDatesWhenEachCellShowsADate) {
+  Workbook wb;
+  put(wb, 0, "A1", testing::Value::number(45292), "d-mmm");
+  put(wb, 0, "A3", testing::Value::number(45300.75), "yyyy-mm-dd hh:mm");
+  put(wb, 0, "B1", testing::Value::number(45292), "d-mmm");
+  put(wb, 0, "B2", testing::Value::number(7), "0.0");
+  put(wb, 0, "C1", testing::Value::number(45292), "d-mmm");
+  text(wb, "C2", "later");
+  put(wb, 0, "D1", testing::Value::number(0.5), "h:mm");
+  for (const char* v : {"E1", "E2", "E3"}) num(wb, v, 1);
+  Chart c;
+  c.series = {series("E1:E3", std::nullopt, "A1:A3")};
+  ChartData d = resolve(wb, 0, c);
+  ASSERT_TRUE(d.category_dates);
+  EXPECT_EQ(*d.category_dates, opt({45292, std::nullopt, 45300.75}));
+  EXPECT_EQ(d.date_format, "d-mmm");
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"1-Jan", "", "2024-01-09 18:00"}));
+  for (const char* other : {"B1:B2", "C1:C2", "D1", "E1:E2"}) {
+    c.series = {series("E1:E2", std::nullopt, other)};
+    EXPECT_FALSE(resolve(wb, 0, c).category_dates) << other;
+  }
+}
+
 TEST(ChartResolve, HiddenRowsAndColumnsAreLeftOut) {
   // Dates in A1:A4 label values in B and x values in C; row 2 is hidden, and so is column E of
   // a series across E1:G1.

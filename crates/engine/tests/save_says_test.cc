@@ -416,10 +416,11 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
                   "<c:invertIfNegative val=\"1\"/></c:dPt><c:val><c:numRef><c:f>"
                   "Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId "
                   "val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling>"
-                  "<c:orientation val=\"maxMin\"/></c:scaling><c:tickLblPos val=\"low\"/>"
+                  "<c:orientation val=\"maxMin\"/></c:scaling>"
                   "<c:crossAx val=\"2\"/><c:crossesAt val=\"3\"/></c:catAx><c:valAx><c:axId "
-                  "val=\"2\"/><c:crossAx val=\"1\"/><c:majorUnit val=\"1\"/><c:dispUnits>"
-                  "<c:builtInUnit val=\"hundreds\"/></c:dispUnits></c:valAx>"),
+                  "val=\"2\"/><c:tickLblPos val=\"low\"/><c:crossAx val=\"1\"/><c:majorUnit "
+                  "val=\"1\"/><c:dispUnits><c:builtInUnit val=\"hundreds\"/></c:dispUnits>"
+                  "</c:valAx>"),
        nullptr, "axes.xlsx",
        "chart xl/charts/chart1.xml: 1 chart point formatted on its own, 1 chart bar series "
        "outline, 1 chart axis in reverse order, 1 chart axis crossing point, 1 chart axis with "

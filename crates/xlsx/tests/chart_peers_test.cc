@@ -924,6 +924,58 @@ TEST(ChartPeers, AreasAndLinesStackedToAHundredPercentAreNamedWhenStackedByValue
 // a wide, tall cell, and its PNG export shows pixels of the sparkline's colour (a fixed colour
 // or a theme colour). LibreOffice draws no line of a line sparkline in its PNG export, not even
 // of one it saved itself, only the markers: a line sparkline is drawn with markers here.
+// A line chart over dates, as Cellwright saves it, is drawn by LibreOffice on a date axis
+// labelled in the cells' format: dates between the charted ones stand along it, and no serial
+// number does.
+TEST(ChartPeers, LibreOfficeLabelsOurDateAxisWithDates) {
+  if (!have("command -v soffice") || !have("command -v pdftotext"))
+    GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.name = "Data";
+  style::Style dated;
+  dated.num_fmt = style::NumFmtCode(std::string("d-mmm"));
+  const auto date_style = wb.styles.intern(dated);
+  // 1, 2, 3, 10 and 31 January 2024.
+  const double days[] = {45292, 45293, 45294, 45301, 45322};
+  for (std::uint32_t r = 0; r < 5; ++r) {
+    sh.set_value(r, 0, Value::number(days[r]));
+    sh.set_style(r, 0, date_style);
+    sh.set_value(r, 1, Value::number(3 + r));
+  }
+  features::Chart c;
+  c.id = 1;
+  c.kind = ChartKind::Line;
+  c.anchor.cell = cellwright_core::addr::CellRef(0, 3);
+  c.anchor.width = 500;
+  c.anchor.height = 260;
+  features::Series s;
+  s.categories = "Data!$A$1:$A$5";
+  s.values = "Data!$B$1:$B$5";
+  c.series = {s};
+  sh.charts.push_back(c);
+  TempDir dir;
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path book = spit(dir.path / "dates.xlsx", *bytes);
+  run("cd " + dir.path.string() + " && timeout 240 soffice -env:UserInstallation=file://" +
+      (dir.path / "profile").string() + " --headless --convert-to pdf --outdir " +
+      dir.path.string() + " " + book.string() + " >/dev/null 2>&1");
+  const fs::path pdf = dir.path / "dates.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  const std::string text = run("pdftotext " + pdf.string() + " - 2>&1");
+  std::size_t between = 0;
+  std::istringstream words(text);
+  for (std::string w; words >> w;) {
+    if (!w.ends_with("-Jan")) continue;
+    const int day = std::atoi(w.c_str());
+    if (day > 3 && day != 10 && day != 31) ++between;
+  }
+  EXPECT_GE(between, 2u) << text;
+  EXPECT_EQ(text.find("4529"), std::string::npos) << text;
+}
+
 TEST(SparklinePeers, LibreOfficeDrawsOurSparklines) {
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   if (!have("/usr/bin/python3 -c 'import PIL'")) GTEST_SKIP() << "Pillow is not installed";

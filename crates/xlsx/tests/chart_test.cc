@@ -855,7 +855,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "val=\"high\"/></c:valAx><c:valAx><c:tickLblPos val=\"none\"/></c:valAx>"
            "<c:valAx><c:delete val=\"1\"/><c:tickLblPos val=\"low\"/></c:valAx><c:catAx>"
            "<c:tickLblPos val=\"nextTo\"/></c:catAx><c:valAx><c:tickLblPos/></c:valAx>",
-       [](Dropped& d) { d.chart_label_positions = 3; }},
+       // The first category axis is the chart's own, whose labels the record keeps.
+       [](Dropped& d) { d.chart_label_positions = 2; }},
       {"drop, high-low and series lines, up/down bars and a data table",
        "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
        "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
@@ -1346,12 +1347,97 @@ TEST(WriteChart, DateCategoriesAreCachedAsTheirCellsShowThem) {
             std::string::npos)
       << text;
   EXPECT_EQ(write_check::expat_error(text), "");
-  // Texts and plain numbers stay text caches.
+  // The category axis labels them in the same format, linked to the cells, so that a reader
+  // that takes the axis's format (LibreOffice) shows dates, not serial numbers.
+  EXPECT_NE(text.find("<c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/>"
+                      "</c:scaling><c:delete val=\"0\"/><c:axPos val=\"b\"/><c:numFmt "
+                      "formatCode=\"yyyy-mm-dd\" sourceLinked=\"1\"/>"),
+            std::string::npos)
+      << text;
+  // Texts and plain numbers stay text caches, on an axis in General.
   for (const char* cats : {"Sheet1!$C$1:$C$3", "Sheet1!$D$1:$D$3"}) {
     ch.series[0].categories = cats;
     const std::string plain = chart::write_chart(wb, 0, ch);
     EXPECT_NE(plain.find("<c:cat><c:strRef>"), std::string::npos) << cats;
+    EXPECT_EQ(plain.find("formatCode=\"yyyy-mm-dd\""), std::string::npos) << cats;
   }
+}
+
+// The category axis's label position and its layout of dates (a date axis and its unit, or
+// text whatever the categories hold) read into the record, write back as read, and read again
+// the same; a chart that names none writes Excel's defaults.
+TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
+  using features::CategoryAxis;
+  using features::DateUnit;
+  using features::TickLabels;
+  struct Case {
+    std::string group, axis;  // the axis element's inside after its id
+    TickLabels labels;
+    CategoryAxis layout;
+    DateUnit unit;
+    std::string written;  // what the save writes of it
+  };
+  const std::string ids = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
+  const Case cases[] = {
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"low\"/><c:auto val=\"1\"/>"
+       "</c:catAx>",
+       TickLabels::Low, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"low\"/>"},
+      {"barChart", "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"high\"/><c:auto val=\"1\"/>"
+       "</c:catAx>",
+       TickLabels::High, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"high\"/>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"none\"/><c:auto val=\"1\"/>"
+       "</c:catAx>",
+       TickLabels::None, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"none\"/>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:delete val=\"1\"/><c:auto val=\"1\"/></c:catAx>",
+       TickLabels::None, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"none\"/>"},
+      {"scatterChart",
+       "<c:valAx><c:axId val=\"1\"/><c:axPos val=\"b\"/><c:tickLblPos val=\"low\"/></c:valAx>",
+       TickLabels::Low, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"low\"/>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"0\"/></c:catAx>",
+       TickLabels::NextTo, CategoryAxis::Text, DateUnit::Auto, "<c:auto val=\"0\"/>"},
+      {"areaChart", "<c:dateAx><c:axId val=\"1\"/><c:baseTimeUnit val=\"months\"/></c:dateAx>",
+       TickLabels::NextTo, CategoryAxis::Date, DateUnit::Months,
+       "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/><c:baseTimeUnit val=\"months\"/>"
+       "</c:dateAx>"},
+      {"lineChart", "<c:dateAx><c:axId val=\"1\"/></c:dateAx>", TickLabels::NextTo,
+       CategoryAxis::Date, DateUnit::Auto, "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/></c:dateAx>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"1\"/></c:catAx>",
+       TickLabels::NextTo, CategoryAxis::Auto, DateUnit::Auto,
+       "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"2\"/><c:crosses val=\"autoZero\"/>"
+       "<c:auto val=\"1\"/>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/></c:catAx>", TickLabels::NextTo,
+       CategoryAxis::Text, DateUnit::Auto, "<c:auto val=\"0\"/>"},
+  };
+  const auto wb = book();
+  for (const Case& c : cases) {
+    const std::string part = space("<c:" + c.group + "><c:ser><c:val><c:numRef><c:f>'My Data'!"
+                                   "$B$2:$B$9</c:f></c:numRef></c:val></c:ser>" + ids + "</c:" +
+                                   c.group + ">" + c.axis + "<c:valAx><c:axId val=\"2\"/>"
+                                   "</c:valAx>");
+    const auto got = read(part);
+    ASSERT_TRUE(got) << c.axis;
+    EXPECT_EQ(got->category_labels, c.labels) << c.axis;
+    EXPECT_EQ(got->category_axis, c.layout) << c.axis;
+    EXPECT_EQ(got->date_unit, c.unit) << c.axis;
+    EXPECT_EQ(chart::unkept_elements(parse(part), style::Theme()).count(), 0u) << c.axis;
+    const std::string text = chart::write_chart(wb, 0, *got);
+    EXPECT_NE(text.find(c.written), std::string::npos) << c.axis << "\n" << text;
+    EXPECT_EQ(write_check::expat_error(text), "") << c.axis;
+    const auto back = chart::read_chart(parse(text));
+    ASSERT_TRUE(back) << c.axis;
+    EXPECT_EQ(*back, *got) << c.axis;
+  }
+  // The category axis of a combination with a secondary pair keeps them too, and its title.
+  Chart combo = sample(ChartKind::Combo);
+  combo.series[1].secondary = true;
+  combo.category_labels = TickLabels::Low;
+  combo.category_axis = CategoryAxis::Date;
+  const std::string written = chart::write_chart(wb, 0, combo);
+  const auto back = chart::read_chart(parse(written));
+  ASSERT_TRUE(back) << written;
+  EXPECT_EQ(back->category_labels, TickLabels::Low) << written;
+  EXPECT_EQ(back->category_axis, CategoryAxis::Date);
+  EXPECT_EQ(back->x_title, "Month");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -76,6 +76,12 @@ struct SeriesData {
 
 struct ChartData {
   std::vector<std::string> categories;
+  // The categories as date serials when every one of them is a date (a number its cell shows
+  // in a date format) or empty (none at its place), with the first date's format code to label
+  // a date axis in; none when any category is something else.
+  std::optional<std::vector<std::optional<double>>> category_dates;
+  std::string date_format;
+  bool date_system_1904 = false;
   std::vector<SeriesData> series;
   // Per point, for the kinds coloured point by point.
   std::vector<Rgba> point_colors;

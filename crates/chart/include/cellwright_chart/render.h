@@ -82,6 +82,11 @@ struct ValAxis {
 struct CatAxis {
   std::vector<std::string> labels;
   std::optional<ValAxis> values;
+  // Where the slot labels stand: at the foot unless a chart's category axis says otherwise.
+  cellwright_model::features::TickLabels position = cellwright_model::features::TickLabels::Low;
+  // When set, the slot labels go here for the caller to draw over the plot's marks, which they
+  // stand among beside an axis line that crosses inside the plot.
+  std::vector<Prim>* on_top = nullptr;
 };
 
 // Axis lines, gridlines and labels; the inner plot rectangle back.
@@ -116,6 +121,18 @@ struct LabelMargin {
   float margin = 0, room = 0;
 };
 LabelMargin label_margin(float widest, float gap, float cap);
+
+// Categories laid out by date: each category's slot, counted in days, months or years from
+// the earliest (none for a category without a date), the number of slots from the earliest to
+// the latest, and each slot's label.
+struct DateSlots {
+  std::vector<std::optional<std::size_t>> slot;
+  std::size_t count = 0;
+  std::vector<std::string> labels;
+};
+// None unless the chart lays its first `n` categories out by date: they are dates and its
+// category axis is not one of text.
+std::optional<DateSlots> date_slots(const Chart& chart, const ChartData& data, std::size_t n);
 
 // Families with axes.
 void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, bool horizontal);

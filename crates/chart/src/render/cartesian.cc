@@ -101,11 +101,24 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
   for (std::size_t i = 0; i < count; ++i)
     ax[i] = series[i].secondary && !horizontal && any_primary ? 1 : 0;
 
+  // Dates are placed by their distance in time; other categories take a slot each in order.
+  // A category without a date on a date axis has no place and draws nothing.
+  const std::optional<DateSlots> dated = date_slots(chart, data, n);
+  const std::size_t used = dated ? dated->count : n;
+  std::vector<std::optional<std::size_t>> place(n);
+  for (std::size_t k = 0; k < n; ++k) place[k] = dated ? dated->slot[k] : k;
+  // Lines and areas run through the categories in the order of their places.
+  std::vector<std::size_t> order;
+  for (std::size_t k = 0; k < n; ++k)
+    if (place[k]) order.push_back(k);
+  if (dated)
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return *place[a] < *place[b]; });
   std::vector<double> totals[2] = {std::vector<double>(n, 0), std::vector<double>(n, 0)};
   for (std::size_t i = 0; i < count; ++i) {
     if (fam[i] != Fam::Stacked100) continue;
     for (std::size_t k = 0; k < n && k < series[i].values.size(); ++k)
-      if (series[i].values[k]) totals[ax[i]][k] += std::abs(*series[i].values[k]);
+      if (series[i].values[k] && place[k]) totals[ax[i]][k] += std::abs(*series[i].values[k]);
   }
 
   std::map<std::pair<int, Fam>, Acc> accs;
@@ -128,6 +141,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
       }
     }
     for (std::size_t k = 0; k < n; ++k) {
+      if (!place[k]) continue;
       const auto v = value(k);
       switch (f) {
         case Fam::Clustered:
@@ -201,23 +215,31 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
       forward = std::max(forward, limits::forecast(tl.forward));
     }
   }
-  const double slots_d =
-      std::min<double>(static_cast<double>(n) + std::ceil(forward), static_cast<double>(kMaxSlots));
-  const std::size_t slots = static_cast<std::size_t>(slots_d);
+  const double slots_d = std::min<double>(static_cast<double>(used) + std::ceil(forward),
+                                          static_cast<double>(kMaxSlots));
+  const std::size_t slots = std::max<std::size_t>(static_cast<std::size_t>(slots_d), used);
+  std::vector<Prim> category_labels;
   CatAxis cat;
+  cat.position = chart.category_labels;
+  cat.on_top = &category_labels;
   cat.labels.reserve(slots);
-  for (std::size_t i = 0; i < slots; ++i) cat.labels.push_back(i < n ? cat_label(data, i) : "");
+  for (std::size_t i = 0; i < slots; ++i)
+    cat.labels.push_back(i >= used ? "" : dated ? dated->labels[i] : cat_label(data, i));
 
   const ValAxis pv{&primary.fmt, primary.scale};
   std::optional<ValAxis> sv;
   if (secondary) sv = ValAxis{&secondary->fmt, secondary->scale};
   const Box plot = frame(ctx, box, cat, pv, sv ? &*sv : nullptr, horizontal, chart.gridlines);
-  if (plot.degenerate()) return;
+  if (plot.degenerate()) {
+    for (Prim& p : category_labels) ctx.push(std::move(p));
+    return;
+  }
 
   const float slot = (horizontal ? plot.h : plot.w) / static_cast<float>(slots);
-  auto centre = [&](std::size_t i) {
-    return horizontal ? plot.y + plot.h - (static_cast<float>(i) + 0.5f) * slot
-                      : plot.x + (static_cast<float>(i) + 0.5f) * slot;
+  // The centre of category k's place.
+  auto centre = [&](std::size_t k) {
+    const float i = static_cast<float>(place[k].value_or(0));
+    return horizontal ? plot.y + plot.h - (i + 0.5f) * slot : plot.x + (i + 0.5f) * slot;
   };
   auto scale_of = [&](std::size_t i) -> const axis::Scale& {
     return ax[i] == 1 && secondary ? secondary->scale : primary.scale;
@@ -259,7 +281,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
     const axis::Fmt fmt(series[i].number_format);
     const auto& s = scale_of(i);
     std::vector<Point> top, base;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (const std::size_t k : order) {
       const float x = centre(k);
       const auto& sp = spans[i][k];
       const float yt = coord(sp ? sp->top : 0, s), yb = coord(sp ? sp->base : 0, s);
@@ -272,7 +294,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
         if (const auto v = value_at(i, k)) area_labels.push_back({fmt.format(*v), x, yt - 5});
       }
     }
-    if (n == 1) {
+    if (top.size() == 1) {
       auto widen = [&](std::vector<Point>& p) {
         Point a = p[0], b = p[0];
         if (horizontal) {
@@ -300,7 +322,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
     const axis::Fmt fmt(series[i].number_format);
     const auto& s = scale_of(i);
     const Rgba col = series[i].color;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (const std::size_t k : order) {
       const auto& sp = spans[i][k];
       if (!sp) continue;
       const float a = coord(sp->base, s), b = coord(sp->top, s);
@@ -345,29 +367,32 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
     if (!is_line(fam[i])) continue;
     const axis::Fmt fmt(series[i].number_format);
     const auto& s = scale_of(i);
-    std::vector<RunPoint> pts(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      const auto& sp = spans[i][k];
+    std::vector<RunPoint> pts(order.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+      const auto& sp = spans[i][order[j]];
       if (!sp) continue;
-      const float along = centre(k), v = coord(sp->top, s);
-      pts[k] = horizontal ? RunPoint{true, v, along} : RunPoint{true, along, v};
+      const float along = centre(order[j]), v = coord(sp->top, s);
+      pts[j] = horizontal ? RunPoint{true, v, along} : RunPoint{true, along, v};
     }
     draw_runs(ctx, pts, series[i].color, RunOptions{series[i].smooth, plot}, 2.25f);
     if (kind[i] == K::LineMarkers && slot >= 3) draw_series_markers(ctx, pts, series[i]);
     if (!labels_on) continue;
-    for (std::size_t k = 0; k < n; ++k) {
-      const auto v = value_at(i, k);
-      if (!v || !pts[k].present) continue;
-      ctx.text(fmt.format(*v), kText, 1, 2, pts[k].x, pts[k].y - 5, 9);
+    for (std::size_t j = 0; j < order.size(); ++j) {
+      const auto v = value_at(i, order[j]);
+      if (!v || !pts[j].present) continue;
+      ctx.text(fmt.format(*v), kText, 1, 2, pts[j].x, pts[j].y - 5, 9);
     }
   }
+
+  for (Prim& p : category_labels) ctx.push(std::move(p));
 
   std::vector<std::string> trend_labels;
   for (std::size_t i = 0; i < count; ++i) {
     if (series[i].trendlines.empty() || !trend_kind(kind[i])) continue;
     std::vector<std::pair<double, double>> points;
-    for (std::size_t k = 0; k < n; ++k)
-      if (const auto v = value_at(i, k)) points.emplace_back(static_cast<double>(k + 1), *v);
+    for (const std::size_t k : order)
+      if (const auto v = value_at(i, k))
+        points.emplace_back(static_cast<double>(*place[k] + 1), *v);
     const auto& s = scale_of(i);
     const UnitMap unit{0.5, static_cast<double>(slots), s.min, s.max - s.min};
     draw_trendlines(ctx, series[i], points, unit, PlotMap{plot, horizontal}, trend_labels);

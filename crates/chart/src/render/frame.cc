@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "cellwright_chart/render.h"
 
@@ -36,6 +37,15 @@ std::size_t stride(float need, float room, std::size_t limit) {
 
 double zero_line(const axis::Scale& s) { return s.min <= 0 && 0 <= s.max ? 0 : s.min; }
 
+// Moves what was pushed since `from` to the category axis's list for drawing on top, if it has
+// one.
+void lift(Ctx& ctx, std::size_t from, const CatAxis& cat) {
+  if (!cat.on_top) return;
+  const auto start = ctx.prims.begin() + static_cast<std::ptrdiff_t>(from);
+  std::move(start, ctx.prims.end(), std::back_inserter(*cat.on_top));
+  ctx.prims.erase(start, ctx.prims.end());
+}
+
 bool degenerate_plot(const Box& p) {
   return !std::isfinite(p.w) || !std::isfinite(p.h) || p.w <= 4 || p.h <= 4;
 }
@@ -54,7 +64,23 @@ Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
     rm =
         std::min(ctx.width(cat.values->fmt->format(s.max, s.step), false, kSize) / 2, 0.2f * box.w);
   }
-  const Box plot{box.x + lm, box.y + 6.3f, box.w - lm - rm, box.h - 22.9f};
+  // The labels across (slots, or a scatter chart's x values) take a strip of kFoot below the axis line they stand by, or above the
+  // plot when they stand high. Beside an axis line that crosses higher up than the plot's foot
+  // they need no strip there, so the plot reaches down as far as they let it.
+  using cellwright_model::features::TickLabels;
+  constexpr float kTop = 6.3f, kFoot = 16.6f, kPad = 4;
+  const TickLabels at = cat.position;
+  Box plot{box.x + lm, box.y + kTop, box.w - lm - rm, box.h - 22.9f};  // less kTop and kFoot
+  if (at == TickLabels::High) {
+    plot.y = box.y + kFoot;
+    plot.h = box.h - kFoot - kTop;
+  } else if (at == TickLabels::None) {
+    plot.h = box.h - kTop - kTop;
+  } else if (at == TickLabels::NextTo) {
+    const float below = 1 - static_cast<float>(share(zero_line(primary.scale), primary.scale.min,
+                                                     primary.scale.max));
+    if (below > 0) plot.h = std::min(box.h - kTop - kPad, (box.h - 22.9f) / below);
+  }
   if (degenerate_plot(plot)) return plot;
   const float bottom = plot.bottom();
   auto y_of = [&](double v, const axis::Scale& s) {
@@ -69,15 +95,21 @@ Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
     for (const auto& [v, text] : slabels)
       ctx.text(text, kText, 0, 1, plot.right() + 4, y_of(v, secondary->scale), kSize);
   }
-  ctx.hline(kAxis, plot.x, plot.right(), y_of(zero_line(primary.scale), primary.scale), kLine);
+  const float axis_y = y_of(zero_line(primary.scale), primary.scale);
+  ctx.hline(kAxis, plot.x, plot.right(), axis_y, kLine);
+  const bool high = at == TickLabels::High;
+  const float y = high ? plot.y - 3 : at == TickLabels::NextTo ? axis_y + 3 : bottom + 3;
+  const std::uint8_t v_align = high ? 2 : 0;
   if (!cat.values) {
     const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
     const float s = plot.w / static_cast<float>(n);
     const std::size_t k = stride(widest(ctx, cat.labels) + 6, s, n);
-    for (std::size_t i = 0; i < cat.labels.size(); i += k) {
-      ctx.text(ctx.fit(cat.labels[i], kSize, static_cast<float>(k) * s - 2), kText, 1, 0,
-               plot.x + s * (static_cast<float>(i) + 0.5f), bottom + 3, kSize);
+    const std::size_t from = ctx.prims.size();
+    for (std::size_t i = 0; i < cat.labels.size() && at != TickLabels::None; i += k) {
+      ctx.text(ctx.fit(cat.labels[i], kSize, static_cast<float>(k) * s - 2), kText, 1, v_align,
+               plot.x + s * (static_cast<float>(i) + 0.5f), y, kSize);
     }
+    lift(ctx, from, cat);
   } else {
     const auto& xs = *cat.values;
     const auto ticks = xs.scale.ticks();
@@ -86,12 +118,14 @@ Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
     const std::size_t k =
         stride(widest(ctx, texts) + 6,
                plot.w / static_cast<float>(std::max<std::size_t>(ticks.size(), 1)), ticks.size());
-    for (std::size_t i = 0; i < texts.size(); i += k) {
+    const std::size_t from = ctx.prims.size();
+    for (std::size_t i = 0; i < texts.size() && at != TickLabels::None; i += k) {
       ctx.text(
-          texts[i].second, kText, 1, 0,
+          texts[i].second, kText, 1, v_align,
           plot.x + plot.w * static_cast<float>(share(texts[i].first, xs.scale.min, xs.scale.max)),
-          bottom + 3, kSize);
+          y, kSize);
     }
+    lift(ctx, from, cat);
     if (xs.scale.min <= 0 && xs.scale.max >= 0) {
       const float x = plot.x + plot.w * static_cast<float>(share(0, xs.scale.min, xs.scale.max));
       ctx.vline(kAxis, x, plot.y, bottom, kLine);
@@ -104,9 +138,28 @@ Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& prim
                       bool gridlines) {
   const auto plabels = primary.labels();
   const LabelMargin cat_margin = label_margin(widest(ctx, cat.labels), 6, 0.35f * box.w);
-  const float lm = cat_margin.margin;
+  // The category labels take a margin left of the axis line they stand by, or right of the
+  // plot when they stand high; the value labels under the plot's ends need half their width.
+  using cellwright_model::features::TickLabels;
+  const TickLabels at = cat.position;
+  const float first = plabels.empty() ? 0 : ctx.width(plabels.front().second, false, kSize);
   const float last = plabels.empty() ? 0 : ctx.width(plabels.back().second, false, kSize);
-  const float rm = std::min(last / 2, 0.2f * box.w) + 2;
+  const float left_end = std::min(first / 2, 0.2f * box.w) + 2;
+  const float right_end = std::min(last / 2, 0.2f * box.w) + 2;
+  float lm = cat_margin.margin, rm = right_end;
+  if (at == TickLabels::High) {
+    lm = left_end;
+    rm = std::max(cat_margin.margin, right_end);
+  } else if (at == TickLabels::None) {
+    lm = left_end;
+  } else if (at == TickLabels::NextTo) {
+    // Beside an axis line right of the plot's left edge the labels need only the room left of
+    // that line: the plot reaches left as far as they let it.
+    const float t = static_cast<float>(
+        share(zero_line(primary.scale), primary.scale.min, primary.scale.max));
+    if (t > 0 && t < 1)
+      lm = std::max(left_end, (cat_margin.margin - (box.w - rm) * t) / (1 - t));
+  }
   const Box plot{box.x + lm, box.y + 2, box.w - lm - rm, box.h - 18.6f};
   if (degenerate_plot(plot)) return plot;
   const float bottom = plot.bottom();
@@ -121,14 +174,19 @@ Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& prim
     if (gridlines) ctx.vline(kBorder, x, plot.y, bottom, kLine);
     if (i % k == 0) ctx.text(plabels[i].second, kText, 1, 0, x, bottom + 3, kSize);
   }
-  ctx.vline(kAxis, x_of(zero_line(primary.scale)), plot.y, bottom, kLine);
+  const float axis_x = x_of(zero_line(primary.scale));
+  ctx.vline(kAxis, axis_x, plot.y, bottom, kLine);
   const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
   const float r = plot.h / static_cast<float>(n);
   const std::size_t rk = stride(12.6f, r, n);
-  for (std::size_t i = 0; i < cat.labels.size(); i += rk) {
-    ctx.text(ctx.fit(cat.labels[i], kSize, cat_margin.room), kText, 2, 1, plot.x - 4,
+  const bool high = at == TickLabels::High;
+  const float x = high ? plot.right() + 4 : at == TickLabels::NextTo ? axis_x - 4 : plot.x - 4;
+  const std::size_t from = ctx.prims.size();
+  for (std::size_t i = 0; i < cat.labels.size() && at != TickLabels::None; i += rk) {
+    ctx.text(ctx.fit(cat.labels[i], kSize, cat_margin.room), kText, high ? 0 : 2, 1, x,
              bottom - r * (static_cast<float>(i) + 0.5f), kSize);
   }
+  lift(ctx, from, cat);
   return plot;
 }
 

@@ -42,6 +42,15 @@ ChartData clip(const ChartData& in) {
   d.categories.assign(in.categories.begin(),
                       in.categories.begin() + static_cast<std::ptrdiff_t>(
                                                   std::min(in.categories.size(), kMaxCategories)));
+  if (in.category_dates) {
+    const auto& dates = *in.category_dates;
+    d.category_dates.emplace(
+        dates.begin(),
+        dates.begin() + static_cast<std::ptrdiff_t>(std::min(dates.size(), kMaxCategories)));
+    tame(*d.category_dates);
+  }
+  d.date_format = in.date_format;
+  d.date_system_1904 = in.date_system_1904;
   d.point_colors.assign(in.point_colors.begin(),
                         in.point_colors.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                       in.point_colors.size(), kMaxCategories)));

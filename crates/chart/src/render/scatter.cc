@@ -85,10 +85,16 @@ void scatter(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
     }
   const axis::Fmt xfmt(xcode);
   const axis::Fmt yfmt(series.empty() ? std::string("General") : series.front().number_format);
+  std::vector<Prim> x_labels;
   CatAxis cat;
   cat.values = ValAxis{&xfmt, xs};
+  cat.position = chart.category_labels;
+  cat.on_top = &x_labels;
   const Box plot = frame(ctx, box, cat, ValAxis{&yfmt, ys}, nullptr, false, chart.gridlines);
-  if (plot.degenerate()) return;
+  if (plot.degenerate()) {
+    for (Prim& p : x_labels) ctx.push(std::move(p));
+    return;
+  }
   auto screen = [&](double x, double y) {
     return Point{plot.x + static_cast<float>(share(x, xs.min, xs.max)) * plot.w,
                  plot.y + plot.h - static_cast<float>(share(y, ys.min, ys.max)) * plot.h};
@@ -155,6 +161,7 @@ void scatter(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
                     UnitMap{xs.min, xs.max - xs.min, ys.min, ys.max - ys.min}, PlotMap{plot, false},
                     trend_labels);
   }
+  for (Prim& p : x_labels) ctx.push(std::move(p));
   draw_trend_labels(ctx, plot, trend_labels);
 }
 

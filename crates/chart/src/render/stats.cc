@@ -63,6 +63,7 @@ void stock(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
   const axis::Scale scale = axis::nice_scale(false, r.lo, r.hi);
   const axis::Fmt fmt(series.front().number_format);
   CatAxis cat;
+  cat.position = chart.category_labels;
   for (std::size_t i = 0; i < n; ++i) cat.labels.push_back(cat_label(data, i));
   const Box plot = frame(ctx, box, cat, ValAxis{&fmt, scale}, nullptr, false, chart.gridlines);
   if (plot.degenerate()) return;

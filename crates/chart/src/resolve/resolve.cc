@@ -278,14 +278,24 @@ ChartKind series_kind(ChartKind chart, std::optional<ChartKind> own, std::size_t
   return own && *own != ChartKind::Combo ? *own : chart;
 }
 
-// Category labels of one series: formatted like their cells when those carry a format.
-std::vector<std::string> category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
+struct Categories {
+  std::vector<std::string> labels;
+  std::optional<std::vector<std::optional<double>>> dates;
+  std::string date_format;
+};
+
+// Category labels of one series: formatted like their cells when those carry a format; and
+// their dates when each is a date or empty.
+Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
   const Workbook& wb = ev.workbook();
   const auto values = eval_list(ev, sheet, text, Cells::Shown);
   const auto ref = parse_ref(wb, sheet, text);
   const cellwright_model::sheet::Sheet* src = ref ? wb.sheet(ref->first) : nullptr;
-  std::vector<std::string> labels;
+  Categories out;
+  std::vector<std::string>& labels = out.labels;
   labels.reserve(values.size());
+  std::vector<std::optional<double>> dates(values.size());
+  bool all_dates = src != nullptr, any_date = false;
   const std::uint64_t w = ref ? std::uint64_t{ref->second.end.col} - ref->second.start.col + 1 : 1;
   // The labels of a plain reference are those of the cells the sheet shows.
   const auto shown =
@@ -304,17 +314,28 @@ std::vector<std::string> category_labels(Evaluator& ev, std::size_t sheet, std::
                                                   static_cast<std::uint32_t>(col)))
                                .num_fmt.text();
         if (!plv_base::ascii::iequal(code, "General")) {
+          const auto format = cellwright_numfmt::parse_cache::get(code);
           labels.push_back(cellwright_numfmt::format_value(
-                               v, cellwright_numfmt::parse_cache::get(code),
+                               v, format,
                                wb.date_system == cellwright_core::date::DateSystem::D1904)
                                .text);
+          if (format.kind() == cellwright_numfmt::FormatKind::Date &&
+              std::isfinite(v.as_number())) {
+            if (!any_date) out.date_format = code;
+            any_date = true;
+            dates[k] = v.as_number();
+          } else {
+            all_dates = false;
+          }
           continue;
         }
       }
     }
+    if (!v.is_empty()) all_dates = false;
     labels.push_back(value_text(v));
   }
-  return labels;
+  if (all_dates && any_date) out.dates = std::move(dates);
+  return out;
 }
 
 std::string number_format_of(const Workbook& wb, std::size_t sheet, std::string_view values) {
@@ -428,6 +449,7 @@ MarkerData series_marker(const Workbook& wb, const cellwright_model::features::S
 ChartData resolve(const Workbook& wb, std::size_t sheet,
                   const cellwright_model::features::Chart& chart) {
   ChartData out;
+  out.date_system_1904 = wb.date_system == cellwright_core::date::DateSystem::D1904;
   Evaluator ev(wb);
   bool have_categories = false;
   const std::size_t count = std::min(chart.series.size(), kMaxSeries);
@@ -451,8 +473,10 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     }
     if (!have_categories && rec.categories) {
       auto labels = category_labels(ev, sheet, *rec.categories);
-      if (!labels.empty()) {
-        out.categories = std::move(labels);
+      if (!labels.labels.empty()) {
+        out.categories = std::move(labels.labels);
+        out.category_dates = std::move(labels.dates);
+        out.date_format = std::move(labels.date_format);
         have_categories = true;
       }
     }

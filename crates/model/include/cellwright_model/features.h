@@ -477,6 +477,14 @@ enum class ChartKind : std::uint8_t {
   Combo
 };
 enum class LegendPos : std::uint8_t { None, Bottom, Top, Left, Right };
+// Where an axis's labels stand: beside the axis line wherever it crosses the other axis, at
+// the low or high end of the other axis, or nowhere.
+enum class TickLabels : std::uint8_t { NextTo, Low, High, None };
+// How categories are laid along their axis: as dates by their distance in time when they are
+// dates (Auto) or always (Date), or one slot each in order (Text).
+enum class CategoryAxis : std::uint8_t { Auto, Text, Date };
+// The step of a date axis; Auto picks it from the dates.
+enum class DateUnit : std::uint8_t { Auto, Days, Months, Years };
 enum class LineDash : std::uint8_t {
   Solid,
   Dot,
@@ -573,6 +581,11 @@ struct Chart {
   std::optional<std::string> source;  // sheet-qualified A1 range text
   bool by_rows = false;
   std::optional<std::string> pivot;  // "Sheet!PivotTable" binding of a pivot chart
+  // The category axis as a file gave it (for the labels, a scatter chart's x axis); a chart
+  // made here has Excel's defaults. Not part of the JSON format.
+  TickLabels category_labels = TickLabels::NextTo;
+  CategoryAxis category_axis = CategoryAxis::Auto;
+  DateUnit date_unit = DateUnit::Auto;
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

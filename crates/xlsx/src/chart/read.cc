@@ -472,7 +472,8 @@ bool own_outline(const xml::El& ser) {
 // 3-D, turns with the 3-D look that is named on its own.
 // `written_at_max`: the written chart puts this axis at the other's maximum (a secondary value
 // axis), so a crossing there is kept.
-void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
+// `kept_labels`: the record keeps this axis's label position (the category axis).
+void count_axis(const xml::El& axis, bool written_at_max, bool kept_labels, DroppedObjects& out) {
   const bool values = axis.name == "valAx", dates = axis.name == "dateAx";
   const xml::El* scaling = axis.child("scaling");
   if (scaling && (values || dates) && (f64_val(*scaling, "min") || f64_val(*scaling, "max")))
@@ -500,7 +501,7 @@ void count_axis(const xml::El& axis, bool written_at_max, DroppedObjects& out) {
       (crosses && *crosses != "autoZero" && !(written_at_max && *crosses == "max")))
     ++out.chart_axis_crossings;
   const std::string* labels = axis.child_val("tickLblPos");
-  if (labels && *labels != "nextTo") ++out.chart_label_positions;
+  if (labels && *labels != "nextTo" && !kept_labels) ++out.chart_label_positions;
   const xml::El* units = values ? axis.child("dispUnits") : nullptr;
   if (units && (!labels || *labels != "none") &&
       (units->child("builtInUnit") || units->child("custUnit")))
@@ -559,11 +560,33 @@ TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
       if (!out.vertical && (*pos == "l" || *pos == "r")) out.vertical = &a;
     });
   } else {
-    out.horizontal = plot.child("catAx");
+    // The category (or date) axis the first group names: beside a secondary pair, the other
+    // category axis is the hidden one of the secondary groups.
+    std::vector<std::string> ids;
+    for (const xml::El& g : plot.children)
+      if (group_kind(g)) {
+        ids = axis_ids(g);
+        break;
+      }
+    for (const xml::El& a : plot.children) {
+      if (a.name != "catAx" && a.name != "dateAx") continue;
+      const std::string* id = a.child_val("axId");
+      if (id && std::find(ids.begin(), ids.end(), *id) != ids.end()) {
+        out.horizontal = &a;
+        break;
+      }
+    }
+    if (!out.horizontal) out.horizontal = plot.child("catAx");
     if (!out.horizontal) out.horizontal = plot.child("dateAx");
     out.vertical = plot.child("valAx");
   }
   return out;
+}
+
+// The axis across of the first group, whose label position the record keeps: its categories
+// (with their date layout), or the x values of a scatter or bubble group.
+const xml::El* category_axis(const xml::El& plot, ChartKind first) {
+  return titled_axes(plot, first).horizontal;
 }
 
 bool is_axis(const xml::El& el) {
@@ -720,13 +743,19 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (more_than_values) out.chart_label_texts = 1;
   if (own_formats) out.chart_label_formats = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
+  const xml::El* categories = nullptr;
+  for (const xml::El& g : plot->children)
+    if (const auto kind = group_kind(g)) {
+      categories = category_axis(*plot, *kind);
+      break;
+    }
   for (const xml::El& axis : plot->children)
     if (is_axis(axis)) {
       const std::string* id = axis.child_val("axId");
       count_axis(axis,
                  axis.name == "valAx" && id &&
                      std::find(at_max.begin(), at_max.end(), *id) != at_max.end(),
-                 out);
+                 &axis == categories, out);
     }
   for (const xml::El& g : plot->children)
     if (const auto kind = group_kind(g)) {
@@ -800,6 +829,31 @@ std::optional<Chart> read_chart(const xml::El& root) {
   plot->each("valAx", [&](const xml::El& a) {
     if (a.child("majorGridlines")) c.gridlines = true;
   });
+  if (const xml::El* cat = category_axis(*plot, groups[0].second)) {
+    const std::string* labels = cat->child_val("tickLblPos");
+    // A hidden axis shows no labels.
+    c.category_labels = bool_val(*cat, "delete")        ? TickLabels::None
+                        : !labels                        ? TickLabels::NextTo
+                        : *labels == "low"               ? TickLabels::Low
+                        : *labels == "high"              ? TickLabels::High
+                        : *labels == "none"              ? TickLabels::None
+                                                         : TickLabels::NextTo;
+    if (cat->name == "valAx") {
+      // Numbers across: no categories to lay out.
+    } else if (cat->name == "dateAx") {
+      c.category_axis = CategoryAxis::Date;
+      const std::string* unit = cat->child_val("baseTimeUnit");
+      c.date_unit = !unit              ? DateUnit::Auto
+                    : *unit == "days"   ? DateUnit::Days
+                    : *unit == "months" ? DateUnit::Months
+                    : *unit == "years"  ? DateUnit::Years
+                                        : DateUnit::Auto;
+    } else if (!bool_val(*cat, "auto")) {
+      // Categories shown as text whatever they hold: an axis that does not ask for dates where
+      // the categories are dates (as Excel and LibreOffice write it) leaves them text.
+      c.category_axis = CategoryAxis::Text;
+    }
+  }
   const auto [horizontal, vertical] = titled_axes(*plot, groups[0].second);
   if (horizontal) c.x_title = title_text(horizontal->child("title"));
   if (vertical) c.y_title = title_text(vertical->child("title"));

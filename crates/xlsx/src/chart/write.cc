@@ -112,6 +112,11 @@ struct Axis {
   bool deleted = false;
   bool gridlines = false;
   bool at_max = false;
+  // A category axis's labels and layout.
+  TickLabels labels = TickLabels::NextTo;
+  CategoryAxis layout = CategoryAxis::Auto;
+  DateUnit unit = DateUnit::Auto;
+  std::string format = "General";  // the labels' format, taken from the cells
 };
 
 struct Ctx {
@@ -123,6 +128,23 @@ struct Ctx {
     return drawing::srgb(*c, wb.theme);
   }
 };
+
+// The chart's own axis across: its labels where the chart shows them, its categories laid out
+// as the chart lays them and labelled in their cells' format where that is one of their own
+// (dates), as Excel writes it, so that a reader that takes the axis's format shows the dates.
+Axis categories_of(Axis a, const Ctx& ctx) {
+  const Chart& c = ctx.chart;
+  a.labels = c.category_labels;
+  a.layout = c.category_axis;
+  a.unit = c.date_unit;
+  if (!a.category) return a;
+  for (const Series& ser : c.series) {
+    if (!ser.categories) continue;
+    if (const auto format = category_format(ctx.wb, ctx.sheet, ser)) a.format = *format;
+    break;
+  }
+  return a;
+}
 
 std::string val(std::string_view tag, std::string_view v) {
   return "<c:" + std::string(tag) + " val=\"" + std::string(v) + "\"/>";
@@ -142,21 +164,30 @@ std::string title_xml(std::string_view text) {
 }
 
 std::string axis_xml(const Axis& a) {
-  std::string s = a.category ? "<c:catAx>" : "<c:valAx>";
+  static constexpr std::string_view kLabels[] = {"nextTo", "low", "high", "none"};
+  static constexpr std::string_view kUnits[] = {"", "days", "months", "years"};
+  const bool dates = a.category && a.layout == CategoryAxis::Date;
+  std::string s = dates ? "<c:dateAx>" : a.category ? "<c:catAx>" : "<c:valAx>";
   s += val("axId", std::to_string(a.id));
   s += "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>";
   s += val("delete", a.deleted ? "1" : "0");
   s += val("axPos", a.pos);
   if (a.gridlines) s += "<c:majorGridlines/>";
   if (a.title) s += title_xml(*a.title);
-  s += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
-       "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
+  s += "<c:numFmt formatCode=\"" + xml::esc_attr(a.format) + "\" sourceLinked=\"1\"/>";
+  s += "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/>";
+  s += val("tickLblPos", kLabels[std::size_t(a.labels)]);
   s += val("crossAx", std::to_string(a.cross));
   s += val("crosses", a.at_max ? "max" : "autoZero");
-  s += a.category ? "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/>"
-                    "<c:noMultiLvlLbl val=\"0\"/></c:catAx>"
-                  : "<c:crossBetween val=\"between\"/></c:valAx>";
-  return s;
+  if (dates) {
+    s += "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/>";
+    if (a.unit != DateUnit::Auto) s += val("baseTimeUnit", kUnits[std::size_t(a.unit)]);
+    return s + "</c:dateAx>";
+  }
+  if (!a.category) return s + "<c:crossBetween val=\"between\"/></c:valAx>";
+  s += val("auto", a.layout == CategoryAxis::Text ? "0" : "1");
+  return s + "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>"
+             "</c:catAx>";
 }
 
 constexpr std::string_view kDashNames[] = {"solid",   "dot",        "dash",         "lgDash",
@@ -369,12 +400,13 @@ std::string single_kind(const Ctx& ctx) {
       break;
     case Family::Scatter:
     case Family::Bubble:
-      s += axis_xml({c.x_title, "b", 1, 2, false, false, false, false});
+      s += axis_xml(categories_of({c.x_title, "b", 1, 2, false, false, false, false}, ctx));
       s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
       break;
     default:
-      s += axis_xml({c.x_title, form.first && form.family == Family::Bar ? "l" : "b", 1, 2, true,
-                     false, false, false});
+      s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
+                                   1, 2, true, false, false, false},
+                                  ctx));
       s += axis_xml({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1, false,
                      false, c.gridlines, false});
   }
@@ -448,7 +480,8 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
         s += group_xml(g.form, g.members, ctx, x, x + 1);
       }
     }
-  s += axis_xml({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false});
+  s += axis_xml(
+      categories_of({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false}, ctx));
   s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
