@@ -666,14 +666,17 @@ TEST(LabelPlacementEngine, CollisionsCountedFromEdgesGiveThePlainResultWhereArea
   // a subnormal wide, 0.3 px apart, with no margin: two boxes that cross
   // with a positive width and height may still overlap by an area that
   // rounds to 0, which the plain search does not count, and the counts must
-  // be the plain search's on every attempt. The same crowd on ordinary
-  // coordinates, where the counts come from the edges.
+  // be the plain search's on every attempt. The same with every other box
+  // 2^-479 wide, whose edges lie far enough from 0 while the boxes they meet
+  // are still as narrow. And the same crowd on ordinary coordinates, where
+  // the counts come from the edges.
   constexpr double kUnit = std::numeric_limits<double>::denorm_min();
-  auto crowd = [](double unit, double step) {
+  auto crowd = [](double unit, double step, double wider = 0) {
     std::vector<lp::Label> labels;
     for (std::size_t i = 0; i < 400; ++i) {
+      const double w = wider != 0 && i % 2 == 1 ? wider : unit * 6;
       lp::Label l = text_label(unit * static_cast<double>(i % 5 * 2),
-                               300 - step * static_cast<double>(i % 37), unit * 6, 14, 1);
+                               300 - step * static_cast<double>(i % 41), w, 14, 1);
       l.slot = i;
       labels.push_back(l);
     }
@@ -700,6 +703,8 @@ TEST(LabelPlacementEngine, CollisionsCountedFromEdgesGiveThePlainResultWhereArea
     bool subnormal;
   };
   const Fixture fixtures[] = {{"subnormal strip", crowd(kUnit, 0.3), true},
+                              {"subnormal strip among wider boxes",
+                               crowd(kUnit, 0.37, 0x1p-479), true},
                               {"ordinary strip", crowd(0.25, 0.3), false}};
   for (const Fixture& f : fixtures) {
     const auto expected = lp::detail::every_attempt(f.labels, {}, kBounds, preset, plain);
