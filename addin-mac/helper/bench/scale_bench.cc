@@ -258,6 +258,49 @@
 // the records and totals 114 M. The plan on one core (core 14, load 5 to
 // 9, three turns of five): 0.359 to 0.367 / 1.27 to 1.32 / 14.1 to 15.6 /
 // 282 to 291 ms at 10 / 100 / 1,000 / 10,000 categories.
+//
+// What of the growth is the procedure's own. Counted at 1,000 and 10,000
+// categories: a stack's pick counts its nine to thirteen candidates (the
+// same at both sizes) against some 16 and 163 hard labels across its
+// columns; the column sums of a pick's candidates take some 28 and 278
+// bars each; and the labels, picks and candidates are ten times as many.
+// So each of those steps costs some 100x, the crowd times the labels. Of
+// them the density (every pair within 120 px, summed in its order), the
+// bar sums of a candidate whose exact score decides (every bar it meets,
+// in order), the tied candidates' label overlaps and the refinement
+// records' sums (every overlapping label, in label order) are ordered
+// float sums over the whole crowd that the reference's own definition
+// asks for: only bounds that decide a comparison can pass over them. The
+// collision counts and the gathering are integers and lists, whose cost
+// is ours.
+//
+// After a stack's candidates counted their collisions from the gathered
+// labels' tops and bottoms alone, sixteen candidates to a pass, two
+// comparisons a label in place of a height, a width's product and its
+// test (exact where every box lies on 0 or at least 2^-485 from it, which
+// a layout tracks as it places boxes and a pick tests of its own; else the
+// products as before): under callgrind (AVX2 routes) the counts at 10,000
+// categories run 139 M instructions against 236 M, the placement 2,279 M
+// against 2,367 M, and 82.56 M against 82.57 M at 1,000. By perf's share
+// (AVX-512) the counts are 2.1 % of the plan at 10,000 categories against
+// 4.5 %. On one core (core 14, load 11 to 14, the machine's speed
+// wandering by a quarter from turn to turn), three turns of five by turns
+// with the build before: 0.287 to 0.346 / 0.986 to 1.25 / 11.6 to 13.1 /
+// 223 to 304 ms at 10 / 100 / 1,000 / 10,000 categories, against 0.287 to
+// 0.328 / 1.10 to 1.16 / 11.0 to 12.5 / 224 to 280 ms; paired over ten
+// more turns at 10,000 categories, median ratio 0.99 (0.97 to 1.07): less
+// than the machine's noise, and still some 20x from 1,000 to 10,000.
+//
+// Measured and dropped: (1) a tied candidate's positive overlaps listed
+// eight at a time in 512-bit registers, packed to the front and stored
+// whole. By perf's share at 10,000 categories the listing went from 3.45 %
+// to 0.97 %, but the ordered sums it feeds then showed 1.49 % of their
+// own, each addition waiting on the one before: 8.1 % of the plan for the
+// choice and its sums against 8.6 %, and paired turns no faster. (2) A
+// pick's column bar sums passing over the candidates that no listed bar
+// reaches (their sum is +0): some 7 % of the candidates (13,301 of
+// 195,088 at 10,000 categories), and never a whole group of eight fewer
+// (31,377 groups either way), so it was not built.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

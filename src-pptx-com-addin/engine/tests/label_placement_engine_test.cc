@@ -549,6 +549,40 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   }
 }
 
+// The search with no shortcut a pick may take.
+lp::detail::Routes plain_picks() {
+  lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
+  plain.stacked = false;
+  plain.lazy = false;
+  return plain;
+}
+
+// Every shortcut on one thread, with the lanes in scalars.
+lp::detail::Routes in_scalars() {
+  lp::detail::Routes r{false, true, 0};
+  r.vectors = false;
+  return r;
+}
+
+// Every shortcut on one thread, with the lanes four at a time.
+lp::detail::Routes four_at_a_time() {
+  lp::detail::Routes r{false, true, 0};
+  r.wide = false;
+  return r;
+}
+
+// Each attempt's total and states exactly as expected, bit for bit.
+void expect_attempts(const std::vector<lp::detail::Attempt>& got,
+                     const std::vector<lp::detail::Attempt>& expected, const std::string& what) {
+  ASSERT_EQ(got.size(), expected.size()) << what;
+  for (std::size_t a = 0; a < got.size(); ++a) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
+              std::bit_cast<std::uint64_t>(expected[a].total))
+        << what << ", attempt " << a;
+    EXPECT_EQ(got[a].states, expected[a].states) << what << ", attempt " << a;
+  }
+}
+
 TEST(LabelPlacementEngine, PicksListingTheirHardNeighboursAsTheyGatherGiveThePlainResult) {
   // A crowded pick gathers its near labels from the strips and lists the
   // hard ones across its columns in the same pass, putting its near labels
@@ -581,9 +615,7 @@ TEST(LabelPlacementEngine, PicksListingTheirHardNeighboursAsTheyGatherGiveThePla
       {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
       {"bars", narrow_bars(360)},
   };
-  lp::detail::Routes plain{false, true, 0, false, true, false, false, false};
-  plain.stacked = false;
-  plain.lazy = false;
+  const lp::detail::Routes plain = plain_picks();
   struct Way {
     const char* name;
     lp::detail::Routes routes;
@@ -596,10 +628,8 @@ TEST(LabelPlacementEngine, PicksListingTheirHardNeighboursAsTheyGatherGiveThePla
   // On one thread, unless a crew is asked for.
   lp::detail::Routes one_by_one{false, true, 0};
   one_by_one.together = false;
-  lp::detail::Routes scalars{false, true, 0};
-  scalars.vectors = false;
-  lp::detail::Routes four{false, true, 0};
-  four.wide = false;
+  const lp::detail::Routes scalars = in_scalars();
+  const lp::detail::Routes four = four_at_a_time();
   lp::detail::Routes gathered_alone{false, true, 0, true, true, false, false, false};
   gathered_alone.stacked = false;
   const Way ways[] = {
@@ -621,17 +651,87 @@ TEST(LabelPlacementEngine, PicksListingTheirHardNeighboursAsTheyGatherGiveThePla
       const auto expected =
           lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, preset, plain);
       for (const Way& w : ways) {
-        const auto got =
-            lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, preset, w.routes);
-        ASSERT_EQ(got.size(), expected.size()) << f.name << ", " << w.name;
-        for (std::size_t a = 0; a < got.size(); ++a) {
-          EXPECT_EQ(std::bit_cast<std::uint64_t>(got[a].total),
-                    std::bit_cast<std::uint64_t>(expected[a].total))
-              << f.name << ", " << w.name << ", attempt " << a;
-          EXPECT_EQ(got[a].states, expected[a].states)
-              << f.name << ", " << w.name << ", attempt " << a;
+        expect_attempts(
+            lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, preset, w.routes),
+            expected, std::string(f.name) + ", " + w.name);
+      }
+    }
+  }
+}
+
+TEST(LabelPlacementEngine, CollisionsCountedFromEdgesGiveThePlainResultWhereAreasRoundToZero) {
+  // Where every box lies at least 2^-485 from 0 or on it, a pick's
+  // candidates that share their columns count their collisions from the
+  // edges alone. Totals crowded in a strip a few units of the last place of
+  // a subnormal wide, 0.3 px apart, with no margin: two boxes that cross
+  // with a positive width and height may still overlap by an area that
+  // rounds to 0, which the plain search does not count, and the counts must
+  // be the plain search's on every attempt. The same with every other box
+  // 2^-479 wide, whose edges lie far enough from 0 while the boxes they meet
+  // are still as narrow. And the same crowd on ordinary coordinates, where
+  // the counts come from the edges.
+  constexpr double kUnit = std::numeric_limits<double>::denorm_min();
+  auto crowd = [](double unit, double step, double wider = 0) {
+    std::vector<lp::Label> labels;
+    for (std::size_t i = 0; i < 400; ++i) {
+      const double w = wider != 0 && i % 2 == 1 ? wider : unit * 6;
+      lp::Label l = text_label(unit * static_cast<double>(i % 5 * 2),
+                               300 - step * static_cast<double>(i % 41), w, 14, 1);
+      l.slot = i;
+      labels.push_back(l);
+    }
+    return labels;
+  };
+  lp::Preset preset = lp::Preset::clustered_bar();
+  preset.role1.margin = 0;
+  preset.role1.vertical_inset = 0;
+  const lp::detail::Routes plain = plain_picks();
+  auto with = [](lp::detail::Routes r) {
+    r.strip_labels = 1;
+    return r;
+  };
+  struct Way {
+    const char* name;
+    lp::detail::Routes routes;
+  };
+  const Way ways[] = {{"every shortcut", with({false, true, 0})},
+                      {"in scalars", with(in_scalars())},
+                      {"four at a time", with(four_at_a_time())}};
+  struct Fixture {
+    const char* name;
+    std::vector<lp::Label> labels;
+    bool subnormal;
+  };
+  const Fixture fixtures[] = {{"subnormal strip", crowd(kUnit, 0.3), true},
+                              {"subnormal strip among wider boxes",
+                               crowd(kUnit, 0.37, 0x1p-479), true},
+                              {"ordinary strip", crowd(0.25, 0.3), false}};
+  for (const Fixture& f : fixtures) {
+    const auto expected = lp::detail::every_attempt(f.labels, {}, kBounds, preset, plain);
+    ASSERT_FALSE(expected.empty()) << f.name;
+    if (f.subnormal) {
+      // The plain search's own layout shows both: boxes that cross with an
+      // area rounded to 0, and boxes that overlap with a positive one.
+      std::size_t rounded = 0;
+      std::size_t counted = 0;
+      const auto& states = expected[0].states;
+      for (std::size_t i = 0; i < states.size(); ++i) {
+        for (std::size_t j = i + 1; j < states.size(); ++j) {
+          if (!states[i] || !states[j]) continue;
+          const auto& a = states[i]->box;
+          const auto& b = states[j]->box;
+          const double w = std::min(a.right, b.right) - std::max(a.left, b.left);
+          const double h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+          rounded += w > 0 && h > 0 && !(w * h > 0);
+          counted += w * h > 0;
         }
       }
+      EXPECT_GT(rounded, 0u) << f.name;
+      EXPECT_GT(counted, 0u) << f.name;
+    }
+    for (const Way& w : ways) {
+      expect_attempts(lp::detail::every_attempt(f.labels, {}, kBounds, preset, w.routes), expected,
+                      std::string(f.name) + ", " + w.name);
     }
   }
 }
