@@ -439,6 +439,29 @@ TEST(PrintRender, BordersFillsAndBlends) {
   EXPECT_EQ(blend(0xFF000080), cellwright_pdf::rgb(255, 127, 127));
 }
 
+// A table read without a style name prints plain; a named style prints its header fill.
+TEST(PrintRender, ATableWithoutAStyleNamePrintsPlain) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  cellwright_model::features::Table t;
+  t.name = "Sales";
+  t.range = *cellwright_core::addr::RangeRef::parse("A1:B3");
+  t.header_row = true;
+  t.banded_rows = true;
+  sh->tables.push_back(t);
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    for (std::uint32_t c = 0; c < 2; ++c) {
+      const Look l = cell_look(wb, 0, *sh, r, c, nullptr);
+      EXPECT_FALSE(l.fill) << r << "," << c;
+      EXPECT_FALSE(l.style.font.bold) << r << "," << c;
+      EXPECT_EQ(l.style.borders.bottom.style, BorderStyle::None) << r << "," << c;
+    }
+  }
+  sh->tables[0].style = "TableStyleMedium2";
+  EXPECT_TRUE(cell_look(wb, 0, *sh, 0, 0, nullptr).fill);
+  EXPECT_TRUE(cell_look(wb, 0, *sh, 0, 0, nullptr).style.font.bold);
+}
+
 // The printed file with its pages' operators inflated, to be read as they were drawn.
 Rendered render(const Workbook& wb, const PrintOptions& options = {}) {
   auto r = render_pdf(wb, layouts(wb, options), RenderInput{"Book1", "", 0});

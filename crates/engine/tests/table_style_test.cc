@@ -125,4 +125,27 @@ TEST_F(Banded, ASheetPastTheEndStartsFromTheDefaultStyle) {
   EXPECT_EQ(s.fill.fg, Color::theme(4, 800));
 }
 
+// A table read from a file that named no style is shown plain: every one of its cells, header,
+// stripes, totals and the first and last columns, keeps exactly its own style, whatever options
+// the file set; the same table with a style name gets that style's look.
+TEST_F(Banded, ATableWithoutAStyleNameLaysNoLook) {
+  t.style.clear();
+  t.totals_row = true;
+  t.banded_rows = true;
+  t.banded_cols = true;
+  t.first_col = true;
+  t.last_col = true;
+  Style own;
+  own.font.italic = true;
+  wb.sheet_mut(0)->set_style(2, 2, wb.styles.intern(own));
+  for (const char* a1 : {"B2", "C2", "B3", "C3", "C4", "E5", "B8", "C8", "E8"}) {
+    const auto c = *cellwright_core::addr::CellRef::parse(a1);
+    EXPECT_EQ(at(a1), wb.styles.get(wb.sheet(0)->style_id(c.row, c.col))) << a1;
+  }
+  EXPECT_TRUE(at("C3").font.italic);
+  t.style = "TableStyleLight9";
+  EXPECT_TRUE(at("B2").font.bold);
+  EXPECT_EQ(at("B3").fill.pattern, PatternType::Solid);
+}
+
 }  // namespace table_style_test

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "cellwright_engine/cf.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/grid.h"
@@ -141,6 +142,33 @@ TEST(GridZoom, ThreeQuickNotchesGlideTo170AndALateNotchStartsAfresh) {
   h.settle();
   EXPECT_EQ(h.app.active_sheet()->zoom, 200);
   EXPECT_FALSE(h.app.grid.wheel_zoom->gliding);
+}
+
+// A table read without a style name is painted plain: no header fill or bold, no stripes;
+// naming a style brings its look.
+TEST(GridCells, ATableWithoutAStyleNamePaintsPlain) {
+  cellwright_model::workbook::Workbook wb;
+  Sheet& sh = *wb.sheet_mut(0);
+  cellwright_model::features::Table t;
+  t.name = "Sales";
+  t.range = rr("A1:B3");
+  t.header_row = true;
+  t.banded_rows = true;
+  t.first_col = true;
+  sh.tables.push_back(t);
+  cellwright_engine::cf::CfCache cf;
+  for (std::uint32_t r = 0; r < 3; ++r) {
+    for (std::uint32_t c = 0; c < 2; ++c) {
+      const auto [l, rule] = grid::look(wb, 0, sh, r, c, cf);
+      EXPECT_FALSE(l.fill) << r << "," << c;
+      EXPECT_FALSE(l.style().font.bold) << r << "," << c;
+      EXPECT_EQ(l.style(), wb.styles.get(sh.style_id(r, c))) << r << "," << c;
+    }
+  }
+  sh.tables[0].style = "TableStyleMedium2";
+  const auto [header, rule] = grid::look(wb, 0, sh, 0, 1, cf);
+  EXPECT_TRUE(header.fill);
+  EXPECT_TRUE(header.style().font.bold);
 }
 
 TEST(GridSelect, FillTargetsGrowOneWay) {

@@ -387,6 +387,58 @@ TEST(DumpToolWrite, FollowsLinksAndRefusesReadOnlyFiles) {
   EXPECT_EQ(fs::file_size(dir.path / "real" / "out.xlsx"), before);
 }
 
+// LibreOffice saves a filtered database range as a table part with no style; read and saved
+// again, the table keeps its place, its columns and its filter buttons but gains no style, so
+// openpyxl (like Excel) finds it plain.
+TEST(SaveKeepsResults, ATableLibreOfficeWroteWithoutAStyleIsSavedWithoutOne) {
+  if (!have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  TempDir dir;
+  const auto cell = [](const std::string& text) {
+    return "<table:table-cell office:value-type=\"string\"><text:p>" + text +
+           "</text:p></table:table-cell>";
+  };
+  const auto number = [](int v) {
+    return "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(v) +
+           "\"><text:p>" + std::to_string(v) + "</text:p></table:table-cell>";
+  };
+  std::ofstream(dir.path / "ranges.fods")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+         "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+         "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\">"
+      << "<table:table-row>" << cell("Region") << cell("Units") << "</table:table-row>"
+      << "<table:table-row>" << cell("North") << number(3) << "</table:table-row>"
+      << "<table:table-row>" << cell("South") << number(5) << "</table:table-row>"
+      << "</table:table><table:database-ranges><table:database-range table:name=\"Sales\" "
+         "table:target-range-address=\"Sheet1.A1:Sheet1.B3\" "
+         "table:display-filter-buttons=\"true\"/></table:database-ranges>"
+         "</office:spreadsheet></office:body></office:document>\n";
+  std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
+  run("timeout 180 soffice " + profile + " --headless --convert-to xlsx --outdir " +
+      dir.path.string() + " " + (dir.path / "ranges.fods").string() + " >/dev/null 2>&1");
+  const auto theirs = slurp(dir.path / "ranges.xlsx");
+  ASSERT_FALSE(theirs.empty()) << "LibreOffice wrote no ranges.xlsx";
+  auto read = cellwright_xlsx::read::read_xlsx(theirs);
+  ASSERT_TRUE(read.ok()) << read.error().display();
+  ASSERT_EQ(read->workbook.sheets.at(0)->tables.size(), 1u);
+  auto written =
+      cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(written.ok());
+  fs::path ours = save(dir.path, "ours.xlsx", *written);
+  EXPECT_EQ(run("/usr/bin/python3 -W ignore -c '"
+                "import openpyxl,sys\n"
+                "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                "for t in ws.tables.values():\n"
+                "  s=t.tableStyleInfo\n"
+                "  print(t.displayName, t.ref, [c.name for c in t.tableColumns],"
+                " t.autoFilter is not None, s.name if s else \"no style\")\n"
+                "' " + ours.string()),
+            "Sales A1:B3 ['Region', 'Units'] True no style\n");
+}
+
 TEST(SaveKeepsResults, FormulaFormsTextsAndLinksSurviveARoundTrip) {
   const auto original = excel_written();
   auto first = cellwright_xlsx::read::read_xlsx(original);

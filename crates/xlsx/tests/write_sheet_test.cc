@@ -604,9 +604,9 @@ TEST(WriteSheet, TableParts) {
   auto p = write_check::unzip(*bytes);
   EXPECT_TRUE(write_check::bad_parts(p).empty());
   EXPECT_EQ(p["xl/tables/table1.xml"],
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"Data\" displayName=\"Data\" ref=\"A1:B4\" totalsRowCount=\"1\"><autoFilter ref=\"A1:B3\"/><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Region\" totalsRowLabel=\"Total\"/><tableColumn id=\"2\" uniqueName=\"u\" name=\"Amount\" totalsRowFunction=\"custom\"><calculatedColumnFormula>[[#This Row],[Region]]&amp;\"x\"</calculatedColumnFormula><totalsRowFormula>SUBTOTAL(109,[Amount])</totalsRowFormula></tableColumn></tableColumns><tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"0\" showColumnStripes=\"0\"/></table>");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"Data\" displayName=\"Data\" ref=\"A1:B4\" totalsRowCount=\"1\"><autoFilter ref=\"A1:B3\"/><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Region\" totalsRowLabel=\"Total\"/><tableColumn id=\"2\" uniqueName=\"u\" name=\"Amount\" totalsRowFunction=\"custom\"><calculatedColumnFormula>[[#This Row],[Region]]&amp;\"x\"</calculatedColumnFormula><totalsRowFormula>SUBTOTAL(109,[Amount])</totalsRowFormula></tableColumn></tableColumns></table>");
   EXPECT_EQ(p["xl/tables/table2.xml"],
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"2\" name=\"data2\" displayName=\"data2\" ref=\"G1:H3\" headerRowCount=\"0\" totalsRowShown=\"0\" tableType=\"xml\" connectionId=\"3\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"X\"><xmlColumnPr mapId=\"1\" xpath=\"/a/b\" denormalized=\"1\" xmlDataType=\"string\"/></tableColumn><tableColumn id=\"2\" name=\"Column2\"/></tableColumns><tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"2\" name=\"data2\" displayName=\"data2\" ref=\"G1:H3\" headerRowCount=\"0\" totalsRowShown=\"0\" tableType=\"xml\" connectionId=\"3\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"X\"><xmlColumnPr mapId=\"1\" xpath=\"/a/b\" denormalized=\"1\" xmlDataType=\"string\"/></tableColumn><tableColumn id=\"2\" name=\"Column2\"/></tableColumns><tableStyleInfo showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>");
   // Names are unique across the workbook, not only on their sheet.
   EXPECT_NE(p["xl/tables/table3.xml"].find("id=\"3\" name=\"DATA3\""), std::string::npos);
   EXPECT_NE(p["xl/worksheets/sheet1.xml"].find("<tableParts count=\"2\"><tablePart r:id=\"rId1\"/><tablePart r:id=\"rId2\"/></tableParts></worksheet>"),
@@ -619,6 +619,56 @@ TEST(WriteSheet, TableParts) {
   ASSERT_EQ(back->workbook.sheets[0]->tables.size(), 2u);
   EXPECT_EQ(back->workbook.sheets[0]->tables[0].columns[1].formula, std::optional<std::string>("[@Region]&\"x\""));
   EXPECT_EQ(back->workbook.sheets[1]->tables[0].name, "DATA3");
+}
+
+// A table part read without a style (as LibreOffice writes its filtered ranges), or with style
+// options but no style name, is saved as it was read; a named style keeps its name and options.
+TEST(WriteSheet, TablesKeepTheStyleTheyWereReadWith) {
+  struct Case {
+    const char* style_info;  // the tableStyleInfo element read, if any
+    const char* written;     // the one saved, empty for none
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"<tableStyleInfo/>", ""},
+      {"<tableStyleInfo name=\"\" showRowStripes=\"1\"/>",
+       "<tableStyleInfo showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" "
+       "showColumnStripes=\"0\"/>"},
+      {"<tableStyleInfo showFirstColumn=\"1\" showLastColumn=\"0\" showRowStripes=\"1\" "
+       "showColumnStripes=\"1\"/>",
+       "<tableStyleInfo showFirstColumn=\"1\" showLastColumn=\"0\" showRowStripes=\"1\" "
+       "showColumnStripes=\"1\"/>"},
+      {"<tableStyleInfo name=\"TableStyleLight9\" showLastColumn=\"1\"/>",
+       "<tableStyleInfo name=\"TableStyleLight9\" showFirstColumn=\"0\" showLastColumn=\"1\" "
+       "showRowStripes=\"0\" showColumnStripes=\"0\"/>"},
+  };
+  for (const Case& c : cases) {
+    test_package::Book b;
+    b.sheets.emplace_back(
+        "Data",
+        test_package::sheet_xml(
+            "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Region</t></is></c>"
+            "<c r=\"B1\" t=\"inlineStr\"><is><t>Units</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>North</t></is></c><c r=\"B2\">"
+            "<v>3</v></c></row></sheetData>"
+            "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"));
+    b.extra.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                         test_package::rels({{"table", "../tables/table1.xml"}}));
+    b.extra.emplace_back(
+        "xl/tables/table1.xml",
+        std::string("<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                    "id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:B2\" "
+                    "totalsRowShown=\"0\"><autoFilter ref=\"A1:B2\"/><tableColumns count=\"2\">"
+                    "<tableColumn id=\"1\" name=\"Region\"/><tableColumn id=\"2\" "
+                    "name=\"Units\"/></tableColumns>") +
+            c.style_info + "</table>");
+    auto r = b.read();
+    ASSERT_EQ(r.workbook.sheets.at(0)->tables.size(), 1u) << c.style_info;
+    auto p = write_check::write(r.workbook);
+    EXPECT_EQ(element(p["xl/tables/table1.xml"], "<tableStyleInfo", "/>"), c.written)
+        << c.style_info;
+    EXPECT_NE(p["xl/tables/table1.xml"].find("<autoFilter ref=\"A1:B2\"/>"), std::string::npos);
+  }
 }
 
 TEST(WriteSheet, Comments) {

@@ -68,6 +68,9 @@ Style table_cell_style(const cellwright_model::workbook::Workbook& workbook, std
                        std::uint32_t col) {
   const auto* s = workbook.sheet(sheet);
   Style st = s != nullptr ? workbook.styles.get(s->style_id(row, col)) : Style();
+  // A table with no style name (one read from a file that gave it none) is shown plain, as
+  // it was in the program that wrote it; tables made here always name their style.
+  if (table.style.empty()) return st;
   const TableLook lk = look(table.style);
   const auto& r = table.range;
   const bool header = table.header_row && row == r.start.row;

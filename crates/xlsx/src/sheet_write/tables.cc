@@ -225,11 +225,19 @@ std::string table_parts(const std::vector<TablePlan>& plans, write::Rels& rels, 
       }
       s += children.empty() ? "/>" : ">" + children + "</tableColumn>";
     }
-    s += "</tableColumns><tableStyleInfo name=\"" +
-         (t.style.empty() ? std::string("TableStyleMedium2") : xml::esc_attr(t.style)) +
-         "\" showFirstColumn=\"" + (t.first_col ? "1" : "0") + "\" showLastColumn=\"" +
-         (t.last_col ? "1" : "0") + "\" showRowStripes=\"" + (t.banded_rows ? "1" : "0") +
-         "\" showColumnStripes=\"" + (t.banded_cols ? "1" : "0") + "\"/></table>";
+    s += "</tableColumns>";
+    // A table without a style name (as other programs write their filtered ranges) stays
+    // plain: it gets no name here, and no element at all when no option is set either, so
+    // the saved file shows it as it was read instead of gaining a style nobody chose.
+    const bool any_option = t.first_col || t.last_col || t.banded_rows || t.banded_cols;
+    if (!t.style.empty() || any_option) {
+      s += "<tableStyleInfo";
+      if (!t.style.empty()) s += " name=\"" + xml::esc_attr(t.style) + "\"";
+      s += std::string(" showFirstColumn=\"") + (t.first_col ? "1" : "0") + "\" showLastColumn=\"" +
+           (t.last_col ? "1" : "0") + "\" showRowStripes=\"" + (t.banded_rows ? "1" : "0") +
+           "\" showColumnStripes=\"" + (t.banded_cols ? "1" : "0") + "\"/>";
+    }
+    s += "</table>";
     std::string part = "xl/tables/table" + std::to_string(n) + ".xml";
     out.part(part, "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml", std::move(s));
     parts += "<tablePart r:id=\"" + rels.add("table", "../tables/table" + std::to_string(n) + ".xml") + "\"/>";
