@@ -425,6 +425,26 @@ test("get_chart_state reads back the colours series and bars are drawn in", { sk
   assert.deepEqual(wrong, []);
 });
 
+// A combination chart whose value axes change sides reads each series
+// against the side its axis now stands on: the bars' axis moved right takes
+// the line's axis to the left.
+test("get_chart_state reads back each series against its value axis after the axes change sides", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("combo-orders")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  const sides = async () => Object.fromEntries((await ok("get_chart_state", { chart_ref: ref })).series.map((one) => [one.name, one.axis]));
+  const before = await sides();
+  for (const [axis, moveTo] of [["primaryRange", "right"], ["secondaryRange", "right"]]) {
+    assert.equal((await ok("configure_axes", { chart_ref: ref, axes: [{ axis, moveTo }] })).status, "applied");
+    wrong.push(...mismatches(`combo-orders with the ${axis} axis moved ${moveTo}`, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
+    const flipped = Object.fromEntries(Object.entries(before).map(([name, side]) => [name, { left: "right", right: "left" }[side] ?? side]));
+    assert.deepEqual(await sides(), axis === "primaryRange" ? flipped : before, `${axis} moved ${moveTo}`);
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of more than 200 data labels shows 200 of them on the slide, and
 // the agent is told of those alone, whichever of the engine and the shape
 // plan leaves the others out.
