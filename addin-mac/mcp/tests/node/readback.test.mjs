@@ -445,6 +445,31 @@ test("get_chart_state reads back each series against its value axis after the ax
   assert.deepEqual(wrong, []);
 });
 
+// A chart of two years made a pie shows a slice for each department, the
+// year heading its one column; and a pie's slice hidden by style_series
+// is gone from the slide, the others standing as they read back.
+test("get_chart_state reads back a pie's slices as drawn after a type change and a hidden slice", { skip }, async () => {
+  const wrong = [];
+  for (const [sample, edit] of [
+    ["clustered-bar-headcount", ["edit_chart", { type: "pie" }]],
+    ["pie-costs", ["style_series", { series: [{ index: 0, visible: false }] }]],
+  ]) {
+    const id = `e${SAMPLES.indexOf(sample)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    assert.equal((await ok(edit[0], { chart_ref: ref, ...edit[1] })).status, "applied", sample);
+    await ok("set_chart_furniture", { chart_ref: ref, legend: true, dataLabels: true });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const shapes = slideShapes(id);
+    wrong.push(...mismatches(`${sample} after ${edit[0]}`, state, shapes));
+    const slices = shapes.filter((one) => /^slice-\d+$/.test(one.name)).length;
+    const drawn = state.series.filter((one) => one.drawnAs === "slice").length;
+    if (slices !== drawn) wrong.push(`${sample} after ${edit[0]}: ${slices} slices drawn, ${drawn} read back`);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of more than 200 data labels shows 200 of them on the slide, and
 // the agent is told of those alone, whichever of the engine and the shape
 // plan leaves the others out.
