@@ -470,6 +470,8 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
     return undrawn_legend(before, after, scene_of);
   }
   if (operation == "manage_annotations") return undrawn_annotation(before, after, scene_of);
+  // set_layout's legendArea shows the legend in the area it names.
+  if (operation == "set_layout") return undrawn_legend(before, after, scene_of);
   return std::nullopt;
 }
 

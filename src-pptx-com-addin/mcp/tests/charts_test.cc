@@ -481,6 +481,10 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        "set_chart_furniture", R"("legend":true)",
        "set_chart_furniture: no series of this chart has a legend entry"},
       {"pie-costs", as_is, "set_chart_furniture", R"("legend":true)", ""},
+      {"line-direct-labels", as_is, "set_layout", R"("legendArea":"left")",
+       "set_layout: the chart labels its lines at their ends, which name its series in place of "
+       "a legend, so the legend would not be drawn"},
+      {"stacked-bar-growth", as_is, "set_layout", R"("legendArea":"right")", ""},
       // Arrows on an area chart are left out of its drawing.
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",

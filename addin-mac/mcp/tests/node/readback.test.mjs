@@ -306,6 +306,10 @@ test("get_chart_state reads back what every sample chart and every kind shows", 
     // lines are labelled at their ends draws none, and the call says so.
     const legend = await client.callTool({ name: "set_chart_furniture", arguments: { chart_ref: ref, legend: true } });
     if (legend.isError && !/^chart_op_refused: set_chart_furniture: the chart labels its lines at their ends/.test(textOf(legend))) wrong.push(`${name} legend: ${textOf(legend)}`);
+    // A legend area asked of set_layout is refused alike, the chart as it was.
+    const area = await client.callTool({ name: "set_layout", arguments: { chart_ref: ref, legendArea: "left" } });
+    if (legend.isError !== area.isError) wrong.push(`${name} legend area: ${area.isError ? textOf(area) : "applied"} where the legend was ${legend.isError ? "refused" : "applied"}`);
+    if (area.isError && !/^chart_op_refused: set_layout: the chart labels its lines at their ends/.test(textOf(area))) wrong.push(`${name} legend area: ${textOf(area)}`);
     if (legend.isError && (await ok("get_chart_state", { chart_ref: ref })).directLabels.length === 0) wrong.push(`${name}: the legend was refused on a chart without direct labels`);
     if (legend.isError) {
       // What the refusal offers draws the legend.
