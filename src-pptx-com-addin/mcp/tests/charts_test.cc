@@ -485,6 +485,35 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        "set_layout: the chart labels its lines at their ends, which name its series in place of "
        "a legend, so the legend would not be drawn"},
       {"stacked-bar-growth", as_is, "set_layout", R"("legendArea":"right")", ""},
+      // Each label part where the chart kind draws it, and what to ask where it does not.
+      {"line-users", as_is, "set_chart_furniture",
+       R"("dataLabels":true,"dataLabelParts":["percentage"])",
+       "set_chart_furniture: a line chart labels its points with their values alone, so the "
+       "percentage part would not be drawn; give dataLabelParts [\"absolute\"], or make it a "
+       "stackedBar chart first"},
+      {"line-users", as_is, "set_chart_furniture", R"("dataLabelParts":["absolute","text"])",
+       "set_chart_furniture: a line chart labels its points with their values alone, so the text "
+       "part would not be drawn"},
+      {"line-users", as_is, "set_chart_furniture",
+       R"("dataLabels":true,"dataLabelParts":["absolute"])", ""},
+      {"scatter-stores", as_is, "set_chart_furniture", R"("dataLabelParts":["text"])",
+       "set_chart_furniture: a scatter chart labels its points by what labelContent names, so "
+       "dataLabelParts would not be drawn; give labelContent"},
+      {"bubble-products", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])",
+       "set_chart_furniture: a scatter chart labels its points by what labelContent names"},
+      {"stacked-bar-growth", as_is, "set_chart_furniture", R"("dataLabelParts":["text"])",
+       "set_chart_furniture: no data label of this chart has a text of its own, so the text part "
+       "would not be drawn; give the texts with dataLabelTexts in the same call."},
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("dataLabelParts":["text","absolute"],"dataLabelTexts":[{"category":"2021","text":"Dip"}])",
+       ""},
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("dataLabelParts":["absolute","percentage"])", ""},
+      {"combo-orders", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
+      {"pie-costs", as_is, "set_chart_furniture", R"("dataLabelParts":["text","percentage"])", ""},
+      {"area-share", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
+      {"waterfall-bridge", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
+      {"mekko-market", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
       // Arrows on an area chart are left out of its drawing.
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",
@@ -617,6 +646,67 @@ void write_back(RecordingAddin& addin, plv_json::Value& doc) {
     if (op == "SetChartDocument") doc = a["document"];
     return helper_answers(op, a, doc);
   };
+}
+
+// The texts of the data labels the chart drawn from `doc` shows when its
+// labels show `part` alone, sorted.
+std::vector<std::string> label_texts(plv_json::Value doc, const std::string& part) {
+  plv_json::Value& labels = doc["annotations"]["dataLabels"];
+  labels["labelParts"] = plv_json::Value::array({part});
+  labels["displayType"] = part == "percentage" ? "percentage" : "absolute";
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  std::vector<std::string> texts;
+  for (const auto& e : scene ? scene->elements : std::vector<plv_pptx_scene::Element>{})
+    if (e.visible && e.kind == plv_pptx_scene::ElementKind::DataLabel && e.text)
+      texts.push_back(e.text->content);
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// On every sample chart with its data labels shown, a label part is applied
+// exactly where the drawing shows it: where some label then says what none
+// says when the labels show the values alone.
+TEST(ChartOps, ALabelPartIsAppliedWhereTheChartDrawsIt) {
+  std::vector<std::string> samples;
+  for (const auto& f : fs::directory_iterator(std::string(PLV_SOURCE_DIR) + "/examples"))
+    if (f.path().extension() == ".json") samples.push_back(f.path().stem().string());
+  std::sort(samples.begin(), samples.end());
+  ASSERT_GT(samples.size(), 10u);
+  std::size_t applied = 0;
+  std::size_t refused = 0;
+  for (const auto& name : samples) {
+    plv_json::Value doc = sample_chart(name);
+    RecordingAddin addin;
+    write_back(addin, doc);
+    auto shown = tools::call_tool(addin, "set_chart_furniture",
+                                  J(R"({"chart_ref":"pptcom:7","dataLabels":true})"));
+    ASSERT_FALSE(shown.is_error()) << name << ": " << shown.text();
+    const std::vector<std::string> values = label_texts(doc, "absolute");
+    for (const std::string part : {"percentage", "text"}) {
+      SCOPED_TRACE(name + " " + part);
+      const std::vector<std::string> texts = label_texts(doc, part);
+      // Drawn: some label says what no label of values says.
+      const bool drawn = std::any_of(texts.begin(), texts.end(), [&](const std::string& one) {
+        return !std::binary_search(values.begin(), values.end(), one);
+      });
+      plv_json::Value copy = doc;
+      RecordingAddin once;
+      write_back(once, copy);
+      auto r = tools::call_tool(
+          once, "set_chart_furniture",
+          J(R"({"chart_ref":"pptcom:7","dataLabelParts":[")" + part + R"("]})"));
+      EXPECT_EQ(r.is_error(), !drawn) << r.text();
+      if (r.is_error()) {
+        EXPECT_TRUE(r.text().starts_with("chart_op_refused: set_chart_furniture: "));
+      }
+      ++(r.is_error() ? refused : applied);
+    }
+  }
+  // Both answers are met among the samples.
+  EXPECT_GT(applied, 0u);
+  EXPECT_GT(refused, 0u);
 }
 
 auto change_type(RecordingAddin& addin, const std::string& type) {

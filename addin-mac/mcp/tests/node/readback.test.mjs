@@ -334,6 +334,44 @@ test("get_chart_state reads back what every sample chart and every kind shows", 
   assert.deepEqual(wrong, []);
 });
 
+// A label part asked of every kind is applied only where the slide then
+// shows it: labels that read otherwise than with the values alone. Where the kind draws no such part the call is refused, the slide
+// as it was; a line's points, say, are labelled with their values alone.
+test("a data label part is applied where every kind draws it and refused where it does not", { skip }, async () => {
+  const wrong = [];
+  const refusedKinds = [];
+  for (const [i, type] of KINDS.entries()) {
+    const ref = (await ok("create_chart", { ...kindArgs(type, i), title: `Parts: ${type}` })).chart_ref;
+    const id = ref.slice(7);
+    await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true });
+    // The labels with the values alone (a scatter chart's refuse the part).
+    const absolute = { name: "set_chart_furniture", arguments: { chart_ref: ref, dataLabelParts: ["absolute"] } };
+    await client.callTool(absolute);
+    const values = (await ok("get_chart_state", { chart_ref: ref })).dataLabels.map((l) => l.label);
+    for (const part of ["percentage", "text"]) {
+      const before = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+      const asked = await client.callTool({ name: "set_chart_furniture", arguments: { chart_ref: ref, dataLabelParts: [part] } });
+      if (asked.isError) {
+        if (!/^chart_op_refused: set_chart_furniture: /.test(textOf(asked))) wrong.push(`${type} ${part}: ${textOf(asked)}`);
+        await ok("list_charts", {});
+        if (fs.readFileSync(path.join(folder, "deck.txt"), "utf8") !== before) wrong.push(`${type} ${part}: refused, and the slide changed`);
+        refusedKinds.push(`${type} ${part}`);
+        continue;
+      }
+      const state = await ok("get_chart_state", { chart_ref: ref });
+      wrong.push(...mismatches(`${type} with ${part} labels`, state, slideShapes(id)));
+      const read = state.dataLabels.map((l) => l.label).sort();
+      if (JSON.stringify(read) === JSON.stringify([...values].sort())) wrong.push(`${type} ${part}: applied, and its labels still read ${JSON.stringify(values)}`);
+      await client.callTool(absolute);
+    }
+  }
+  // Lines and points draw neither part, and a grid without cell texts no text.
+  for (const kind of ["line percentage", "scatter percentage", "bubble text", "stackedBar text"]) {
+    if (!refusedKinds.includes(kind)) wrong.push(`${kind}: applied`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // The edits an agent makes, each read back as the slide then shows it, and
 // the user's undo of the last one and redo of it.
 test("get_chart_state reads back what the slide shows after edits, undo and redo", { skip }, async () => {
