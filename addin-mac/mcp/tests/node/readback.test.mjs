@@ -512,6 +512,42 @@ test("get_chart_state reads back a pie's slices as drawn after a type change and
   assert.deepEqual(wrong, []);
 });
 
+// A bar Mekko whose width row holds a width below 0 draws no column for it,
+// nor its category label or total: the labels on the slide each stand under
+// their own column and read back as drawn, the bubble sample made a bar
+// Mekko among them (Gamma's growth of -2 is its width).
+test("get_chart_state reads back a bar Mekko without the column its width leaves out", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("bubble-products")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  assert.equal((await ok("edit_chart", { chart_ref: ref, type: "barMekko" })).status, "applied");
+  for (const [what, edit] of [["made a bar Mekko", null], ["in data order", { path: "barMekko.sort", value: "dataOrder" }]]) {
+    if (edit) await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: edit }] });
+    await ok("set_chart_furniture", { chart_ref: ref, totals: true });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const shapes = slideShapes(id);
+    wrong.push(...mismatches(`bubble-products ${what}`, state, shapes));
+    const bottom = state.axes.find((a) => a.side === "bottom");
+    if (!bottom || JSON.stringify([...bottom.labels].sort()) !== JSON.stringify(["Alpha", "Beta", "Delta"])) wrong.push(`${what}: bottom labels read ${JSON.stringify(bottom?.labels)}`);
+    if (state.totals.some((t) => t.category === "Gamma")) wrong.push(`${what}: a total reads for Gamma, which has no column`);
+    // Each label stands under its own column.
+    for (const label of shapes.filter((one) => /^axisLabel-bottom-/.test(one.name))) {
+      const c = state.categories.indexOf(label.text);
+      const bars = shapes.filter((one) => new RegExp(`^segment-${c}-\\d+$`).test(one.name));
+      const centre = label.x + label.w / 2;
+      if (bars.length && !bars.some((b) => b.x <= centre && centre <= b.x + b.w)) wrong.push(`${what}: ${label.text} stands under no column of its own`);
+    }
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "mekko.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-bar-mekko-${edit ? "data-order" : "sorted"}.png`));
+    }
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of more than 200 data labels shows 200 of them on the slide, and
 // the agent is told of those alone, whichever of the engine and the shape
 // plan leaves the others out.
