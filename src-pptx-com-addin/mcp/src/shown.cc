@@ -517,7 +517,7 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
   };
   // Only what the step was asked for is held to the drawing: a chart made
   // another type takes that type's own tick interval, which the layout may
-  // step anew, and keeps annotations that the new type may leave out.
+  // step anew, and keeps the lines and regions the new type may leave out.
   if (operation == "configure_axes") {
     if (auto why = replaced_tick_interval(before, after, laid_out)) return why;
     return undated_categories(before, after);

@@ -537,7 +537,8 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        ""},
   };
   // A chart made another type takes that type's own tick interval, and
-  // keeps the arrows the new type leaves out: the edit was not asked for them.
+  // keeps the lines and regions the new type leaves out: the edit was not
+  // asked for them.
   const std::vector<Case> edits{
       {"pie-costs", as_is, "edit_chart", R"("type":"clusteredBar")", ""},
       {"clustered-bar-headcount", as_is, "configure_axes",
@@ -831,6 +832,47 @@ TEST(ChartOps, ATypeChangeSaysWhatItDrawsOfTheValuesItKeeps) {
     auto back = change_type(addin, c.back);
     ASSERT_FALSE(back.is_error()) << back.text();
     EXPECT_EQ(plv_json::dump(doc["seriesData"]), plv_json::dump(J(c.grid)));
+  }
+}
+
+// The height of the plot the chart drawn from `doc` stands in.
+double plot_height(const plv_json::Value& doc) {
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  for (const auto& e : scene ? scene->elements : std::vector<plv_pptx_scene::Element>{})
+    if (e.kind == plv_pptx_scene::ElementKind::PlotArea) return e.bounds.h;
+  return 0;
+}
+
+// A type change removes the CAGR, difference and level arrows, which join
+// the columns of the old type, and names them in its answer; the lines stay.
+// The stacked sample made clustered then stands in a plot of its size, where
+// the arrows anchored on its stacks squeezed the plot into a strip.
+TEST(ChartOps, ATypeChangeRemovesTheArrowsAndSaysSo) {
+  for (const std::string type : {"clusteredBar", "line", "stackedBar100"}) {
+    SCOPED_TRACE(type);
+    plv_json::Value doc = sample_chart("stacked-bar-growth");
+    doc["annotations"]["levelArrows"] = J(R"({"lv-1":{"start":0,"end":1}})");
+    doc["annotations"]["horizontalLevelLines"] = J(R"({"goal":{"value":80}})");
+    const double before = plot_height(doc);
+    ASSERT_GT(before, 100);
+    RecordingAddin addin;
+    write_back(addin, doc);
+    auto changed = change_type(addin, type);
+    ASSERT_FALSE(changed.is_error()) << changed.text();
+    EXPECT_NE(changed.text().find(R"(a type change removes the arrows; \"cagr-1\", \"diff-1\" and \"lv-1\" were removed. Add them anew with manage_annotations.)"),
+              std::string::npos)
+        << changed.text();
+    for (const char* family : {"cagrs", "differenceArrows", "levelArrows"})
+      EXPECT_EQ(plv_json::dump(doc["annotations"][family]), "{}") << family;
+    EXPECT_EQ(plv_json::dump(doc["annotations"]["horizontalLevelLines"]),
+              R"({"goal":{"value":80}})");
+    EXPECT_GT(plot_height(doc), 0.8 * before);
+    // A change without arrows to remove says nothing of them.
+    auto again = change_type(addin, "stackedBar");
+    ASSERT_FALSE(again.is_error()) << again.text();
+    EXPECT_EQ(again.text().find("removes the arrows"), std::string::npos) << again.text();
   }
 }
 

@@ -487,6 +487,43 @@ test("get_chart_state reads back each series against its value axis after the ax
   assert.deepEqual(wrong, []);
 });
 
+// The stacked sample made another type loses its CAGR and difference
+// arrows, as the answer says, and its plot keeps its size: the arrows,
+// anchored on the stacks, squeezed a clustered plot into a strip whose
+// value labels stood on one another.
+test("a type change removes the arrows and the plot keeps its size", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("stacked-bar-growth")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  // The sample as it ships, whatever the tests before made of it.
+  const sample = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "stacked-bar-growth.json"), "utf8"));
+  await ok("set_chart_data", { chart_ref: ref, chart_data: sample });
+  const wrong = [];
+  const height = () => slideShapes(id).find((one) => one.name === "axisLine-left")?.h ?? 0;
+  const before = height();
+  assert.ok(before > 100, `the plot stands ${before} points high`);
+  for (const type of ["clusteredBar", "line"]) {
+    const answer = await ok("edit_chart", { chart_ref: ref, type });
+    const note = answer.steps[0].result.note ?? "";
+    if (!/a type change removes the arrows; "cagr-1" and "diff-1" were removed/.test(note)) wrong.push(`${type}: ${JSON.stringify(answer)}`);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    if (state.annotations.length > 0) wrong.push(`${type}: annotations read ${JSON.stringify(state.annotations)}`);
+    wrong.push(...mismatches(`stacked-bar-growth made ${type}`, state, slideShapes(id)));
+    if (height() < 0.8 * before) wrong.push(`${type}: the plot stands ${height()} points high, ${before} before`);
+    // The value labels stand apart, each above the one before it.
+    const ticks = slideShapes(id).filter((one) => /^axisLabel-left-\d+$/.test(one.name)).sort((a, b) => b.y - a.y);
+    for (let k = 1; k < ticks.length; k++) if (ticks[k - 1].y - ticks[k].y < ticks[k].h) wrong.push(`${type}: ${ticks[k].name} stands on ${ticks[k - 1].name}`);
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "typed.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-growth-${type}.png`));
+    }
+    await ok("set_chart_data", { chart_ref: ref, chart_data: sample });
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of two years made a pie shows a slice for each department, the
 // year heading its one column; and a pie's slice hidden by style_series
 // is gone from the slide, the others standing as they read back.
