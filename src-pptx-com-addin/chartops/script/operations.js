@@ -227,6 +227,18 @@ function opEdit(doc, args) {
         Object.assign(report, fittingNote(args.type, fitted, labels, isScatter(args.type) ? [] : lostGroups(doc, groups)));
       }
     }
+    // The arrows join columns of the old type's own geometry: a type change
+    // removes every CAGR, difference and level arrow, as the chart type menu
+    // does, and says which went.
+    if (!isObject(kept.annotations)) kept.annotations = {};
+    const arrows = ['cagrs', 'differenceArrows', 'levelArrows'].flatMap((family) => (isObject(kept.annotations[family]) ? Object.keys(kept.annotations[family]) : []));
+    kept.annotations.cagrs = {};
+    kept.annotations.differenceArrows = {};
+    if (kept.annotations.levelArrows) kept.annotations.levelArrows = {};
+    if (arrows.length > 0) {
+      const removed = `a type change removes the arrows; ${namesText(arrows)} ${arrows.length === 1 ? 'was' : 'were'} removed. Add them anew with manage_annotations.`;
+      report.note = report.note === undefined ? removed : `${report.note} ${removed}`;
+    }
     Object.keys(doc).forEach((k) => delete doc[k]);
     Object.assign(doc, kept);
     fitToData(doc);

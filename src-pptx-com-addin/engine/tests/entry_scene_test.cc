@@ -172,5 +172,63 @@ TEST(EntryScene, EveryTemplateHasItsElementFamilies) {
   }
 }
 
+// A bar Mekko column of no width (a width of 0 or below) draws nothing: no
+// bar, no category label and no total, so each label that is drawn has an id
+// of its own and stands over its own column, in either orientation and
+// whatever the order of the columns.
+TEST(EntryScene, ABarMekkoColumnWithoutWidthDrawsNoLabelOrTotal) {
+  for (const char* orientation : {"vertical", "horizontal"}) {
+    for (const char* sort : {"heightDesc", "dataOrder", "widthAsc"}) {
+      SCOPED_TRACE(std::string(orientation) + " " + sort);
+      const bool across = std::string_view(orientation) == "vertical";
+      // A horizontal chart shows its categories down the left side.
+      const std::string axes = across ? "{}" : R"({"left": {"id": "domain", "visible": true,
+        "enabled": true, "labels": {"visible": true}}, "bottom": {"id": "primaryRange"}})";
+      const plv_pptx_scene::Scene s = scene_of(template_with("barMekko", std::string(R"({
+        "axes": )") + axes + R"(, "orientation": ")" + orientation + R"(",
+        "barMekko": {"sort": ")" + sort + R"("},
+        "annotations": {"totals": {"visible": true}},
+        "seriesData": [["", "Alpha", "Beta", "Gamma", "Delta", "Epsilon"],
+                       ["Width", 4, 11, -2, 0, 7],
+                       ["Margin", 22, 18, 30, 25, 12],
+                       ["Revenue", 120, 60, 200, 90, 35]]})"));
+      const plv_pptx_scene::Side side =
+          across ? plv_pptx_scene::Side::Bottom : plv_pptx_scene::Side::Left;
+      const std::vector<std::string> names{"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
+      // Each column's span along the category axis, from its drawn bars.
+      std::vector<std::pair<double, double>> spans(names.size(), {1e9, -1e9});
+      std::multiset<std::string> ids;
+      std::set<std::uint32_t> totals;
+      for (const Element& e : s.elements) {
+        if (!e.visible) continue;
+        ids.insert(e.id);
+        if (e.kind == ElementKind::Total && e.category) totals.insert(*e.category);
+        if (e.kind != ElementKind::Segment || !e.category || *e.category >= names.size()) continue;
+        const double from = across ? e.bounds.x : e.bounds.y;
+        const double size = across ? e.bounds.w : e.bounds.h;
+        if (!(size > 0)) continue;
+        auto& span = spans[*e.category];
+        span = {std::min(span.first, from), std::max(span.second, from + size)};
+      }
+      std::vector<std::string> labels;
+      for (const Element& e : s.elements) {
+        if (!e.visible || e.kind != ElementKind::TickLabel || e.side != side || !e.text) continue;
+        EXPECT_EQ(ids.count(e.id), 1u) << e.id;
+        labels.push_back(e.text->content);
+        // The label stands over the column it names.
+        const auto at = std::find(names.begin(), names.end(), e.text->content) - names.begin();
+        ASSERT_LT(static_cast<std::size_t>(at), names.size()) << e.text->content;
+        const double centre =
+            across ? e.bounds.x + e.bounds.w / 2 : e.bounds.y + e.bounds.h / 2;
+        EXPECT_GE(centre, spans[at].first) << e.text->content;
+        EXPECT_LE(centre, spans[at].second) << e.text->content;
+      }
+      std::sort(labels.begin(), labels.end());
+      EXPECT_EQ(labels, (std::vector<std::string>{"Alpha", "Beta", "Epsilon"}));
+      EXPECT_EQ(totals, (std::set<std::uint32_t>{0, 1, 4}));
+    }
+  }
+}
+
 }  // namespace entry_scene_test
 }  // namespace plv_pptx_engine::chart

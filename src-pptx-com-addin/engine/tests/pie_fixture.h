@@ -33,11 +33,14 @@ struct Fixture {
   pe::solver::Solved frame;
 };
 
-// A pie of the given rows on a 600 x 400 canvas with extra top-level members.
+// A pie of the given data rows, under the grid's header row, on a 600 x 400
+// canvas with extra top-level members.
 inline plv_json::Value pie_doc(const char* rows, const char* extra = "{}") {
   plv_json::Value d =
       plv_json::must_parse(R"({"chartType":"pie","canvas":{"width":600,"height":400}})");
-  d["seriesData"] = plv_json::must_parse(rows);
+  plv_json::Value grid = plv_json::must_parse(R"([["Category", "Value"]])");
+  for (const auto& row : plv_json::must_parse(rows)) grid.push_back(row);
+  d["seriesData"] = std::move(grid);
   const plv_json::Value members = plv_json::must_parse(extra);
   for (auto it = members.begin(); it != members.end(); ++it) d[it.key()] = it.value();
   return d;

@@ -24,7 +24,7 @@ TEST(PieLayoutSlices, DropsBlankAndNonPositiveRows) {
   EXPECT_EQ(s[0].index, 0u);
   EXPECT_EQ(s[0].value, 3);
   EXPECT_EQ(s[1].name, "D");
-  EXPECT_EQ(s[1].index, 1u);
+  EXPECT_EQ(s[1].index, 3u);  // its series, past the rows that draw no slice
   EXPECT_EQ(s[1].value, 4);
   EXPECT_EQ(s[0].start, 0);
   EXPECT_DOUBLE_EQ(s[0].end, 6 * kPi / 7);
@@ -40,7 +40,24 @@ TEST(PieLayoutSlices, HiddenRowsKeepTheirVisibilityKey) {
   const auto s = pie::slices(d);
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[1].name, "C");
-  EXPECT_EQ(s[1].index, 1u);
+  EXPECT_EQ(s[1].index, 2u);  // its series, past the hidden one
+}
+
+// The grid's header row names the value column; a chart of years made a
+// pie heads it with a number, which is no slice, and the visibility keys
+// count the data rows from the first.
+TEST(PieLayoutSlices, TheHeaderRowIsNoSlice) {
+  Value d = plv_json::must_parse(
+      R"({"chartType": "pie", "seriesData": [["", "2024"], ["Sales", 120], ["R&D", 85]]})");
+  auto s = pie::slices(d);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].name, "Sales");
+  EXPECT_DOUBLE_EQ(s[0].percent, 120.0 / 205 * 100);
+  d["seriesVisibility"] = plv_json::must_parse(R"({"overrides": {"0": false}})");
+  s = pie::slices(d);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].name, "R&D");
+  EXPECT_EQ(s[0].index, 1u);
 }
 
 TEST(PieLayoutSlices, BlankRowRule) {

@@ -675,8 +675,9 @@ void add_series_colours(Value& state, const Value& document,
   }
 }
 
-// The side a value axis of the document stands on; `fallback` when it is
-// none of the four.
+// The side a value axis stands on, found by its place in the document it
+// belongs to (the chart model's own copy, whose axes the model's accessors
+// point into); `fallback` when it is none of the four.
 std::string axis_side(const Value& document, const Value* axis, std::string_view fallback) {
   const Value* axes = member(document, "axes");
   for (const char* side : {"left", "right", "bottom", "top"})
@@ -720,11 +721,14 @@ void add_series_marks(Value& state, const Value& document,
   }
   const Value* grid = member(document, "seriesData");
   const std::vector<Value*> rows = state_rows(state, document);
+  // An axis moved to the other side (configure_axes moveTo) stands there
+  // with the series drawn against it.
+  const Value& axes_of = chart.document.get();
   const std::string primary =
-      axis_side(document, &chart.primary_axis(), chart.horizontal ? "bottom" : "left");
+      axis_side(axes_of, &chart.primary_axis(), chart.horizontal ? "bottom" : "left");
   const Value* second = chart.secondary_axis();
   const std::string secondary =
-      second ? axis_side(document, second, chart.horizontal ? "top" : "right") : primary;
+      second ? axis_side(axes_of, second, chart.horizontal ? "top" : "right") : primary;
   std::size_t point = 0;
   for (std::size_t s = 0; s < rows.size(); ++s) {
     if (!rows[s]) continue;

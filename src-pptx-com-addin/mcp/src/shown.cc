@@ -11,6 +11,7 @@
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/dates/dates.h"
+#include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
@@ -330,6 +331,63 @@ std::optional<std::string> unstyled_legend(
       "its style would not be drawn.");
 }
 
+// --- data label parts -------------------------------------------------------
+
+// Whether some cell whose label the chart draws as a bar, area or slice
+// label holds a text of its own: a line's labels show its values alone.
+bool has_cell_text(const engine::model::Chart& chart) {
+  const engine::details::CellLabels cells(chart);
+  for (std::size_t s = 0; s < chart.values.size(); ++s) {
+    if (chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s]) continue;
+    for (std::size_t c = 0; c < chart.categories.size(); ++c) {
+      const Value* text = member(&cells.at(c, s), "textLabel");
+      if (text && text->is_string() &&
+          text->get<std::string>().find_first_not_of(" \t\r\n") != std::string::npos)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The label parts a chart draws: a scatter chart labels its points by their
+// own content, a line shows its values alone, and every bar, area and slice
+// label shows the value, its share of the category and the cell's text
+// (a slice's text is its name).
+std::optional<std::string> undrawn_label_part(const Value& before, const Value& after) {
+  const Value* parts = at(after, {"annotations", "dataLabels", "labelParts"});
+  if (!parts || !parts->is_array() ||
+      !changed(at(before, {"annotations", "dataLabels", "labelParts"}), parts))
+    return std::nullopt;
+  const auto chart = engine::model::load_chart(after);
+  if (!chart) return std::nullopt;
+  const std::string type = text_or(member(&after, "chartType"), "this");
+  if (chart->scatter) {
+    return "a " + type +
+           " chart labels its points by what labelContent names, so dataLabelParts would not be "
+           "drawn; give labelContent (name, x, y or size) instead.";
+  }
+  const bool lines_only =
+      chart->combo && std::all_of(chart->combo->is_line.begin(), chart->combo->is_line.end(),
+                                  [](bool line) { return line; });
+  for (const Value& part : *parts) {
+    if (!part.is_string()) continue;
+    const std::string name = part.get<std::string>();
+    if (name != "percentage" && name != "text") continue;
+    if (lines_only) {
+      return "a " + type + " chart labels its points with their values alone, so the " + name +
+             " part would not be drawn; give dataLabelParts [\"absolute\"], or make it a "
+             "stackedBar chart first (edit_chart with type stackedBar), whose labels show " +
+             (name == "percentage" ? "each value's share of its category." : "texts of their own.");
+    }
+    if (name == "text" && !chart->pie && !has_cell_text(*chart)) {
+      return std::string(
+          "no data label of this chart has a text of its own, so the text part would not be "
+          "drawn; give the texts with dataLabelTexts in the same call.");
+    }
+  }
+  return std::nullopt;
+}
+
 // --- annotations ------------------------------------------------------------
 
 constexpr AnnotationFamily kFamilies[] = {{"cagrs", "cagr"},
@@ -459,17 +517,20 @@ std::optional<std::string> unshown(std::string_view operation, const Value& befo
   };
   // Only what the step was asked for is held to the drawing: a chart made
   // another type takes that type's own tick interval, which the layout may
-  // step anew, and keeps annotations that the new type may leave out.
+  // step anew, and keeps the lines and regions the new type may leave out.
   if (operation == "configure_axes") {
     if (auto why = replaced_tick_interval(before, after, laid_out)) return why;
     return undated_categories(before, after);
   }
   if (operation == "set_chart_furniture" || operation == "format_numbers") {
     if (auto why = keyless_scatter(before, after)) return why;
+    if (auto why = undrawn_label_part(before, after)) return why;
     if (auto why = unstyled_legend(before, after, scene_of)) return why;
     return undrawn_legend(before, after, scene_of);
   }
   if (operation == "manage_annotations") return undrawn_annotation(before, after, scene_of);
+  // set_layout's legendArea shows the legend in the area it names.
+  if (operation == "set_layout") return undrawn_legend(before, after, scene_of);
   return std::nullopt;
 }
 

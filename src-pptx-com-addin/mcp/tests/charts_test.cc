@@ -481,6 +481,39 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        "set_chart_furniture", R"("legend":true)",
        "set_chart_furniture: no series of this chart has a legend entry"},
       {"pie-costs", as_is, "set_chart_furniture", R"("legend":true)", ""},
+      {"line-direct-labels", as_is, "set_layout", R"("legendArea":"left")",
+       "set_layout: the chart labels its lines at their ends, which name its series in place of "
+       "a legend, so the legend would not be drawn"},
+      {"stacked-bar-growth", as_is, "set_layout", R"("legendArea":"right")", ""},
+      // Each label part where the chart kind draws it, and what to ask where it does not.
+      {"line-users", as_is, "set_chart_furniture",
+       R"("dataLabels":true,"dataLabelParts":["percentage"])",
+       "set_chart_furniture: a line chart labels its points with their values alone, so the "
+       "percentage part would not be drawn; give dataLabelParts [\"absolute\"], or make it a "
+       "stackedBar chart first"},
+      {"line-users", as_is, "set_chart_furniture", R"("dataLabelParts":["absolute","text"])",
+       "set_chart_furniture: a line chart labels its points with their values alone, so the text "
+       "part would not be drawn"},
+      {"line-users", as_is, "set_chart_furniture",
+       R"("dataLabels":true,"dataLabelParts":["absolute"])", ""},
+      {"scatter-stores", as_is, "set_chart_furniture", R"("dataLabelParts":["text"])",
+       "set_chart_furniture: a scatter chart labels its points by what labelContent names, so "
+       "dataLabelParts would not be drawn; give labelContent"},
+      {"bubble-products", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])",
+       "set_chart_furniture: a scatter chart labels its points by what labelContent names"},
+      {"stacked-bar-growth", as_is, "set_chart_furniture", R"("dataLabelParts":["text"])",
+       "set_chart_furniture: no data label of this chart has a text of its own, so the text part "
+       "would not be drawn; give the texts with dataLabelTexts in the same call."},
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("dataLabelParts":["text","absolute"],"dataLabelTexts":[{"category":"2021","text":"Dip"}])",
+       ""},
+      {"stacked-bar-growth", as_is, "set_chart_furniture",
+       R"("dataLabelParts":["absolute","percentage"])", ""},
+      {"combo-orders", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
+      {"pie-costs", as_is, "set_chart_furniture", R"("dataLabelParts":["text","percentage"])", ""},
+      {"area-share", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
+      {"waterfall-bridge", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
+      {"mekko-market", as_is, "set_chart_furniture", R"("dataLabelParts":["percentage"])", ""},
       // Arrows on an area chart are left out of its drawing.
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"levelArrow","id":"x1","startCategory":"2019","endCategory":"2025")",
@@ -504,7 +537,8 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        ""},
   };
   // A chart made another type takes that type's own tick interval, and
-  // keeps the arrows the new type leaves out: the edit was not asked for them.
+  // keeps the lines and regions the new type leaves out: the edit was not
+  // asked for them.
   const std::vector<Case> edits{
       {"pie-costs", as_is, "edit_chart", R"("type":"clusteredBar")", ""},
       {"clustered-bar-headcount", as_is, "configure_axes",
@@ -613,6 +647,67 @@ void write_back(RecordingAddin& addin, plv_json::Value& doc) {
     if (op == "SetChartDocument") doc = a["document"];
     return helper_answers(op, a, doc);
   };
+}
+
+// The texts of the data labels the chart drawn from `doc` shows when its
+// labels show `part` alone, sorted.
+std::vector<std::string> label_texts(plv_json::Value doc, const std::string& part) {
+  plv_json::Value& labels = doc["annotations"]["dataLabels"];
+  labels["labelParts"] = plv_json::Value::array({part});
+  labels["displayType"] = part == "percentage" ? "percentage" : "absolute";
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  std::vector<std::string> texts;
+  for (const auto& e : scene ? scene->elements : std::vector<plv_pptx_scene::Element>{})
+    if (e.visible && e.kind == plv_pptx_scene::ElementKind::DataLabel && e.text)
+      texts.push_back(e.text->content);
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+// On every sample chart with its data labels shown, a label part is applied
+// exactly where the drawing shows it: where some label then says what none
+// says when the labels show the values alone.
+TEST(ChartOps, ALabelPartIsAppliedWhereTheChartDrawsIt) {
+  std::vector<std::string> samples;
+  for (const auto& f : fs::directory_iterator(std::string(PLV_SOURCE_DIR) + "/examples"))
+    if (f.path().extension() == ".json") samples.push_back(f.path().stem().string());
+  std::sort(samples.begin(), samples.end());
+  ASSERT_GT(samples.size(), 10u);
+  std::size_t applied = 0;
+  std::size_t refused = 0;
+  for (const auto& name : samples) {
+    plv_json::Value doc = sample_chart(name);
+    RecordingAddin addin;
+    write_back(addin, doc);
+    auto shown = tools::call_tool(addin, "set_chart_furniture",
+                                  J(R"({"chart_ref":"pptcom:7","dataLabels":true})"));
+    ASSERT_FALSE(shown.is_error()) << name << ": " << shown.text();
+    const std::vector<std::string> values = label_texts(doc, "absolute");
+    for (const std::string part : {"percentage", "text"}) {
+      SCOPED_TRACE(name + " " + part);
+      const std::vector<std::string> texts = label_texts(doc, part);
+      // Drawn: some label says what no label of values says.
+      const bool drawn = std::any_of(texts.begin(), texts.end(), [&](const std::string& one) {
+        return !std::binary_search(values.begin(), values.end(), one);
+      });
+      plv_json::Value copy = doc;
+      RecordingAddin once;
+      write_back(once, copy);
+      auto r = tools::call_tool(
+          once, "set_chart_furniture",
+          J(R"({"chart_ref":"pptcom:7","dataLabelParts":[")" + part + R"("]})"));
+      EXPECT_EQ(r.is_error(), !drawn) << r.text();
+      if (r.is_error()) {
+        EXPECT_TRUE(r.text().starts_with("chart_op_refused: set_chart_furniture: "));
+      }
+      ++(r.is_error() ? refused : applied);
+    }
+  }
+  // Both answers are met among the samples.
+  EXPECT_GT(applied, 0u);
+  EXPECT_GT(refused, 0u);
 }
 
 auto change_type(RecordingAddin& addin, const std::string& type) {
@@ -737,6 +832,47 @@ TEST(ChartOps, ATypeChangeSaysWhatItDrawsOfTheValuesItKeeps) {
     auto back = change_type(addin, c.back);
     ASSERT_FALSE(back.is_error()) << back.text();
     EXPECT_EQ(plv_json::dump(doc["seriesData"]), plv_json::dump(J(c.grid)));
+  }
+}
+
+// The height of the plot the chart drawn from `doc` stands in.
+double plot_height(const plv_json::Value& doc) {
+  const auto laid =
+      plv_pptx_engine::chart::layout(doc, plv_pptx_engine::document::default_measurements());
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  for (const auto& e : scene ? scene->elements : std::vector<plv_pptx_scene::Element>{})
+    if (e.kind == plv_pptx_scene::ElementKind::PlotArea) return e.bounds.h;
+  return 0;
+}
+
+// A type change removes the CAGR, difference and level arrows, which join
+// the columns of the old type, and names them in its answer; the lines stay.
+// The stacked sample made clustered then stands in a plot of its size, where
+// the arrows anchored on its stacks squeezed the plot into a strip.
+TEST(ChartOps, ATypeChangeRemovesTheArrowsAndSaysSo) {
+  for (const std::string type : {"clusteredBar", "line", "stackedBar100"}) {
+    SCOPED_TRACE(type);
+    plv_json::Value doc = sample_chart("stacked-bar-growth");
+    doc["annotations"]["levelArrows"] = J(R"({"lv-1":{"start":0,"end":1}})");
+    doc["annotations"]["horizontalLevelLines"] = J(R"({"goal":{"value":80}})");
+    const double before = plot_height(doc);
+    ASSERT_GT(before, 100);
+    RecordingAddin addin;
+    write_back(addin, doc);
+    auto changed = change_type(addin, type);
+    ASSERT_FALSE(changed.is_error()) << changed.text();
+    EXPECT_NE(changed.text().find(R"(a type change removes the arrows; \"cagr-1\", \"diff-1\" and \"lv-1\" were removed. Add them anew with manage_annotations.)"),
+              std::string::npos)
+        << changed.text();
+    for (const char* family : {"cagrs", "differenceArrows", "levelArrows"})
+      EXPECT_EQ(plv_json::dump(doc["annotations"][family]), "{}") << family;
+    EXPECT_EQ(plv_json::dump(doc["annotations"]["horizontalLevelLines"]),
+              R"({"goal":{"value":80}})");
+    EXPECT_GT(plot_height(doc), 0.8 * before);
+    // A change without arrows to remove says nothing of them.
+    auto again = change_type(addin, "stackedBar");
+    ASSERT_FALSE(again.is_error()) << again.text();
+    EXPECT_EQ(again.text().find("removes the arrows"), std::string::npos) << again.text();
   }
 }
 

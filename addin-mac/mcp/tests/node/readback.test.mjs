@@ -339,6 +339,10 @@ test("get_chart_state reads back what every sample chart and every kind shows", 
     // lines are labelled at their ends draws none, and the call says so.
     const legend = await client.callTool({ name: "set_chart_furniture", arguments: { chart_ref: ref, legend: true } });
     if (legend.isError && !/^chart_op_refused: set_chart_furniture: the chart labels its lines at their ends/.test(textOf(legend))) wrong.push(`${name} legend: ${textOf(legend)}`);
+    // A legend area asked of set_layout is refused alike, the chart as it was.
+    const area = await client.callTool({ name: "set_layout", arguments: { chart_ref: ref, legendArea: "left" } });
+    if (legend.isError !== area.isError) wrong.push(`${name} legend area: ${area.isError ? textOf(area) : "applied"} where the legend was ${legend.isError ? "refused" : "applied"}`);
+    if (area.isError && !/^chart_op_refused: set_layout: the chart labels its lines at their ends/.test(textOf(area))) wrong.push(`${name} legend area: ${textOf(area)}`);
     if (legend.isError && (await ok("get_chart_state", { chart_ref: ref })).directLabels.length === 0) wrong.push(`${name}: the legend was refused on a chart without direct labels`);
     if (legend.isError) {
       // What the refusal offers draws the legend.
@@ -359,6 +363,44 @@ test("get_chart_state reads back what every sample chart and every kind shows", 
       fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-${name}.png`));
       fs.writeFileSync(path.join(process.env.PLV_KEEP_PNG, `readback-${name}.json`), JSON.stringify(state, null, 1));
     }
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A label part asked of every kind is applied only where the slide then
+// shows it: labels that read otherwise than with the values alone. Where the kind draws no such part the call is refused, the slide
+// as it was; a line's points, say, are labelled with their values alone.
+test("a data label part is applied where every kind draws it and refused where it does not", { skip }, async () => {
+  const wrong = [];
+  const refusedKinds = [];
+  for (const [i, type] of KINDS.entries()) {
+    const ref = (await ok("create_chart", { ...kindArgs(type, i), title: `Parts: ${type}` })).chart_ref;
+    const id = ref.slice(7);
+    await ok("set_chart_furniture", { chart_ref: ref, dataLabels: true });
+    // The labels with the values alone (a scatter chart's refuse the part).
+    const absolute = { name: "set_chart_furniture", arguments: { chart_ref: ref, dataLabelParts: ["absolute"] } };
+    await client.callTool(absolute);
+    const values = (await ok("get_chart_state", { chart_ref: ref })).dataLabels.map((l) => l.label);
+    for (const part of ["percentage", "text"]) {
+      const before = fs.readFileSync(path.join(folder, "deck.txt"), "utf8");
+      const asked = await client.callTool({ name: "set_chart_furniture", arguments: { chart_ref: ref, dataLabelParts: [part] } });
+      if (asked.isError) {
+        if (!/^chart_op_refused: set_chart_furniture: /.test(textOf(asked))) wrong.push(`${type} ${part}: ${textOf(asked)}`);
+        await ok("list_charts", {});
+        if (fs.readFileSync(path.join(folder, "deck.txt"), "utf8") !== before) wrong.push(`${type} ${part}: refused, and the slide changed`);
+        refusedKinds.push(`${type} ${part}`);
+        continue;
+      }
+      const state = await ok("get_chart_state", { chart_ref: ref });
+      wrong.push(...mismatches(`${type} with ${part} labels`, state, slideShapes(id)));
+      const read = state.dataLabels.map((l) => l.label).sort();
+      if (JSON.stringify(read) === JSON.stringify([...values].sort())) wrong.push(`${type} ${part}: applied, and its labels still read ${JSON.stringify(values)}`);
+      await client.callTool(absolute);
+    }
+  }
+  // Lines and points draw neither part, and a grid without cell texts no text.
+  for (const kind of ["line percentage", "scatter percentage", "bubble text", "stackedBar text"]) {
+    if (!refusedKinds.includes(kind)) wrong.push(`${kind}: applied`);
   }
   assert.deepEqual(wrong, []);
 });
@@ -480,6 +522,124 @@ test("get_chart_state reads back the colours series and bars are drawn in", { sk
     assert.equal(typeof added.series.find((one) => one.name === "East").color, "string", type);
     wrong.push(...mismatches(`${type} with a series added`, added, slideShapes(id)));
   }
+  assert.deepEqual(wrong, []);
+});
+
+// A combination chart whose value axes change sides reads each series
+// against the side its axis now stands on: the bars' axis moved right takes
+// the line's axis to the left.
+test("get_chart_state reads back each series against its value axis after the axes change sides", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("combo-orders")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  const sides = async () => Object.fromEntries((await ok("get_chart_state", { chart_ref: ref })).series.map((one) => [one.name, one.axis]));
+  const before = await sides();
+  for (const [axis, moveTo] of [["primaryRange", "right"], ["secondaryRange", "right"]]) {
+    assert.equal((await ok("configure_axes", { chart_ref: ref, axes: [{ axis, moveTo }] })).status, "applied");
+    wrong.push(...mismatches(`combo-orders with the ${axis} axis moved ${moveTo}`, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
+    const flipped = Object.fromEntries(Object.entries(before).map(([name, side]) => [name, { left: "right", right: "left" }[side] ?? side]));
+    assert.deepEqual(await sides(), axis === "primaryRange" ? flipped : before, `${axis} moved ${moveTo}`);
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
+// The stacked sample made another type loses its CAGR and difference
+// arrows, as the answer says, and its plot keeps its size: the arrows,
+// anchored on the stacks, squeezed a clustered plot into a strip whose
+// value labels stood on one another.
+test("a type change removes the arrows and the plot keeps its size", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("stacked-bar-growth")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  // The sample as it ships, whatever the tests before made of it.
+  const sample = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "stacked-bar-growth.json"), "utf8"));
+  await ok("set_chart_data", { chart_ref: ref, chart_data: sample });
+  const wrong = [];
+  const height = () => slideShapes(id).find((one) => one.name === "axisLine-left")?.h ?? 0;
+  const before = height();
+  assert.ok(before > 100, `the plot stands ${before} points high`);
+  for (const type of ["clusteredBar", "line"]) {
+    const answer = await ok("edit_chart", { chart_ref: ref, type });
+    const note = answer.steps[0].result.note ?? "";
+    if (!/a type change removes the arrows; "cagr-1" and "diff-1" were removed/.test(note)) wrong.push(`${type}: ${JSON.stringify(answer)}`);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    if (state.annotations.length > 0) wrong.push(`${type}: annotations read ${JSON.stringify(state.annotations)}`);
+    wrong.push(...mismatches(`stacked-bar-growth made ${type}`, state, slideShapes(id)));
+    if (height() < 0.8 * before) wrong.push(`${type}: the plot stands ${height()} points high, ${before} before`);
+    // The value labels stand apart, each above the one before it.
+    const ticks = slideShapes(id).filter((one) => /^axisLabel-left-\d+$/.test(one.name)).sort((a, b) => b.y - a.y);
+    for (let k = 1; k < ticks.length; k++) if (ticks[k - 1].y - ticks[k].y < ticks[k].h) wrong.push(`${type}: ${ticks[k].name} stands on ${ticks[k - 1].name}`);
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "typed.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-growth-${type}.png`));
+    }
+    await ok("set_chart_data", { chart_ref: ref, chart_data: sample });
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
+// A chart of two years made a pie shows a slice for each department, the
+// year heading its one column; and a pie's slice hidden by style_series
+// is gone from the slide, the others standing as they read back.
+test("get_chart_state reads back a pie's slices as drawn after a type change and a hidden slice", { skip }, async () => {
+  const wrong = [];
+  for (const [sample, edit] of [
+    ["clustered-bar-headcount", ["edit_chart", { type: "pie" }]],
+    ["pie-costs", ["style_series", { series: [{ index: 0, visible: false }] }]],
+  ]) {
+    const id = `e${SAMPLES.indexOf(sample)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    assert.equal((await ok(edit[0], { chart_ref: ref, ...edit[1] })).status, "applied", sample);
+    await ok("set_chart_furniture", { chart_ref: ref, legend: true, dataLabels: true });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const shapes = slideShapes(id);
+    wrong.push(...mismatches(`${sample} after ${edit[0]}`, state, shapes));
+    const slices = shapes.filter((one) => /^slice-\d+$/.test(one.name)).length;
+    const drawn = state.series.filter((one) => one.drawnAs === "slice").length;
+    if (slices !== drawn) wrong.push(`${sample} after ${edit[0]}: ${slices} slices drawn, ${drawn} read back`);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A bar Mekko whose width row holds a width below 0 draws no column for it,
+// nor its category label or total: the labels on the slide each stand under
+// their own column and read back as drawn, the bubble sample made a bar
+// Mekko among them (Gamma's growth of -2 is its width).
+test("get_chart_state reads back a bar Mekko without the column its width leaves out", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("bubble-products")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  assert.equal((await ok("edit_chart", { chart_ref: ref, type: "barMekko" })).status, "applied");
+  for (const [what, edit] of [["made a bar Mekko", null], ["in data order", { path: "barMekko.sort", value: "dataOrder" }]]) {
+    if (edit) await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: edit }] });
+    await ok("set_chart_furniture", { chart_ref: ref, totals: true });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    const shapes = slideShapes(id);
+    wrong.push(...mismatches(`bubble-products ${what}`, state, shapes));
+    const bottom = state.axes.find((a) => a.side === "bottom");
+    if (!bottom || JSON.stringify([...bottom.labels].sort()) !== JSON.stringify(["Alpha", "Beta", "Delta"])) wrong.push(`${what}: bottom labels read ${JSON.stringify(bottom?.labels)}`);
+    if (state.totals.some((t) => t.category === "Gamma")) wrong.push(`${what}: a total reads for Gamma, which has no column`);
+    // Each label stands under its own column.
+    for (const label of shapes.filter((one) => /^axisLabel-bottom-/.test(one.name))) {
+      const c = state.categories.indexOf(label.text);
+      const bars = shapes.filter((one) => new RegExp(`^segment-${c}-\\d+$`).test(one.name));
+      const centre = label.x + label.w / 2;
+      if (bars.length && !bars.some((b) => b.x <= centre && centre <= b.x + b.w)) wrong.push(`${what}: ${label.text} stands under no column of its own`);
+    }
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "mekko.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-bar-mekko-${edit ? "data-order" : "sorted"}.png`));
+    }
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
   assert.deepEqual(wrong, []);
 });
 

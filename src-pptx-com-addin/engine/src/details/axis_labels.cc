@@ -210,7 +210,9 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
   // several times on a long chart.
   out.reserve(out.size() + n + 64);
   paint::TickLabelTexts texts(a.labels);
+  const auto spans = chart.mekko_columns();
   for (std::size_t i = 0; i < n; ++i) {
+    if (model::widthless(spans, i)) continue;
     const std::string& name = chart.categories[i];
     const axes::CategoryKey key = axes::category_key(chart, i, name);
     const std::size_t index = static_cast<std::size_t>(key.index);
@@ -302,7 +304,9 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
   const std::size_t n = std::min(chart.categories.size(), slots.size());
   out.reserve(out.size() + n + 64);
   paint::TickLabelTexts texts(a.labels);
+  const auto spans = chart.mekko_columns();
   for (std::size_t i = 0; i < n; ++i) {
+    if (model::widthless(spans, i)) continue;
     const std::string& name = chart.categories[i];
     const axes::CategoryKey key = axes::category_key(chart, i, name);
     const std::size_t index = static_cast<std::size_t>(key.index);

@@ -92,7 +92,9 @@ std::vector<Tick> column_ticks(const model::Chart& chart, const plv_pptx_scene::
   std::vector<Tick> ticks;
   const auto columns = chart.mekko_columns();
   if (!columns) return ticks;
-  for (const model::ColumnSpan& c : *columns) {
+  for (std::size_t i = 0; i < columns->size(); ++i) {
+    if (model::widthless(columns, i)) continue;
+    const model::ColumnSpan& c = (*columns)[i];
     const double mid = 0.5 * (c.first + c.second);
     ticks.emplace_back(100 * mid, plot.x + plot.w * mid);
   }

@@ -230,8 +230,9 @@ void stacked(const Common& c, Totals& out, std::vector<Element>& list) {
     list.reserve(list.size() + n);
     out.obstacles.reserve(n);
   }
+  const auto spans = chart.mekko_columns();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!c.shown.column(i)) continue;
+    if (!c.shown.column(i) || model::widthless(spans, i)) continue;
     const double pos = values.positive_sums[i];
     const double neg = values.negative_sums[i];
     if (pos == 0 && neg == 0) continue;

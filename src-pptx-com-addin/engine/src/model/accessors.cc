@@ -181,6 +181,10 @@ std::vector<std::size_t> Chart::render_order() const {
   return order;
 }
 
+bool widthless(const std::optional<std::vector<ColumnSpan>>& spans, std::size_t column) {
+  return spans && column < spans->size() && !((*spans)[column].second > (*spans)[column].first);
+}
+
 std::optional<std::vector<ColumnSpan>> Chart::mekko_columns() const {
   if (mekko_widths) {
     const std::vector<double>& widths = *mekko_widths;

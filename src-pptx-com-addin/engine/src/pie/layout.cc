@@ -85,8 +85,11 @@ std::vector<const plv_json::Value*> rows(const plv_json::Value& document) {
   std::vector<const plv_json::Value*> out;
   const plv_json::Value& data = doc::at(document, "seriesData");
   if (!data.is_array()) return out;
-  for (const plv_json::Value& row : data) {
-    if (!blank(row)) out.push_back(&row);
+  // Row 0 is the grid's header: its column header is no slice (a pie made
+  // from a chart of years would draw "2024" as one), and the slices count
+  // from the first data row, as series are hidden and coloured by it.
+  for (std::size_t r = 1; r < data.size(); ++r) {
+    if (!blank(data[r])) out.push_back(&data[r]);
   }
   return out;
 }
@@ -94,17 +97,21 @@ std::vector<const plv_json::Value*> rows(const plv_json::Value& document) {
 std::vector<Slice> slices(const plv_json::Value& document) {
   std::vector<Slice> out;
   const plv_json::Value& overrides = doc::at(document, {"seriesVisibility", "overrides"});
-  std::size_t k = 0;
-  for (const plv_json::Value* row : rows(document)) {
-    const bool hidden = doc::is_false(doc::at(overrides, doc::index_key(k)));
-    ++k;
-    if (hidden) continue;
-    const double value = numeric_value(cell_of(*row, 1));
+  const plv_json::Value& data = doc::at(document, "seriesData");
+  // Each slice is its data row's series, by the row's place below the
+  // header: it is hidden, coloured, named in the legend and picked out by
+  // that index, so a slice after one hidden or left out (no value) keeps its
+  // own colour and its own settings.
+  for (std::size_t r = 1; data.is_array() && r < data.size(); ++r) {
+    const plv_json::Value& row = data[r];
+    const std::size_t k = r - 1;
+    if (blank(row) || doc::is_false(doc::at(overrides, doc::index_key(k)))) continue;
+    const double value = numeric_value(cell_of(row, 1));
     if (!(value > 0)) continue;
     Slice s;
-    s.name = cell_text(cell_of(*row, 0));
+    s.name = cell_text(cell_of(row, 0));
     s.value = value;
-    s.index = out.size();
+    s.index = k;
     out.push_back(std::move(s));
   }
   double total = 0;

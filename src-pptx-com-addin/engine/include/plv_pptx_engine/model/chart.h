@@ -156,6 +156,12 @@ class TotalsShown {
   bool pie_;
 };
 
+// Whether `column` stands among `spans` (Chart::mekko_columns) as a column
+// of no width, as a bar Mekko draws a width of 0 or below: nothing of it is
+// drawn, neither its label nor its total, which would stand on the
+// neighbouring column's place and share its label's id.
+bool widthless(const std::optional<std::vector<ColumnSpan>>& spans, std::size_t column);
+
 // Loads a chart document; nullopt when this engine does not draw it (the
 // caller then refuses with document::not_drawn_message), also for a grid of
 // more than 2^24 value cells (series rows times categories).

@@ -31,8 +31,8 @@ namespace plv_pptx_engine::pie {
 // One visible slice; `index` is its position in the slice list.
 struct Slice {
   std::string name;
-  std::size_t index = 0;
-  double value = 0;    // always > 0
+  std::size_t index = 0;  // its series: the data row's place below the header
+  double value = 0;       // always > 0
   double percent = 0;  // share of the total, 0..100
   double start = 0;
   double end = 0;
@@ -89,7 +89,8 @@ double numeric_value(const plv_json::Value* cell);
 // The text of a category cell: texts as they are, numbers as their JSON text.
 std::string cell_text(const plv_json::Value* cell);
 
-// The non-blank rows of "seriesData", in data order.
+// The non-blank data rows of "seriesData" (below its header row), in data
+// order.
 std::vector<const plv_json::Value*> rows(const plv_json::Value& document);
 
 std::vector<Slice> slices(const plv_json::Value& document);
