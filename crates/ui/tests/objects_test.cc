@@ -887,6 +887,35 @@ TEST(ObjectSelection, DeleteKeysWithASlicerSelectedClearNoCells) {
   }
 }
 
+// A right click on a slicer, on its header or on one of its items, selects the slicer; the
+// cell menu, which would act on the cell hidden under it, does not open, and the cell selection
+// stays where it was.
+TEST(ObjectSelection, RightClickOnASlicerSelectsItAndOpensNoCellMenu) {
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "Region"}});
+  run_ok(h, "cell.set", {{"cell", "A2"}, {"input", "East"}});
+  run_ok(h, "cell.set", {{"cell", "A3"}, {"input", "West"}});
+  run_ok(h, "insert.table", {{"range", "A1:A3"}});
+  run_ok(h, "insert.slicer", {{"column", "Region"}, {"at", "D2"}, {"width", 200},
+                              {"height", 120}});
+  h.settle();
+  const grid::Geo geo = *h.app.grid.last_geo;
+  const tk::Rect sr = chartview::anchor_rect(geo, active(h), active(h).slicers.at(0).anchor);
+  const auto lay = chartview::slicer_layout(sr, 2, 1, geo.scale);
+  for (const tk::Vec2 at : {tk::Vec2{sr.left + 8, sr.top + 4}, lay.items.at(0).center()}) {
+    SCOPED_TRACE(at.y);
+    run_ok(h, "selection.set", {{"cell", "A5"}});
+    h.app.selected_object.reset();
+    h.app.grid.cell_menu.reset();
+    h.settle();
+    h.settle(tk::click_at(at, tk::Button::Secondary));
+    EXPECT_EQ(h.app.selected_object, active(h).slicers.at(0).id);
+    EXPECT_FALSE(h.app.grid.cell_menu);
+    EXPECT_EQ(h.app.active_doc()->selection.active, (cellwright_core::addr::CellRef{4, 0}));
+    EXPECT_FALSE(active(h).slicers.at(0).selected);  // a right click filters nothing
+  }
+}
+
 TEST(TextBox, AlertsEscapeAndUnchangedText) {
   Headless h;
   run_ok(h, "insert.textBox", {{"at", "C3"}, {"text", "Hello"}});

@@ -220,6 +220,26 @@ Result find(Session& session, const Json& params) {
   return out;
 }
 
+// The text that replace rewrites in a cell, or none when the cell does not match. A
+// number constant matches on the text find searches (a date as shown, 3/5/2024, not 45365) and is
+// rewritten in the text the cell editor shows for it when that matches too, so that the new
+// text enters as the date or number the user sees; otherwise in the shown text itself.
+template <typename Stored>
+std::optional<std::string> replaced_text(const Workbook& wb, const Sheet& sheet, const Stored& pc,
+                          const CellMatcher& matcher) {
+  const std::uint32_t r = pc.pos.row;
+  const std::uint32_t c = pc.pos.col;
+  std::string input = sheet.input_text(r, c);
+  if (pc.cell.formula || !pc.cell.value.is_number()) {
+    if (!matcher.matches(input)) return std::nullopt;
+    return input;
+  }
+  std::string shown = display::cell_text(wb, sheet, r, c);
+  if (!matcher.matches(shown)) return std::nullopt;
+  std::string edit = display::edit_text(wb, sheet, r, c);
+  return matcher.matches(edit) ? edit : shown;
+}
+
 Result replace(Session& session, const Json& params) {
   const Options o = read_options(params);
   if (o.what.empty()) return bad("edit.replace", std::string_view("missing `what`"));
@@ -243,8 +263,9 @@ Result replace(Session& session, const Json& params) {
       const Sheet& sheet = *ctx.workbook.sheet(si);
       each_searched(sheet, within, [&](const auto& pc) {
         if (!all && (si != active_sheet || pc.pos != active)) return;
-        std::string text = sheet.input_text(pc.pos.row, pc.pos.col);
-        if (!matcher.matches(text)) return;
+        auto found = replaced_text(ctx.workbook, sheet, pc, matcher);
+        if (!found) return;
+        std::string& text = *found;
         hits.push_back(Hit{pc.pos, o.whole_cell   ? with
                                    : o.match_case ? replace_all(text, o.what, with)
                                                   : replace_ci(text, o.what, with)});
