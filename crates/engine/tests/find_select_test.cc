@@ -151,9 +151,9 @@ TEST_F(Find, ReplaceEntersTheTextAsTyped) {
   EXPECT_EQ(ok(s, "edit.replace", R"({"what":"dog","with":"cat","all":false})")["replaced"], 0);
 }
 
-// Replace rewrites the cells find finds: a number constant matches as it is shown, and a date
-// is rewritten in its editor text, which enters again as a date.
-TEST_F(Find, ReplaceMatchesNumbersAsFindShowsThem) {
+// Replace looks in the text the formula bar shows: a date as its editor text, which enters
+// again as a date, and a formatted number as its digits.
+TEST_F(Find, ReplaceLooksInWhatTheFormulaBarShows) {
   set("A1", "3/5/2024");
   set("A2", "1234.5");
   ok(s, "home.numberFormat", R"({"range":"A2","code":"#,##0.00"})");
@@ -166,10 +166,13 @@ TEST_F(Find, ReplaceMatchesNumbersAsFindShowsThem) {
   // The serial number behind a date is not what the user sees, so it is not replaced.
   EXPECT_EQ(ok(s, "edit.replace", R"({"what":"4572","with":"0"})")["replaced"], 0);
   EXPECT_EQ(sheet().value(0, 0).as_number(), march5 + 365);
-  // A formatted number matches its shown text and keeps its format.
-  EXPECT_EQ(ok(s, "edit.replace", R"({"what":"1,234","with":"9"})")["replaced"], 1);
-  EXPECT_EQ(sheet().value(1, 0).as_number(), 9.5);
-  EXPECT_EQ(ok(s, "edit.find", R"({"what":"9.50","all":true})")["count"], 1);
+  // A formatted number is replaced in the digits the formula bar shows, not in its format's
+  // separators, and keeps its format.
+  EXPECT_EQ(ok(s, "edit.replace", R"({"what":"1,234","with":"9"})")["replaced"], 0);
+  EXPECT_EQ(sheet().value(1, 0).as_number(), 1234.5);
+  EXPECT_EQ(ok(s, "edit.replace", R"({"what":"234","with":"999"})")["replaced"], 1);
+  EXPECT_EQ(sheet().value(1, 0).as_number(), 1999.5);
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"1,999.50","all":true})")["count"], 1);
 }
 
 TEST_F(Find, ReplacedFormulaBreaksIntoText) {

@@ -220,24 +220,21 @@ Result find(Session& session, const Json& params) {
   return out;
 }
 
-// The text that replace rewrites in a cell, or none when the cell does not match. A
-// number constant matches on the text find searches (a date as shown, 3/5/2024, not 45365) and is
-// rewritten in the text the cell editor shows for it when that matches too, so that the new
-// text enters as the date or number the user sees; otherwise in the shown text itself.
+// The text that replace rewrites in a cell, or none when the cell does not match. Replace looks
+// in what the cell editor shows, as the formula bar does: a date as 3/5/2024, not its serial
+// 45356, so that "2024" is found in it and the new text enters as the date the user sees; a
+// number as typed (1234.5), not as its format shows it (1,234.50), which only find by value
+// reads.
 template <typename Stored>
 std::optional<std::string> replaced_text(const Workbook& wb, const Sheet& sheet, const Stored& pc,
-                          const CellMatcher& matcher) {
+                                         const CellMatcher& matcher) {
   const std::uint32_t r = pc.pos.row;
   const std::uint32_t c = pc.pos.col;
-  std::string input = sheet.input_text(r, c);
-  if (pc.cell.formula || !pc.cell.value.is_number()) {
-    if (!matcher.matches(input)) return std::nullopt;
-    return input;
-  }
-  std::string shown = display::cell_text(wb, sheet, r, c);
-  if (!matcher.matches(shown)) return std::nullopt;
-  std::string edit = display::edit_text(wb, sheet, r, c);
-  return matcher.matches(edit) ? edit : shown;
+  std::string text = pc.cell.formula || !pc.cell.value.is_number()
+                         ? sheet.input_text(r, c)
+                         : display::edit_text(wb, sheet, r, c);
+  if (!matcher.matches(text)) return std::nullopt;
+  return text;
 }
 
 Result replace(Session& session, const Json& params) {
