@@ -156,6 +156,12 @@ class Parser {
       }
       case TokKind::Func: {
         std::string name = normalize_function_name(t.text);
+        // Only localized text, where a point is no decimal point, spells such a name; written
+        // back as a formula is stored, it would read as a number, so the saved formula would
+        // not be the one entered.
+        if (name.size() > 1 && name[0] == '.' && plv_base::ascii::is_digit(name[1])) {
+          return err("a function name cannot begin with a point and a digit");
+        }
         PLV_TRY(arguments, args());
         if (arguments.size() == 1) {
           if (name == "SINGLE") {

@@ -205,6 +205,17 @@ TEST(Parser, ArrayConstants) {
   for (const auto& c : cases) EXPECT_EQ(parsed(c.text, c.localized), c.expected) << c.text;
 }
 
+// Localized text lets a word begin with a point and a digit, which canonical text reads as a
+// number: such a function name is refused, as no stored formula could keep it, while a point
+// later in a name is a name's own.
+TEST(Parser, AFunctionNameOfAPointAndADigitIsRefused) {
+  for (const char* text : {".1()", ".1(1)", ".1a()"}) {
+    EXPECT_EQ(parsed(text, true).rfind("error: a function name cannot begin with a point", 0), 0u)
+        << text << " -> " << parsed(text, true);
+  }
+  EXPECT_EQ(parsed("A.1()", true), "A.1()");
+}
+
 TEST(Parser, LimitsAndPositions) {
   EXPECT_EQ(parsed("=1+"), "error: unexpected end of formula @0");
   EXPECT_EQ(parsed("=1 2"), "error: unexpected Number(2.0) @2");
