@@ -109,14 +109,19 @@ Package with_embedded() {
   return p;
 }
 
-Package with_embedded_and_link() {
-  Package p = with_embedded();
+// The workbook links another workbook through an empty external link part.
+void add_external_link(Package& p) {
   p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
   p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
   p.parts.push_back(
       {"xl/externalLinks/externalLink1.xml",
        "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
        "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"});
+}
+
+Package with_embedded_and_link() {
+  Package p = with_embedded();
+  add_external_link(p);
   return p;
 }
 
@@ -666,12 +671,7 @@ namespace save_says_test {
 // are, and the saved file holds the moved formula.
 TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
   Package p;
-  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
-  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
-  p.parts = {
-      {"xl/externalLinks/externalLink1.xml",
-       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
-       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  add_external_link(p);
   p.sheet_data =
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"C2\"><f>[1]P!B2+A1+SUM('[1]Q "
       "r'!$A$1:$B$2)</f><v>5</v></c></row><row r=\"3\"><c "
@@ -705,12 +705,7 @@ TEST_F(Says, FormulasNamingAnotherWorkbookFollowRowsOfTheirOwn) {
 // sheet this workbook does not have.
 TEST_F(Says, QuotedReferencesIntoAnotherWorkbookKeepTheirSavedValues) {
   Package p;
-  p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";
-  p.workbook_rels = {{"rIdL", kRel + "/externalLink", "externalLinks/externalLink1.xml"}};
-  p.parts = {
-      {"xl/externalLinks/externalLink1.xml",
-       "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml",
-       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  add_external_link(p);
   p.sheet_data =
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>'[1]Q r'!$A$1+A1</f><v>43</v></c>"
       "<c r=\"C1\"><f>SUM('[1]Q r:S t'!B2:B3)</f><v>7</v></c>"
