@@ -1156,6 +1156,52 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
     EXPECT_EQ(back->workbook.sheets[0]->pivots[i].values.at(0).number_format, "0.000") << i;
 }
 
+// A table refreshed since the read shows the source as it is now, which the records kept with
+// its cache may not hold: the kept cache, shared with the tables beside it, is written back
+// asking for a refresh on open, whatever the definition said of it. Unrefreshed, it is as read.
+TEST(PivotKept, ARefreshedTableHasItsKeptCacheRefreshedOnOpen) {
+  struct Case {
+    const char* root_attr;
+    bool refreshed;
+    const char* saved;
+  } cases[] = {
+      {"", false, "<none>"},
+      {"", true, "1"},
+      {" refreshOnLoad=\"0\"", true, "1"},
+      {" refreshOnLoad=\"0\"", false, "0"},
+      {" refreshOnLoad=\"1\"", true, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.root_attr) + (c.refreshed ? " refreshed" : ""));
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotCache/pivotCacheDefinition1.xml")
+        text = std::regex_replace(text, std::regex("^<pivotCacheDefinition "),
+                                  "<pivotCacheDefinition" + std::string(c.root_attr) + " ");
+    auto read = book.read();
+    auto& pivots = read.workbook.sheets.at(0)->pivots;
+    ASSERT_EQ(pivots.size(), 3u);
+    if (c.refreshed) {
+      auto kept = std::make_shared<features::PivotKept>(*pivots[1].kept);
+      kept->refreshed = true;
+      pivots[1].kept = features::PivotKeptRef(std::move(kept));
+    }
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    auto saved = write_check::unzip(*bytes);
+    const std::string& cache = saved["xl/pivotCache/pivotCacheDefinition1.xml"];
+    EXPECT_EQ(attr_of(cache, "refreshOnLoad"), c.saved) << cache;
+    EXPECT_FALSE(std::regex_search(cache, std::regex("refreshOnLoad=.*refreshOnLoad=")));
+    // Still the one kept cache for all three, its records as read.
+    EXPECT_FALSE(saved.has("xl/pivotCache/pivotCacheDefinition2.xml"));
+    EXPECT_EQ(attr_of(cache, "r:id"), "rIdRec");
+    EXPECT_EQ(saved["xl/pivotCache/pivotCacheRecords1.xml"],
+              write_check::unzip(book.bytes())["xl/pivotCache/pivotCacheRecords1.xml"]);
+    for (const char* part : {"xl/pivotTables/pivotTable1.xml", "xl/pivotTables/pivotTable3.xml"})
+      EXPECT_EQ(attr_of(saved[part], "cacheId"), "1") << part;
+  }
+}
+
 // A records part that does not read as records (cut short, of another element, not XML) is not
 // kept: the open says so, and the save writes the tables from their records on a cache made
 // from the source cells, whose records part reads, instead of handing the damaged part on.

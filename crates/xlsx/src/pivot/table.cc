@@ -469,11 +469,15 @@ void PivotWriter::write_kept_caches(write::Out& out, const FormatId& format_id) 
                std::string(*cache.records));
     }
     const std::string_view text = cache.definition;
+    std::string definition = detail::replace_attrs(text, [&](const detail::AttrAt& a) {
+      return format_attr(cache.styles, text, a, format_id);
+    });
+    // A report refreshed here shows the source as it is now, which the kept records may not
+    // hold: Excel refreshes the cache on open, so its report and field lists agree with it.
+    if (k.refreshed) definition = detail::with_root_attr(definition, "refreshOnLoad", "1");
     out.part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
              "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
-             detail::replace_attrs(text, [&](const detail::AttrAt& a) {
-               return format_attr(cache.styles, text, a, format_id);
-             }));
+             std::move(definition));
   }
   kept_caches_.clear();
 }
