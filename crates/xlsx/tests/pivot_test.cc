@@ -1156,6 +1156,44 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
     EXPECT_EQ(back->workbook.sheets[0]->pivots[i].values.at(0).number_format, "0.000") << i;
 }
 
+// A table written from its record after a change keeps the parts of the report its style marks
+// as the file gave them: banded rows or columns, and headers or a last column left unmarked.
+TEST(PivotKept, AChangedTableKeepsWhatItsStyleMarks) {
+  const std::string cases[] = {
+      " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"1\" showColStripes=\"0\" "
+      "showLastColumn=\"1\"",
+      " showRowHeaders=\"0\" showColHeaders=\"0\" showRowStripes=\"0\" showColStripes=\"1\" "
+      "showLastColumn=\"0\"",
+      " showRowHeaders=\"1\" showColHeaders=\"0\" showRowStripes=\"1\" showColStripes=\"1\" "
+      "showLastColumn=\"1\"",
+  };
+  for (const std::string& marks : cases) {
+    SCOPED_TRACE(marks);
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotTables/pivotTable3.xml")
+        text = std::regex_replace(text, std::regex("</pivotTableDefinition>$"),
+                                  "<pivotTableStyleInfo name=\"PivotStyleMedium9\"" + marks +
+                                      "/></pivotTableDefinition>");
+    auto read = book.read();
+    auto& pivots = read.workbook.sheets.at(0)->pivots;
+    ASSERT_EQ(pivots.size(), 3u);
+    pivots[2].style = "PivotStyleDark3";
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const std::string& changed = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+    // Written from its record (a cache of its own), with the new style and the marks read.
+    EXPECT_EQ(attr_of(changed, "cacheId"), "2");
+    EXPECT_NE(changed.find("<pivotTableStyleInfo name=\"PivotStyleDark3\"" + marks + "/>"),
+              std::string::npos)
+        << changed;
+    // And read again, the same.
+    auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->workbook.sheets.at(0)->pivots.at(2).form, pivots[2].form);
+  }
+}
+
 // A table refreshed since the read shows the source as it is now, which the records kept with
 // its cache may not hold: the kept cache, shared with the tables beside it, is written back
 // asking for a refresh on open, whatever the definition said of it. Unrefreshed, it is as read.

@@ -658,6 +658,13 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   form.grand_total_caption = text("grandTotalCaption");
   form.row_header_caption = text("rowHeaderCaption");
   form.col_header_caption = text("colHeaderCaption");
+  if (const xml::El* si = root.child("pivotTableStyleInfo")) {
+    form.style_row_headers = si->attr_bool("showRowHeaders").value_or(form.style_row_headers);
+    form.style_col_headers = si->attr_bool("showColHeaders").value_or(form.style_col_headers);
+    form.style_row_stripes = si->attr_bool("showRowStripes").value_or(form.style_row_stripes);
+    form.style_col_stripes = si->attr_bool("showColStripes").value_or(form.style_col_stripes);
+    form.style_last_column = si->attr_bool("showLastColumn").value_or(form.style_last_column);
+  }
   for (std::size_t i = 0; i < pfields.size() && i < cache.fields.size(); ++i) {
     const xml::El& pf = *pfields[i];
     features::PivotFieldForm f;

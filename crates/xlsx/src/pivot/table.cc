@@ -334,8 +334,13 @@ std::string table_xml(
 
   x += "<pivotTableStyleInfo";
   if (!t.style.empty()) x += " name=\"" + xml::esc_attr(t.style) + "\"";
-  x += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" "
-       "showLastColumn=\"1\"/></pivotTableDefinition>";
+  // The parts the style marks, as the file gave them (banded rows among them).
+  const features::PivotForm marks = form ? *form : features::PivotForm{};
+  const auto flag = [](bool on) { return on ? "=\"1\"" : "=\"0\""; };
+  x += std::string(" showRowHeaders") + flag(marks.style_row_headers) + " showColHeaders" +
+       flag(marks.style_col_headers) + " showRowStripes" + flag(marks.style_row_stripes) +
+       " showColStripes" + flag(marks.style_col_stripes) + " showLastColumn" +
+       flag(marks.style_last_column) + "/></pivotTableDefinition>";
   return x;
 }
 
