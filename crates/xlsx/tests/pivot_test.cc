@@ -1146,7 +1146,11 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
   EXPECT_NE(saved["xl/workbook.xml"].find("<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId"),
             std::string::npos);
   EXPECT_NE(saved["xl/workbook.xml"].find("<pivotCache cacheId=\"2\""), std::string::npos);
-  EXPECT_TRUE(cellwright_xlsx::pivot::save_losses(read.workbook).empty());
+  // Only the changed table's bold format is lost, and named.
+  EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook),
+            std::vector<std::string>{
+                "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds "
+                "of it, without the formats set on its cells."});
 
   // Read again, the three tables are the records saved, the format with them.
   auto back = cellwright_xlsx::read::read_xlsx(*bytes);
@@ -1318,24 +1322,29 @@ TEST(PivotKept, ATableMovedWholeIsWrittenBackAtItsNewPlace) {
 }
 
 // What a table written from its record loses is named by the save, table by table: a field,
-// a value or a filter whose name the source no longer has (its header was retyped), and the
-// second of a field shown twice. A table that loses nothing is not named.
+// a value or a filter whose name the source no longer has (its header was retyped), the second
+// of a field shown twice, and the formats and conditional formats set on parts of its report.
+// A table that loses nothing is not named.
 TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
   using features::PivotDateGroup;
   using features::PivotSort;
-  const Book book = kept_book();
+  const std::string conditional =
+      "<conditionalFormats count=\"1\"><conditionalFormat priority=\"1\"><pivotAreas "
+      "count=\"1\"><pivotArea type=\"data\"/></pivotAreas></conditionalFormat>"
+      "</conditionalFormats>";
   const struct {
     const char* name;
+    std::string formats;  // in place of the changed table's formats list
     std::function<void(features::PivotTable&)> change;
     std::string says;
     std::vector<std::string> absent;  // from the definition written
   } cases[] = {
-      {"a field shown twice",
+      {"a field shown twice", "",
        [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the second \"Region\" on its axes.",
        {"<colFields"}},
-      {"names the source lacks",
+      {"names the source lacks", "",
        [](features::PivotTable& t) {
          t.rows[0].source_col = "Area";
          t.values[0].source_col = "Revenue";
@@ -1344,10 +1353,27 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the row field \"Area\", the value \"Sum of Sales\" and the filter on \"Rep\".",
        {"<rowFields", "<dataFields", "<pageFields"}},
-      {"nothing lost", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+      {"formats set on its cells", "<formats count=\"1\"><format dxfId=\"1\"><pivotArea type=\"all\"/>"
+       "</format></formats>",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the formats set on its cells.",
+       {"<formats"}},
+      {"conditional formats", conditional,
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without its conditional formats.",
+       {"<conditionalFormats"}},
+      {"an empty formats list", "<formats count=\"0\"/>",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+      {"nothing lost", "", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotTables/pivotTable3.xml")
+        text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), c.formats);
     auto read = book.read();
     c.change(read.workbook.sheets.at(0)->pivots.at(2));
     const auto says = cellwright_xlsx::pivot::save_losses(read.workbook);

@@ -790,6 +790,16 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     lacks_add(lacks, "its calculated items and label or value filters");
   }
 
+  // Formats set on parts of the report name them by field and item positions of this
+  // definition, which a table written anew from its record does not keep: they are named.
+  const auto listed = [&](std::string_view list, std::string_view item) {
+    const xml::El* el = root.child(list);
+    return el && el->child(item);
+  };
+  if (listed("formats", "format")) lacks_add(lacks, "the formats set on its cells");
+  if (listed("conditionalFormats", "conditionalFormat"))
+    lacks_add(lacks, "its conditional formats");
+
   std::vector<features::PivotFilter> axis_filters;
   Axis rows = read_table(ctx, cache, pfields, items, rows_x, axis_filters, lacks);
   Axis cols = read_table(ctx, cache, pfields, items, cols_x, axis_filters, lacks);
