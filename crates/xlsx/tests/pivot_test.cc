@@ -186,6 +186,42 @@ TEST(PivotRead, FieldItemsGiveSortCollapsedItemsAndFilters) {
   EXPECT_EQ(t.filters[1].selected, (std::vector<std::string>{"East", "North"}));
 }
 
+// A page field's item is a place in its field's item list, which runs in the order the items
+// are shown and names a cache item at each place; without a list it is the cache's own place.
+TEST(PivotRead, APageFieldsItemIsAPlaceInItsItemList) {
+  const struct {
+    const char* items;  // of the page field's pivotField, "" for none
+    const char* item;
+    std::optional<std::vector<std::string>> selected;
+  } cases[] = {
+      {"<item x=\"2\"/><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>", "0",
+       std::vector<std::string>{"North"}},
+      {"<item x=\"2\"/><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>", "2",
+       std::vector<std::string>{"West"}},
+      // Past the list's data items (the default one is no item to select).
+      {"<item x=\"2\"/><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>", "3", std::nullopt},
+      // A place whose cache item is not there.
+      {"<item x=\"7\"/><item x=\"0\"/>", "0", std::nullopt},
+      {"", "1", std::vector<std::string>{"West"}},
+      {"", "3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.items) + " item " + c.item);
+    const std::string items = *c.items ? std::string("<items>") + c.items + "</items>" : "";
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField "
+                                "axis=\"axisPage\" showAll=\"0\">" +
+                                items +
+                                "</pivotField><pivotField/><pivotField/></pivotFields>"
+                                "<pageFields><pageField fld=\"0\" item=\"" +
+                                c.item + "\" hier=\"-1\"/></pageFields>"),
+                      kCache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    ASSERT_EQ(t.filters.size(), 1u);
+    EXPECT_EQ(t.filters[0].source_col, "Region");
+    EXPECT_EQ(t.filters[0].selected, c.selected);
+  }
+}
+
 // A field without a sort type shows its items in the order of its item list; the record keeps
 // that order as the sort the list runs in, and as first-seen order when it runs in none.
 TEST(PivotRead, AnItemListWithoutSortTypeGivesTheSortItRunsIn) {

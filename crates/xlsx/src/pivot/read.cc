@@ -534,14 +534,6 @@ std::optional<std::string> label_at(const CacheIn& cache, std::size_t field,
   return labels[*x];
 }
 
-std::optional<std::string> label_at(const CacheIn& cache, std::size_t field, const xml::El& item,
-                                    std::string_view attr) {
-  auto x = item.attr_u32(attr);
-  const auto& labels = cache.fields[field].item_labels();
-  if (!x || *x >= labels.size()) return std::nullopt;
-  return labels[*x];
-}
-
 std::vector<std::int64_t> indexes(const xml::El& root, std::string_view list) {
   std::vector<std::int64_t> out;
   if (const xml::El* l = root.child(list))
@@ -829,8 +821,15 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       if (!ref) continue;
       const auto index = static_cast<std::size_t>(*fld);
       features::PivotFilter filter{ref->name, std::nullopt};
-      if (pf.attr_u32("item")) {
-        if (auto label = label_at(cache, index, pf, "item")) filter.selected = std::vector{*label};
+      if (auto item = pf.attr_u32("item")) {
+        // The item is a position in the field's item list, which Excel keeps in the order it
+        // shows them; each names its cache item. A field without a list names the cache's.
+        const auto& listed = items_of(items, index);
+        const std::optional<std::uint32_t> x =
+            listed.empty() ? std::optional<std::uint32_t>(*item)
+            : *item < listed.size() ? listed[*item].x
+                                    : std::nullopt;
+        if (auto label = label_at(cache, index, x)) filter.selected = std::vector{*label};
       } else if (index < pfields.size()) {
         const auto& listed = items_of(items, index);
         if (std::any_of(listed.begin(), listed.end(), [](const FieldItem& i) { return i.hidden; })) {
