@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "../../xlsx/tests/cfb_fixture.h"
@@ -307,6 +308,74 @@ TEST_F(FilePeers, APivotTableMovedByInsertedRowsIsDrawnWhereItsCellsWent) {
   column_h.resize(std::max<std::size_t>(column_h.size(), 17));
   EXPECT_EQ(std::vector<std::string>(column_h.begin() + 9, column_h.begin() + 17),
             (std::vector<std::string>{"", "", "Region", "East", "West", "Total Result", "", ""}));
+}
+
+TEST_F(FilePeers, ARefreshedPivotTableKeptAsReadHasExcelRefreshItsCacheOnOpen) {
+  // A PivotTable that LibreOffice saved is written back from the parts it was read with while
+  // its record is unchanged, records included. Refreshed here after a source cell changed, the
+  // report shows the new sum in the same cells; the kept records still hold the old value, so
+  // the saved cache must ask for a refresh on open, or Excel's report and field lists go back
+  // to the values the file was read with. Saved without a refresh, it stays as read.
+  auto cell = [](const char* type, const std::string& v) {
+    return std::string("<table:table-cell office:value-type=\"") + type + "\"" +
+           (std::string(type) == "float" ? " office:value=\"" + v + "\"" : "") + "><text:p>" + v +
+           "</text:p></table:table-cell>";
+  };
+  std::string data;
+  const char* rows[][2] = {{"East", "10"}, {"West", "20"}, {"East", "30"}};
+  data += "<table:table-row>" + cell("string", "Region") + cell("string", "Sales") +
+          "</table:table-row>";
+  for (const auto& r : rows)
+    data += "<table:table-row>" + cell("string", r[0]) + cell("float", r[1]) + "</table:table-row>";
+  write("pilot.fods",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+        "<office:spreadsheet><table:table table:name=\"Data\">" +
+            data +
+            "</table:table><table:table table:name=\"Report\"><table:table-row><table:table-cell/>"
+            "</table:table-row></table:table><table:data-pilot-tables><table:data-pilot-table "
+            "table:name=\"Pilot1\" table:target-range-address=\"Report.A1:Report.B5\">"
+            "<table:source-cell-range table:cell-range-address=\"Data.A1:Data.B4\"/>"
+            "<table:data-pilot-field table:source-field-name=\"Region\" "
+            "table:orientation=\"row\"/><table:data-pilot-field table:source-field-name=\"Sales\" "
+            "table:orientation=\"data\" table:function=\"sum\"/></table:data-pilot-table>"
+            "</table:data-pilot-tables></office:spreadsheet></office:body></office:document>");
+  soffice("--convert-to xlsx " + at("pilot.fods"));
+  ok(s, "file.open", Json{{"path", at("pilot.xlsx")}}.dump());
+  const std::string read_range = ok(s, "pivot.list")[0]["range"].get<std::string>();
+  const std::string tables =
+      "import openpyxl,sys\n"
+      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+      "  for p in ws._pivots:\n"
+      "    print(p.name, p.location.ref, p.useAutoFormatting, p.cache.refreshOnLoad,\n"
+      "          [r.name for r in p.dataFields])\n";
+  ok(s, "file.saveAs", Json{{"path", at("as_read.xlsx")}}.dump());
+  const std::string as_read = python(tables, at("as_read.xlsx"));
+  EXPECT_EQ(as_read, python(tables, at("pilot.xlsx")));
+  EXPECT_NE(as_read.find("Pilot1"), std::string::npos) << as_read;
+  EXPECT_EQ(as_read.find("True ['"), std::string::npos) << as_read;
+
+  ok(s, "sheet.activate", R"({"sheet":"Data"})");
+  set("B2", "15");
+  ok(s, "pivot.refresh", R"({"pivot":"Pilot1","replace":true})");
+  const Json listed = ok(s, "pivot.list");
+  ASSERT_EQ(listed[0]["range"].get<std::string>(), read_range) << "the report moved or grew";
+  ok(s, "file.saveAs", Json{{"path", at("refreshed.xlsx")}}.dump());
+  const std::string refreshed = python(tables, at("refreshed.xlsx"));
+  // The same kept table (LibreOffice's own formatting flag and caption), on a cache that
+  // Excel refreshes on open.
+  EXPECT_EQ(refreshed, std::regex_replace(as_read, std::regex("(False|None) \\["), "True ["))
+      << refreshed;
+  // The report cells show the sum the refreshed cache gives.
+  EXPECT_NE(python("import openpyxl,sys\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1])['Report']\n"
+                   "print([c for r in ws.iter_rows(values_only=True) for c in r])\n",
+                   at("refreshed.xlsx"))
+                .find("45"),
+            std::string::npos);
 }
 
 TEST_F(FilePeers, AnImplicitIntersectionMadeHereIsSavedAsThePlainFormula) {

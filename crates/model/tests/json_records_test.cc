@@ -623,12 +623,18 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   form.col_header_caption = "Kind";
   form.data_position = 2;
   form.fields = {f::PivotFieldForm{"Rep", false, false, false, false, true}};
+  // Every style mark the other way from its default.
+  form.style_row_headers = false;
+  form.style_col_headers = false;
+  form.style_row_stripes = true;
+  form.style_col_stripes = true;
+  form.style_last_column = false;
   every.form = form;
   expect_round_trip(every);
   const std::string every_text = compact(wr(every));
   for (const char* key :
        {"\"id\"", "\"calculated_fields\"", "\"values_on_rows\"", "\"values_position\":1",
-        "\"row_header_caption\":\"Area\"", "\"blank_row\":true"}) {
+        "\"row_header_caption\":\"Area\"", "\"blank_row\":true", "\"style_row_stripes\":true"}) {
     EXPECT_NE(every_text.find(key), std::string::npos) << key;
   }
 }

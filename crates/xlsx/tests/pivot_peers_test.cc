@@ -165,6 +165,53 @@ TEST(PivotPeers, LibreOfficeSeesTheDataPilotAndSavesItBackAsRecords) {
   EXPECT_EQ(got.values[1].func, features::PivotFunc::Count);
 }
 
+// A page field that shows one item names it by its place in the field's item list, which Excel
+// keeps in the order it shows the items rather than the cache's. Our file with that list turned
+// around, and the item's place with it, reads back with the same item selected, and LibreOffice
+// lays the table out with that item too.
+TEST(PivotPeers, APageFieldsItemIsTheSameItemToLibreOffice) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  auto wb = report_book();
+  wb.sheets[1]->pivots[0].filters[0].selected = std::vector<std::string>{"4"};
+  const fs::path ours = save(dir.path / "ours.xlsx", wb);
+  const fs::path turned = dir.path / "turned.xlsx";
+  const fs::path py = dir.path / "turn.py";
+  std::ofstream(py) << R"py(import re, sys, zipfile
+src, dst = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
+for info in src.infolist():
+    data = src.read(info.filename)
+    if info.filename == "xl/pivotTables/pivotTable1.xml":
+        text = data.decode()
+        m = re.search(r'<pivotField axis="axisPage"[^>]*><items count="[0-9]+">((?:<item x="[0-9]+"/>)+)', text)
+        items = re.findall(r'<item x="[0-9]+"/>', m.group(1))
+        at = int(re.search(r'<pageField fld="[0-9]+" item="([0-9]+)"', text).group(1))
+        chosen, items = items[at], items[::-1]
+        text = text[:m.start(1)] + "".join(items) + text[m.end(1):]
+        text = re.sub(r'(<pageField fld="[0-9]+" item=")[0-9]+', lambda k: k.group(1) + str(items.index(chosen)), text)
+        print(at, items.index(chosen))
+        data = text.encode()
+    dst.writestr(info, data)
+dst.close()
+)py";
+  // The item moved to another place (it was the fourth of six).
+  ASSERT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " " + turned.string() +
+                " 2>&1"),
+            "3 2\n");
+  auto back = cellwright_xlsx::read::read_xlsx(slurp(turned));
+  ASSERT_TRUE(back);
+  const auto& filters = back->workbook.sheets.at(1)->pivots.at(0).filters;
+  ASSERT_EQ(filters.size(), 1u);
+  EXPECT_EQ(filters[0].selected, (std::vector<std::string>{"4"}));
+
+  const std::string cmd = "timeout 300 /usr/bin/python3 " +
+                          (pivot_tools_dir() / "lo_objects.py").string() + " --refresh " +
+                          (dir.path / "profile").string() + " " + turned.string();
+  const std::string line = run(cmd);
+  // The report filter's cells as LibreOffice laid them out: its name and the item it shows.
+  EXPECT_NE(line.find("\"Units\", \"\"], [0, 1, \"4\""), std::string::npos) << line;
+}
+
 // The fixture LibreOffice made (tools/make_fixtures.py): two DataPilots on Data.
 TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   auto r =

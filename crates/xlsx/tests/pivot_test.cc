@@ -186,6 +186,42 @@ TEST(PivotRead, FieldItemsGiveSortCollapsedItemsAndFilters) {
   EXPECT_EQ(t.filters[1].selected, (std::vector<std::string>{"East", "North"}));
 }
 
+// A page field's item is a place in its field's item list, which runs in the order the items
+// are shown and names a cache item at each place; without a list it is the cache's own place.
+TEST(PivotRead, APageFieldsItemIsAPlaceInItsItemList) {
+  const struct {
+    const char* items;  // of the page field's pivotField, "" for none
+    const char* item;
+    std::optional<std::vector<std::string>> selected;
+  } cases[] = {
+      {"<item x=\"2\"/><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>", "0",
+       std::vector<std::string>{"North"}},
+      {"<item x=\"2\"/><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>", "2",
+       std::vector<std::string>{"West"}},
+      // Past the list's data items (the default one is no item to select).
+      {"<item x=\"2\"/><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>", "3", std::nullopt},
+      // A place whose cache item is not there.
+      {"<item x=\"7\"/><item x=\"0\"/>", "0", std::nullopt},
+      {"", "1", std::vector<std::string>{"West"}},
+      {"", "3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.items) + " item " + c.item);
+    const std::string items = *c.items ? std::string("<items>") + c.items + "</items>" : "";
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField "
+                                "axis=\"axisPage\" showAll=\"0\">" +
+                                items +
+                                "</pivotField><pivotField/><pivotField/></pivotFields>"
+                                "<pageFields><pageField fld=\"0\" item=\"" +
+                                c.item + "\" hier=\"-1\"/></pageFields>"),
+                      kCache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    ASSERT_EQ(t.filters.size(), 1u);
+    EXPECT_EQ(t.filters[0].source_col, "Region");
+    EXPECT_EQ(t.filters[0].selected, c.selected);
+  }
+}
+
 // A field without a sort type shows its items in the order of its item list; the record keeps
 // that order as the sort the list runs in, and as first-seen order when it runs in none.
 TEST(PivotRead, AnItemListWithoutSortTypeGivesTheSortItRunsIn) {
@@ -1146,7 +1182,11 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
   EXPECT_NE(saved["xl/workbook.xml"].find("<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId"),
             std::string::npos);
   EXPECT_NE(saved["xl/workbook.xml"].find("<pivotCache cacheId=\"2\""), std::string::npos);
-  EXPECT_TRUE(cellwright_xlsx::pivot::save_losses(read.workbook).empty());
+  // Only the changed table's bold format is lost, and named.
+  EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook),
+            std::vector<std::string>{
+                "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds "
+                "of it, without the formats set on its cells."});
 
   // Read again, the three tables are the records saved, the format with them.
   auto back = cellwright_xlsx::read::read_xlsx(*bytes);
@@ -1154,6 +1194,90 @@ TEST(PivotKept, UnchangedTablesKeepTheirCacheWithThisPackagesIds) {
   ASSERT_EQ(back->workbook.sheets.at(0)->pivots.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i)
     EXPECT_EQ(back->workbook.sheets[0]->pivots[i].values.at(0).number_format, "0.000") << i;
+}
+
+// A table written from its record after a change keeps the parts of the report its style marks
+// as the file gave them: banded rows or columns, and headers or a last column left unmarked.
+TEST(PivotKept, AChangedTableKeepsWhatItsStyleMarks) {
+  const std::string cases[] = {
+      " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"1\" showColStripes=\"0\" "
+      "showLastColumn=\"1\"",
+      " showRowHeaders=\"0\" showColHeaders=\"0\" showRowStripes=\"0\" showColStripes=\"1\" "
+      "showLastColumn=\"0\"",
+      " showRowHeaders=\"1\" showColHeaders=\"0\" showRowStripes=\"1\" showColStripes=\"1\" "
+      "showLastColumn=\"1\"",
+  };
+  for (const std::string& marks : cases) {
+    SCOPED_TRACE(marks);
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotTables/pivotTable3.xml")
+        text = std::regex_replace(text, std::regex("</pivotTableDefinition>$"),
+                                  "<pivotTableStyleInfo name=\"PivotStyleMedium9\"" + marks +
+                                      "/></pivotTableDefinition>");
+    auto read = book.read();
+    auto& pivots = read.workbook.sheets.at(0)->pivots;
+    ASSERT_EQ(pivots.size(), 3u);
+    pivots[2].style = "PivotStyleDark3";
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const std::string& changed = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+    // Written from its record (a cache of its own), with the new style and the marks read.
+    EXPECT_EQ(attr_of(changed, "cacheId"), "2");
+    EXPECT_NE(changed.find("<pivotTableStyleInfo name=\"PivotStyleDark3\"" + marks + "/>"),
+              std::string::npos)
+        << changed;
+    // And read again, the same.
+    auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->workbook.sheets.at(0)->pivots.at(2).form, pivots[2].form);
+  }
+}
+
+// A table refreshed since the read shows the source as it is now, which the records kept with
+// its cache may not hold: the kept cache, shared with the tables beside it, is written back
+// asking for a refresh on open, whatever the definition said of it. Unrefreshed, it is as read.
+TEST(PivotKept, ARefreshedTableHasItsKeptCacheRefreshedOnOpen) {
+  struct Case {
+    const char* root_attr;
+    bool refreshed;
+    const char* saved;
+  } cases[] = {
+      {"", false, "<none>"},
+      {"", true, "1"},
+      {" refreshOnLoad=\"0\"", true, "1"},
+      {" refreshOnLoad=\"0\"", false, "0"},
+      {" refreshOnLoad=\"1\"", true, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.root_attr) + (c.refreshed ? " refreshed" : ""));
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotCache/pivotCacheDefinition1.xml")
+        text = std::regex_replace(text, std::regex("^<pivotCacheDefinition "),
+                                  "<pivotCacheDefinition" + std::string(c.root_attr) + " ");
+    auto read = book.read();
+    auto& pivots = read.workbook.sheets.at(0)->pivots;
+    ASSERT_EQ(pivots.size(), 3u);
+    if (c.refreshed) {
+      auto kept = std::make_shared<features::PivotKept>(*pivots[1].kept);
+      kept->refreshed = true;
+      pivots[1].kept = features::PivotKeptRef(std::move(kept));
+    }
+    auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    auto saved = write_check::unzip(*bytes);
+    const std::string& cache = saved["xl/pivotCache/pivotCacheDefinition1.xml"];
+    EXPECT_EQ(attr_of(cache, "refreshOnLoad"), c.saved) << cache;
+    EXPECT_FALSE(std::regex_search(cache, std::regex("refreshOnLoad=.*refreshOnLoad=")));
+    // Still the one kept cache for all three, its records as read.
+    EXPECT_FALSE(saved.has("xl/pivotCache/pivotCacheDefinition2.xml"));
+    EXPECT_EQ(attr_of(cache, "r:id"), "rIdRec");
+    EXPECT_EQ(saved["xl/pivotCache/pivotCacheRecords1.xml"],
+              write_check::unzip(book.bytes())["xl/pivotCache/pivotCacheRecords1.xml"]);
+    for (const char* part : {"xl/pivotTables/pivotTable1.xml", "xl/pivotTables/pivotTable3.xml"})
+      EXPECT_EQ(attr_of(saved[part], "cacheId"), "1") << part;
+  }
 }
 
 // A records part that does not read as records (cut short, of another element, not XML) is not
@@ -1234,24 +1358,29 @@ TEST(PivotKept, ATableMovedWholeIsWrittenBackAtItsNewPlace) {
 }
 
 // What a table written from its record loses is named by the save, table by table: a field,
-// a value or a filter whose name the source no longer has (its header was retyped), and the
-// second of a field shown twice. A table that loses nothing is not named.
+// a value or a filter whose name the source no longer has (its header was retyped), the second
+// of a field shown twice, and the formats and conditional formats set on parts of its report.
+// A table that loses nothing is not named.
 TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
   using features::PivotDateGroup;
   using features::PivotSort;
-  const Book book = kept_book();
+  const std::string conditional =
+      "<conditionalFormats count=\"1\"><conditionalFormat priority=\"1\"><pivotAreas "
+      "count=\"1\"><pivotArea type=\"data\"/></pivotAreas></conditionalFormat>"
+      "</conditionalFormats>";
   const struct {
     const char* name;
+    std::string formats;  // in place of the changed table's formats list
     std::function<void(features::PivotTable&)> change;
     std::string says;
     std::vector<std::string> absent;  // from the definition written
   } cases[] = {
-      {"a field shown twice",
+      {"a field shown twice", "",
        [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the second \"Region\" on its axes.",
        {"<colFields"}},
-      {"names the source lacks",
+      {"names the source lacks", "",
        [](features::PivotTable& t) {
          t.rows[0].source_col = "Area";
          t.values[0].source_col = "Revenue";
@@ -1260,10 +1389,27 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the row field \"Area\", the value \"Sum of Sales\" and the filter on \"Rep\".",
        {"<rowFields", "<dataFields", "<pageFields"}},
-      {"nothing lost", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+      {"formats set on its cells", "<formats count=\"1\"><format dxfId=\"1\"><pivotArea type=\"all\"/>"
+       "</format></formats>",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the formats set on its cells.",
+       {"<formats"}},
+      {"conditional formats", conditional,
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without its conditional formats.",
+       {"<conditionalFormats"}},
+      {"an empty formats list", "<formats count=\"0\"/>",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+      {"nothing lost", "", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Book book = kept_book();
+    for (auto& [name, text] : book.extra)
+      if (name == "xl/pivotTables/pivotTable3.xml")
+        text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), c.formats);
     auto read = book.read();
     c.change(read.workbook.sheets.at(0)->pivots.at(2));
     const auto says = cellwright_xlsx::pivot::save_losses(read.workbook);

@@ -8,6 +8,7 @@
 
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/pivot.h"
+#include "cellwright_model/pivot_kept.h"
 #include "cmd/hooks.h"
 
 namespace cellwright_engine::pivot {
@@ -243,6 +244,11 @@ Or<RangeRef> refresh(Workbook& wb, std::size_t sheet_index, std::size_t index, b
     info.custom = true;
   }
   pt.last_range = written;
+  if (pt.kept && !pt.kept->refreshed) {
+    auto kept = std::make_shared<cellwright_model::features::PivotKept>(*pt.kept);
+    kept->refreshed = true;
+    pt.kept = cellwright_model::features::PivotKeptRef(std::move(kept));
+  }
   sh->pivots[index] = pt;
   const std::string sheet_name = sh->name;
   rebind_charts(wb, sheet_name, pt.name, static_cast<std::uint32_t>(top), pt.anchor.col, out);

@@ -721,6 +721,13 @@ struct PivotForm {
   // Where the values stand among the column fields (`values_position` holds it on rows).
   std::optional<std::uint64_t> data_position;
   std::vector<PivotFieldForm> fields;
+  // Which parts of the report its style marks: the row and column headers, banded rows and
+  // columns, and the last column.
+  bool style_row_headers = true;
+  bool style_col_headers = true;
+  bool style_row_stripes = false;
+  bool style_col_stripes = false;
+  bool style_last_column = true;
   friend bool operator==(const PivotForm&, const PivotForm&) = default;
 };
 

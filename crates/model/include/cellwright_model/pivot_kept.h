@@ -44,6 +44,10 @@ struct PivotKept {
   std::string definition;
   PivotKeptStyles styles;
   std::shared_ptr<const PivotKeptCache> cache;
+  // The report was laid out again from the source since it was read: the cache's records may
+  // be older than the cells the report now shows, so a save asks Excel to refresh the cache
+  // when it opens the file.
+  bool refreshed = false;
 };
 
 // Whether the table is still the one read with its kept parts, which a save writes back. A

@@ -552,6 +552,11 @@ void fields(V& v, PivotForm& f) {
   v("col_header_caption", f.col_header_caption, defaulted);
   v("data_position", f.data_position, defaulted);
   v("fields", f.fields, defaulted);
+  v("style_row_headers", f.style_row_headers, defaulted);
+  v("style_col_headers", f.style_col_headers, defaulted);
+  v("style_row_stripes", f.style_row_stripes, defaulted);
+  v("style_col_stripes", f.style_col_stripes, defaulted);
+  v("style_last_column", f.style_last_column, defaulted);
 }
 
 template <class V>

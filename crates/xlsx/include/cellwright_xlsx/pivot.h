@@ -187,6 +187,8 @@ struct Pending {
 struct KeptCacheOut {
   std::shared_ptr<const cellwright_model::features::PivotKeptCache> cache;
   std::uint32_t id = 0;
+  // A table on it was refreshed since the file was read.
+  bool refreshed = false;
 };
 
 // The tables of one source, written on one cache.

@@ -772,6 +772,7 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
         caches_.emplace_back(id, "pivotCache/pivotCacheDefinition" + std::to_string(id) + ".xml");
         kc = kept_caches_.insert(kept_caches_.end(), KeptCacheOut{cache, id});
       }
+      kc->refreshed = kc->refreshed || table.kept->refreshed;
       Pending& p = queue(ti, kc->id);
       p.kept = true;
       for (const auto& [id, style] : table.kept->styles.dxfs)

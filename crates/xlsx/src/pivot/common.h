@@ -33,6 +33,9 @@ void each_attr(std::string_view text, const std::function<void(const AttrAt&)>& 
 // The text with the value of each attribute `replace` gives a new value for replaced by it.
 std::string replace_attrs(std::string_view text,
                           const std::function<std::optional<std::string>(const AttrAt&)>& replace);
+// The text with the root element's unprefixed attribute `name` set to `value`: its value
+// replaced where the root has it, else the attribute added after the root's name.
+std::string with_root_attr(std::string_view text, std::string_view name, std::string_view value);
 // An attribute's name without its prefix.
 inline std::string_view local_name(std::string_view name) {
   const auto colon = name.rfind(':');

@@ -88,4 +88,41 @@ std::string replace_attrs(std::string_view text,
   return out;
 }
 
+std::string with_root_attr(std::string_view text, std::string_view name, std::string_view value) {
+  bool found = false;
+  std::string out = replace_attrs(text, [&](const AttrAt& a) -> std::optional<std::string> {
+    if (a.depth != 0 || a.name != name) return std::nullopt;
+    found = true;
+    return std::string(value);
+  });
+  if (found) return out;
+  // The root's start tag is the first tag that is no declaration, instruction or comment.
+  std::size_t i = 0;
+  while ((i = text.find('<', i)) != std::string_view::npos) {
+    if (text.substr(i, 4) == "<!--") {
+      const std::size_t end = text.find("-->", i);
+      if (end == std::string_view::npos) return std::string(text);
+      i = end + 3;
+      continue;
+    }
+    if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
+      ++i;
+      continue;
+    }
+    break;
+  }
+  if (i == std::string_view::npos) return std::string(text);
+  std::size_t at = i + 1;
+  while (at < text.size() && !is_space(text[at]) && text[at] != '>' && text[at] != '/') ++at;
+  if (at >= text.size()) return std::string(text);
+  std::string added(text.substr(0, at));
+  added += " ";
+  added += name;
+  added += "=\"";
+  added += value;
+  added += "\"";
+  added += text.substr(at);
+  return added;
+}
+
 }  // namespace cellwright_xlsx::pivot::detail

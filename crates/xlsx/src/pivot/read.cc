@@ -534,14 +534,6 @@ std::optional<std::string> label_at(const CacheIn& cache, std::size_t field,
   return labels[*x];
 }
 
-std::optional<std::string> label_at(const CacheIn& cache, std::size_t field, const xml::El& item,
-                                    std::string_view attr) {
-  auto x = item.attr_u32(attr);
-  const auto& labels = cache.fields[field].item_labels();
-  if (!x || *x >= labels.size()) return std::nullopt;
-  return labels[*x];
-}
-
 std::vector<std::int64_t> indexes(const xml::El& root, std::string_view list) {
   std::vector<std::int64_t> out;
   if (const xml::El* l = root.child(list))
@@ -658,6 +650,13 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   form.grand_total_caption = text("grandTotalCaption");
   form.row_header_caption = text("rowHeaderCaption");
   form.col_header_caption = text("colHeaderCaption");
+  if (const xml::El* si = root.child("pivotTableStyleInfo")) {
+    form.style_row_headers = si->attr_bool("showRowHeaders").value_or(form.style_row_headers);
+    form.style_col_headers = si->attr_bool("showColHeaders").value_or(form.style_col_headers);
+    form.style_row_stripes = si->attr_bool("showRowStripes").value_or(form.style_row_stripes);
+    form.style_col_stripes = si->attr_bool("showColStripes").value_or(form.style_col_stripes);
+    form.style_last_column = si->attr_bool("showLastColumn").value_or(form.style_last_column);
+  }
   for (std::size_t i = 0; i < pfields.size() && i < cache.fields.size(); ++i) {
     const xml::El& pf = *pfields[i];
     features::PivotFieldForm f;
@@ -783,6 +782,16 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     lacks_add(lacks, "its calculated items and label or value filters");
   }
 
+  // Formats set on parts of the report name them by field and item positions of this
+  // definition, which a table written anew from its record does not keep: they are named.
+  const auto listed = [&](std::string_view list, std::string_view item) {
+    const xml::El* el = root.child(list);
+    return el && el->child(item);
+  };
+  if (listed("formats", "format")) lacks_add(lacks, "the formats set on its cells");
+  if (listed("conditionalFormats", "conditionalFormat"))
+    lacks_add(lacks, "its conditional formats");
+
   std::vector<features::PivotFilter> axis_filters;
   Axis rows = read_table(ctx, cache, pfields, items, rows_x, axis_filters, lacks);
   Axis cols = read_table(ctx, cache, pfields, items, cols_x, axis_filters, lacks);
@@ -812,8 +821,15 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       if (!ref) continue;
       const auto index = static_cast<std::size_t>(*fld);
       features::PivotFilter filter{ref->name, std::nullopt};
-      if (pf.attr_u32("item")) {
-        if (auto label = label_at(cache, index, pf, "item")) filter.selected = std::vector{*label};
+      if (auto item = pf.attr_u32("item")) {
+        // The item is a position in the field's item list, which Excel keeps in the order it
+        // shows them; each names its cache item. A field without a list names the cache's.
+        const auto& listed = items_of(items, index);
+        const std::optional<std::uint32_t> x =
+            listed.empty() ? std::optional<std::uint32_t>(*item)
+            : *item < listed.size() ? listed[*item].x
+                                    : std::nullopt;
+        if (auto label = label_at(cache, index, x)) filter.selected = std::vector{*label};
       } else if (index < pfields.size()) {
         const auto& listed = items_of(items, index);
         if (std::any_of(listed.begin(), listed.end(), [](const FieldItem& i) { return i.hidden; })) {

@@ -334,8 +334,13 @@ std::string table_xml(
 
   x += "<pivotTableStyleInfo";
   if (!t.style.empty()) x += " name=\"" + xml::esc_attr(t.style) + "\"";
-  x += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" "
-       "showLastColumn=\"1\"/></pivotTableDefinition>";
+  // The parts the style marks, as the file gave them (banded rows among them).
+  const features::PivotForm marks = form ? *form : features::PivotForm{};
+  const auto flag = [](bool on) { return on ? "=\"1\"" : "=\"0\""; };
+  x += std::string(" showRowHeaders") + flag(marks.style_row_headers) + " showColHeaders" +
+       flag(marks.style_col_headers) + " showRowStripes" + flag(marks.style_row_stripes) +
+       " showColStripes" + flag(marks.style_col_stripes) + " showLastColumn" +
+       flag(marks.style_last_column) + "/></pivotTableDefinition>";
   return x;
 }
 
@@ -469,11 +474,15 @@ void PivotWriter::write_kept_caches(write::Out& out, const FormatId& format_id) 
                std::string(*cache.records));
     }
     const std::string_view text = cache.definition;
+    std::string definition = detail::replace_attrs(text, [&](const detail::AttrAt& a) {
+      return format_attr(cache.styles, text, a, format_id);
+    });
+    // A report refreshed here shows the source as it is now, which the kept records may not
+    // hold: Excel refreshes the cache on open, so its report and field lists agree with it.
+    if (k.refreshed) definition = detail::with_root_attr(definition, "refreshOnLoad", "1");
     out.part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
              "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
-             detail::replace_attrs(text, [&](const detail::AttrAt& a) {
-               return format_attr(cache.styles, text, a, format_id);
-             }));
+             std::move(definition));
   }
   kept_caches_.clear();
 }
