@@ -244,7 +244,7 @@ Package with_data_bar(const std::string& main_attrs, std::optional<std::string> 
       "</cfRule></conditionalFormatting>";
   if (ext || !more_ext_rules.empty())
     p.sheet_tail +=
-        "<extLst><ext uri=\"{78C0D931-6437-407d-A8A1-0F90B4350D7D}\" "
+        "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
         "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
         "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
         "<x14:conditionalFormattings>" +
