@@ -505,11 +505,12 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 data bar's own shortest and longest lengths of the file that was "
        "opened: they were removed when it was read.",
        false},
-      {"a data bar of lengths of its own, from Excel",
-       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\""), nullptr,
-       "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
-       "The saved file lacks 1 data bar's own shortest and longest lengths of the file that was "
-       "opened: they were removed when it was read.",
+      {"a data bar of lengths of its own and a border, from Excel",
+       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\" border=\"1\""),
+       nullptr, "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
+       "The saved file lacks 1 data bar's own shortest and longest lengths and 1 data bar's "
+       "border, direction, axis or negative-value colour of the file that was opened: they were "
+       "removed when it was read.",
        false},
       {"an icon set of the newer sets",
        with_data_bar("", std::nullopt,

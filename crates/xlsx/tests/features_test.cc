@@ -114,20 +114,32 @@ TEST(CondFormats, DataBarExtensions) {
 }
 
 // A bar drawn from lengths of its own, set on the main list's element or on its extension, is
-// counted once for the save, which writes bars of a tenth to nine tenths of the cell.
-TEST(CondFormats, DataBarLengthsOfTheirOwnAreCounted) {
+// counted once for the save, which writes bars of a tenth to nine tenths of the cell; so is a
+// bar whose extension gives it a border, a direction, an axis or a colour for negative values.
+TEST(CondFormats, DataBarSettingsASaveCannotHoldAreCounted) {
   struct Case {
-    std::string what, main_attrs, ext_attrs;
-    std::uint64_t counted;
+    std::string what, main_attrs, ext_attrs, ext_children;
+    std::uint64_t lengths, looks;
   };
+  const std::string negative = "<x14:negativeFillColor rgb=\"FFFF0000\"/>";
   const std::vector<Case> cases = {
       {"the defaults, written out", " minLength=\"10\" maxLength=\"90\"",
-       " minLength=\"10\" maxLength=\"90\"", 0},
-      {"no lengths anywhere", "", "", 0},
-      {"the main list's own", " minLength=\"0\" maxLength=\"100\"", "", 1},
-      {"a longest length alone", " maxLength=\"75\"", "", 1},
-      {"the extension's own, as Excel writes them", "", " minLength=\"0\" maxLength=\"100\"", 1},
-      {"both, one bar", " minLength=\"5\"", " minLength=\"5\"", 1},
+       " minLength=\"10\" maxLength=\"90\" border=\"0\" direction=\"context\" "
+       "axisPosition=\"automatic\"",
+       "", 0, 0},
+      {"no lengths anywhere", "", "", "", 0, 0},
+      {"the main list's own", " minLength=\"0\" maxLength=\"100\"", "", "", 1, 0},
+      {"a longest length alone", " maxLength=\"75\"", "", "", 1, 0},
+      {"both, one bar", " minLength=\"5\"", " minLength=\"5\"", "", 1, 0},
+      {"as Excel writes a new bar", "",
+       " minLength=\"0\" maxLength=\"100\" border=\"1\" negativeBarBorderColorSameAsPositive=\"0\"",
+       "<x14:borderColor rgb=\"FF638EC6\"/>" + negative +
+           "<x14:negativeBorderColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>",
+       1, 1},
+      {"a border", "", " border=\"1\"", "", 0, 1},
+      {"right to left", "", " direction=\"rightToLeft\"", "", 0, 1},
+      {"an axis in the middle", "", " axisPosition=\"middle\"", "", 0, 1},
+      {"a colour for negative values", "", "", negative, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,12 +150,13 @@ TEST(CondFormats, DataBarLengthsOfTheirOwnAreCounted) {
         "<x14:id>{ID-1}</x14:id></ext></extLst></cfRule></conditionalFormatting>"
         "<extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule "
         "type=\"dataBar\" id=\"{ID-1}\"><x14:dataBar" + c.ext_attrs + "><x14:cfvo "
-        "type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/></x14:dataBar></x14:cfRule>"
-        "</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>";
+        "type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/>" + c.ext_children + "</x14:dataBar>"
+        "</x14:cfRule></x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>";
     auto r = one_sheet("", xml).read();
     ASSERT_EQ(first(r).cond_formats.size(), 1u);
-    EXPECT_EQ(r.dropped.data_bar_lengths, c.counted);
-    EXPECT_EQ(r.dropped.count(), c.counted);
+    EXPECT_EQ(r.dropped.data_bar_lengths, c.lengths);
+    EXPECT_EQ(r.dropped.data_bar_looks, c.looks);
+    EXPECT_EQ(r.dropped.count(), c.lengths + c.looks);
   }
 }
 

@@ -30,6 +30,8 @@ struct DroppedObjects {
   // Data bars drawn from a shortest or longest length of their own rather than a tenth and
   // nine tenths of the cell, which is what a saved bar falls back to.
   std::uint64_t data_bar_lengths = 0;
+  // Data bars of a border, direction or axis of their own, or of a colour for negative values.
+  std::uint64_t data_bar_looks = 0;
   // Rules of the worksheet's 2010 extension list that are not read (icon sets of the newer
   // sets or of icons picked one by one, scales and bars kept there alone).
   std::uint64_t extension_cond_formats = 0;

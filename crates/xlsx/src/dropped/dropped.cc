@@ -39,6 +39,8 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::sort_states, "sort order a filter reapplies", "sort orders filters reapply"},
     {&DroppedObjects::data_bar_lengths, "data bar's own shortest and longest lengths",
      "data bars' own shortest and longest lengths"},
+    {&DroppedObjects::data_bar_looks, "data bar's border, direction, axis or negative-value colour",
+     "data bars' borders, directions, axes or negative-value colours"},
     {&DroppedObjects::extension_cond_formats, "conditional format of the Excel 2010 extensions",
      "conditional formats of the Excel 2010 extensions"},
     {&DroppedObjects::combined_series, "series of a combination chart",

@@ -75,6 +75,19 @@ bool own_bar_lengths(const xml::El& bar) {
   return differs("minLength", 10) || differs("maxLength", 90);
 }
 
+// Whether an extension's data bar asks for what a bar here is not drawn with and a saved bar
+// does not hold: a border, a direction or axis of its own, or bars of negative values in a
+// colour of their own (each bar here grows from the left, without border or axis).
+bool own_bar_looks(const xml::El& bar) {
+  const auto set_to_other = [&](const char* name, std::string_view fallback) {
+    const std::string* v = bar.attr(name);
+    return v && *v != fallback;
+  };
+  return bar.attr_bool("border") == true || set_to_other("direction", "context") ||
+         set_to_other("axisPosition", "automatic") || bar.child("negativeFillColor") ||
+         bar.child("axisColor");
+}
+
 // The rule a "cfRule" element describes, with its formulas and format already read (the
 // main list and the extension list keep them apart); none, after a warning for a type not
 // supported, when there is no such rule.
@@ -281,6 +294,7 @@ Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
         ctx.dropped.data_bar_lengths += 1;
         ctx.cf_own_lengths.push_back(*index);
       }
+      ctx.dropped.data_bar_looks += own_bar_looks(*bar);
       for (const auto& [k, v] : bar->attrs)
         if (k != "gradient") skipped = true;
       for (const xml::El& c : bar->children)
