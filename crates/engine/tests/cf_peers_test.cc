@@ -229,4 +229,41 @@ for m in sorted(set(str(w.message) for w in caught)): print(m)
       << met;
 }
 
+// A data bar openpyxl writes with lengths of its own (the whole cell for the longest) is read,
+// and the save names what the saved bar lacks; reopened by openpyxl, the rule is there with
+// the lengths every bar falls back to.
+TEST_F(CfPeers, ADataBarOfItsOwnLengthsIsSavedAndTheLossNamed) {
+  const std::string book = at("lengths.xlsx");
+  ASSERT_EQ(python(R"(import sys
+from openpyxl import Workbook
+from openpyxl.formatting.rule import DataBarRule
+wb = Workbook(); ws = wb.active
+for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
+ws.conditional_formatting.add("A1:A5", DataBarRule(start_type="min", end_type="max",
+                                                   color="638EC6", minLength=0, maxLength=100))
+wb.save(sys.argv[1])
+)",
+                   book),
+            "");
+  open(book);
+  cellwright_engine::cf::CfCache cache;
+  const auto look = cache.look(*doc().workbook, 0, 3, 0);
+  ASSERT_TRUE(look && look->data_bar);
+  const Json saved = ok(s, "file.saveAs", Json{{"path", at("saved.xlsx")}}.dump());
+  ASSERT_TRUE(saved.contains("warnings")) << saved.dump();
+  EXPECT_NE(saved["warnings"].dump().find("1 data bar's own shortest and longest lengths"),
+            std::string::npos)
+      << saved.dump();
+  EXPECT_EQ(python(R"(import sys
+from openpyxl import load_workbook
+ws = load_workbook(sys.argv[1]).active
+for rng, rules in ws.conditional_formatting._cf_rules.items():
+    for r in rules:
+        b = r.dataBar
+        print(rng.sqref, r.type, [c.type for c in b.cfvo], b.color.rgb, b.minLength, b.maxLength)
+)",
+                   at("saved.xlsx")),
+            "A1:A5 dataBar ['min', 'max'] FF638EC6 None None\n");
+}
+
 }  // namespace cf_peers_test
