@@ -32,10 +32,24 @@ struct CfPeers : Book {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
-  // Runs the Python text with the paths given; answers what it printed.
+  // Runs the Python text with the paths given; answers what it printed. The text may call
+  // patch_sheet(path, edit), which writes to path the package saved at path + ".plain" with
+  // the text of its first worksheet passed through edit: how the tests add the parts of a
+  // sheet that Excel writes and openpyxl cannot.
   std::string python(const std::string& text, const std::string& args) {
+    static const std::string kPatchSheet = R"(import zipfile
+def patch_sheet(path, edit):
+    src = zipfile.ZipFile(path + ".plain")
+    out = zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED)
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename == "xl/worksheets/sheet1.xml":
+            data = edit(data.decode()).encode()
+        out.writestr(item, data)
+    out.close()
+)";
     const std::string script = at("script.py");
-    std::ofstream(script) << text;
+    std::ofstream(script) << kPatchSheet << text;
     return run("/usr/bin/python3 " + script + " " + args);
   }
   void open(const std::string& path) { ok(s, "file.open", Json{{"path", path}}.dump()); }
@@ -118,7 +132,7 @@ for rng, rules in sorted(ws.conditional_formatting._cf_rules.items(), key=lambda
 // rule's fill, and the saved file keeps the rule where openpyxl and LibreOffice read it.
 TEST_F(CfPeers, ARuleNamingAnotherSheetIsKeptAsExcelWritesIt) {
   const std::string book = at("excel.xlsx");
-  ASSERT_EQ(python(R"(import sys, zipfile
+  ASSERT_EQ(python(R"(import sys
 from openpyxl import Workbook
 wb = Workbook(); ws = wb.active; ws.title = "Data"
 for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
@@ -133,14 +147,7 @@ ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
        '<patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></x14:dxf></x14:cfRule>'
        '<xm:sqref>A1:A5</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings>'
        '</ext></extLst>')
-src = zipfile.ZipFile(sys.argv[1] + ".plain")
-out = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
-for item in src.infolist():
-    data = src.read(item.filename)
-    if item.filename == "xl/worksheets/sheet1.xml":
-        data = data.decode().replace("</worksheet>", ext + "</worksheet>").encode()
-    out.writestr(item, data)
-out.close()
+patch_sheet(sys.argv[1], lambda text: text.replace("</worksheet>", ext + "</worksheet>"))
 )",
                    book),
             "");
@@ -171,6 +178,92 @@ for rng, rules in ws.conditional_formatting._cf_rules.items():
   const std::string content =
       run("unzip -p " + (dir / "lo" / "saved.ods").string() + " content.xml");
   EXPECT_NE(content.find("formula-is([.A1]&gt;[$Rates.$B$1])"), std::string::npos) << content;
+}
+
+// A solid data bar of a file Excel wrote is drawn solid, and the saved file keeps it solid in
+// the worksheet extension Excel reads: openpyxl, which knows Excel's extensions by their
+// names, finds a conditional-format extension there and no unknown one.
+TEST_F(CfPeers, ASolidDataBarIsSavedInTheExtensionExcelReads) {
+  const std::string book = at("solid.xlsx");
+  ASSERT_EQ(python(R"(import sys
+from openpyxl import Workbook
+from openpyxl.formatting.rule import DataBarRule
+wb = Workbook(); ws = wb.active
+for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
+ws.conditional_formatting.add("A1:A5", DataBarRule(start_type="min", end_type="max", color="638EC6"))
+wb.save(sys.argv[1] + ".plain")
+x14 = 'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"'
+bar_id = '<extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" ' + x14 + '><x14:id>{B}</x14:id></ext></extLst></cfRule>'
+ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" ' + x14 + '>'
+       '<x14:conditionalFormattings><x14:conditionalFormatting '
+       'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+       '<x14:cfRule type="dataBar" id="{B}"><x14:dataBar gradient="0"><x14:cfvo type="autoMin"/>'
+       '<x14:cfvo type="autoMax"/></x14:dataBar></x14:cfRule><xm:sqref>A1:A5</xm:sqref>'
+       '</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>')
+patch_sheet(sys.argv[1], lambda text: text.replace("</cfRule>", bar_id, 1)
+            .replace("</worksheet>", ext + "</worksheet>"))
+)",
+                   book),
+            "");
+  open(book);
+  const auto bar_of = [](const cellwright_model::workbook::Workbook& wb) {
+    cellwright_engine::cf::CfCache cache;
+    return cache.look(wb, 0, 3, 0);
+  };
+  const auto look = bar_of(*doc().workbook);
+  ASSERT_TRUE(look && look->data_bar);
+  EXPECT_FALSE(look->data_bar->gradient);
+  const std::string saved = at("saved.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  // openpyxl names each extension it meets; the rule's own pointer to its entry (an extension
+  // of the rule element) it counts as unknown.
+  const std::string met = python(R"(import sys, warnings
+from openpyxl import load_workbook
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    load_workbook(sys.argv[1])
+for m in sorted(set(str(w.message) for w in caught)): print(m)
+)",
+                                 saved);
+  EXPECT_NE(met.find("Conditional Formatting extension is not supported"), std::string::npos)
+      << met;
+}
+
+// A data bar openpyxl writes with lengths of its own (the whole cell for the longest) is read,
+// and the save names what the saved bar lacks; reopened by openpyxl, the rule is there with
+// the lengths every bar falls back to.
+TEST_F(CfPeers, ADataBarOfItsOwnLengthsIsSavedAndTheLossNamed) {
+  const std::string book = at("lengths.xlsx");
+  ASSERT_EQ(python(R"(import sys
+from openpyxl import Workbook
+from openpyxl.formatting.rule import DataBarRule
+wb = Workbook(); ws = wb.active
+for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
+ws.conditional_formatting.add("A1:A5", DataBarRule(start_type="min", end_type="max",
+                                                   color="638EC6", minLength=0, maxLength=100))
+wb.save(sys.argv[1])
+)",
+                   book),
+            "");
+  open(book);
+  cellwright_engine::cf::CfCache cache;
+  const auto look = cache.look(*doc().workbook, 0, 3, 0);
+  ASSERT_TRUE(look && look->data_bar);
+  const Json saved = ok(s, "file.saveAs", Json{{"path", at("saved.xlsx")}}.dump());
+  ASSERT_TRUE(saved.contains("warnings")) << saved.dump();
+  EXPECT_NE(saved["warnings"].dump().find("1 data bar's own shortest and longest lengths"),
+            std::string::npos)
+      << saved.dump();
+  EXPECT_EQ(python(R"(import sys
+from openpyxl import load_workbook
+ws = load_workbook(sys.argv[1]).active
+for rng, rules in ws.conditional_formatting._cf_rules.items():
+    for r in rules:
+        b = r.dataBar
+        print(rng.sqref, r.type, [c.type for c in b.cfvo], b.color.rgb, b.minLength, b.maxLength)
+)",
+                   at("saved.xlsx")),
+            "A1:A5 dataBar ['min', 'max'] FF638EC6 None None\n");
 }
 
 }  // namespace cf_peers_test

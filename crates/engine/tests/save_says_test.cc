@@ -226,6 +226,38 @@ Package with_pivot() {
 
 // Region and Sales on Data, and a PivotTable on them whose field Area groups the regions by
 // hand, shown over Region.
+// A data bar over A1:A2 whose main element has the attributes given and, with an extension
+// element's attributes, the 2010 extension Excel writes beside it; then the extension's rules
+// of its own.
+Package with_data_bar(const std::string& main_attrs, std::optional<std::string> ext_attrs,
+                      const std::string& more_ext_rules = "") {
+  Package p;
+  const bool ext = ext_attrs.has_value();
+  p.sheet_tail =
+      "<conditionalFormatting sqref=\"A1:A2\"><cfRule type=\"dataBar\" priority=\"1\"><dataBar" +
+      main_attrs +
+      "><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar>" +
+      (ext ? "<extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
+             "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+             "<x14:id>{00000000-0000-0000-0000-000000000001}</x14:id></ext></extLst>"
+           : "") +
+      "</cfRule></conditionalFormatting>";
+  if (ext || !more_ext_rules.empty())
+    p.sheet_tail +=
+        "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
+        "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+        "<x14:conditionalFormattings>" +
+        (ext ? "<x14:conditionalFormatting><x14:cfRule type=\"dataBar\" "
+               "id=\"{00000000-0000-0000-0000-000000000001}\"><x14:dataBar" +
+                   *ext_attrs +
+                   "><x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/></x14:dataBar>"
+                   "</x14:cfRule><xm:sqref>A1:A2</xm:sqref></x14:conditionalFormatting>"
+             : std::string()) +
+        more_ext_rules + "</x14:conditionalFormattings></ext></extLst>";
+  return p;
+}
+
 Package with_grouped_pivot() {
   Package p;
   p.sheet_data =
@@ -467,6 +499,31 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 Pareto line and 1 histogram series' own bins of the file that was "
        "opened: they were removed when it was read.",
        false},
+      {"a data bar of lengths of its own, from openpyxl",
+       with_data_bar(" minLength=\"0\" maxLength=\"100\"", std::nullopt), nullptr, "bar.xlsx",
+       "",
+       "The saved file lacks 1 data bar's own shortest and longest lengths of the file that was "
+       "opened: they were removed when it was read.",
+       false},
+      {"a data bar of lengths of its own and a border, from Excel",
+       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\" border=\"1\""),
+       nullptr, "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
+       "The saved file lacks 1 data bar's own shortest and longest lengths and 1 data bar's "
+       "border, direction, axis or negative-value colour of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"an icon set of the newer sets",
+       with_data_bar("", std::nullopt,
+                     "<x14:conditionalFormatting><x14:cfRule type=\"iconSet\" priority=\"2\" "
+                     "id=\"{00000000-0000-0000-0000-000000000002}\"><x14:iconSet "
+                     "iconSet=\"3Stars\"><x14:cfvo type=\"percent\"><xm:f>0</xm:f></x14:cfvo>"
+                     "<x14:cfvo type=\"percent\"><xm:f>33</xm:f></x14:cfvo><x14:cfvo "
+                     "type=\"percent\"><xm:f>67</xm:f></x14:cfvo></x14:iconSet></x14:cfRule>"
+                     "<xm:sqref>B1:B2</xm:sqref></x14:conditionalFormatting>"),
+       nullptr, "stars.xlsx", "some Excel 2010 conditional format extensions were skipped",
+       "The saved file lacks 1 conditional format of the Excel 2010 extensions of the file that "
+       "was opened: they were removed when it was read.",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -517,6 +574,8 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
       {"macros saved as a template with macros", with_macros(), "macros.xltm"},
       {"macros saved as JSON", with_macros(), "macros.json"},
       {"an embedded document", with_embedded(), "embedded.xlsx"},
+      {"a data bar of the usual lengths, solid",
+       with_data_bar(" minLength=\"10\" maxLength=\"90\"", " gradient=\"0\""), "bar.xlsx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -113,6 +113,53 @@ TEST(CondFormats, DataBarExtensions) {
       has_warning(extra.warnings, "some Excel 2010 conditional format extensions were skipped"));
 }
 
+// A bar drawn from lengths of its own, set on the main list's element or on its extension, is
+// counted once for the save, which writes bars of a tenth to nine tenths of the cell; so is a
+// bar whose extension gives it a border, a direction, an axis or a colour for negative values.
+TEST(CondFormats, DataBarSettingsASaveCannotHoldAreCounted) {
+  struct Case {
+    std::string what, main_attrs, ext_attrs, ext_children;
+    std::uint64_t lengths, looks;
+  };
+  const std::string negative = "<x14:negativeFillColor rgb=\"FFFF0000\"/>";
+  const std::vector<Case> cases = {
+      {"the defaults, written out", " minLength=\"10\" maxLength=\"90\"",
+       " minLength=\"10\" maxLength=\"90\" border=\"0\" direction=\"context\" "
+       "axisPosition=\"automatic\"",
+       "", 0, 0},
+      {"no lengths anywhere", "", "", "", 0, 0},
+      {"the main list's own", " minLength=\"0\" maxLength=\"100\"", "", "", 1, 0},
+      {"a longest length alone", " maxLength=\"75\"", "", "", 1, 0},
+      {"both, one bar", " minLength=\"5\"", " minLength=\"5\"", "", 1, 0},
+      {"as Excel writes a new bar", "",
+       " minLength=\"0\" maxLength=\"100\" border=\"1\" negativeBarBorderColorSameAsPositive=\"0\"",
+       "<x14:borderColor rgb=\"FF638EC6\"/>" + negative +
+           "<x14:negativeBorderColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/>",
+       1, 1},
+      {"a border", "", " border=\"1\"", "", 0, 1},
+      {"right to left", "", " direction=\"rightToLeft\"", "", 0, 1},
+      {"an axis in the middle", "", " axisPosition=\"middle\"", "", 0, 1},
+      {"a colour for negative values", "", "", negative, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml =
+        "<conditionalFormatting sqref=\"A1:A5\"><cfRule type=\"dataBar\" priority=\"1\">"
+        "<dataBar" + c.main_attrs + "><cfvo type=\"min\"/><cfvo type=\"max\"/><color "
+        "rgb=\"FF638EC6\"/></dataBar><extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\">"
+        "<x14:id>{ID-1}</x14:id></ext></extLst></cfRule></conditionalFormatting>"
+        "<extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule "
+        "type=\"dataBar\" id=\"{ID-1}\"><x14:dataBar" + c.ext_attrs + "><x14:cfvo "
+        "type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/>" + c.ext_children + "</x14:dataBar>"
+        "</x14:cfRule></x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>";
+    auto r = one_sheet("", xml).read();
+    ASSERT_EQ(first(r).cond_formats.size(), 1u);
+    EXPECT_EQ(r.dropped.data_bar_lengths, c.lengths);
+    EXPECT_EQ(r.dropped.data_bar_looks, c.looks);
+    EXPECT_EQ(r.dropped.count(), c.lengths + c.looks);
+  }
+}
+
 // Excel keeps a rule whose formulas name another sheet in the extension list alone, with its
 // format inside it; such rules are read as the main list's are.
 TEST(CondFormats, RulesOfTheExtensionListAlone) {
@@ -158,6 +205,9 @@ TEST(CondFormats, RulesOfTheExtensionListAlone) {
   EXPECT_TRUE(first(left).cond_formats.empty());
   EXPECT_TRUE(
       has_warning(left.warnings, "some Excel 2010 conditional format extensions were skipped"));
+  // The icon set covers a cell and is counted for the save; the rule without cells is not.
+  EXPECT_EQ(left.dropped.extension_cond_formats, 1u);
+  EXPECT_EQ(left.dropped.describe(), "1 conditional format of the Excel 2010 extensions");
 }
 
 TEST(SheetFeatures, TablesAcrossSheets) {

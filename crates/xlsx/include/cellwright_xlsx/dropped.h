@@ -27,6 +27,14 @@ struct DroppedObjects {
   std::uint64_t connections = 0;     // connections to outside data, with their query tables
   std::uint64_t scenarios = 0;       // what-if scenarios of the sheets' own scenario lists
   std::uint64_t sort_states = 0;     // the sorts that sheet and table filters reapply
+  // Data bars drawn from a shortest or longest length of their own rather than a tenth and
+  // nine tenths of the cell, which is what a saved bar falls back to.
+  std::uint64_t data_bar_lengths = 0;
+  // Data bars of a border, direction or axis of their own, or of a colour for negative values.
+  std::uint64_t data_bar_looks = 0;
+  // Rules of the worksheet's 2010 extension list that are not read (icon sets of the newer
+  // sets or of icons picked one by one, scales and bars kept there alone).
+  std::uint64_t extension_cond_formats = 0;
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;

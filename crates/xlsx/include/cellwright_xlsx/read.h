@@ -70,6 +70,9 @@ struct Ctx {
   // The id the next drawing object read takes; shared by all sheets, saturating.
   std::uint32_t next_object_id = 1;
   std::vector<std::pair<std::string, std::size_t>> cf_ext_ids;
+  // The data bars of the current sheet already counted for lengths of their own, so that the
+  // extension of such a bar does not count it again.
+  std::vector<std::size_t> cf_own_lengths;
   Budget budget;
   DrawingReader drawing;
   // The objects the read found and did not keep.

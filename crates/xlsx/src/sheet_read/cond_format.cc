@@ -1,5 +1,6 @@
 // Conditional formats and the data-bar extensions of newer files.
 
+#include <algorithm>
 #include <string>
 
 #include "cellwright_xlsx/fmla.h"
@@ -64,6 +65,28 @@ CfValueKind cfvo(const xml::El& el) {
 }
 
 namespace {
+
+// Whether a data bar element, of the main list or of the extension (both default to a tenth
+// and nine tenths of the cell), asks for other lengths; a saved bar has those defaults.
+bool own_bar_lengths(const xml::El& bar) {
+  const auto differs = [&](const char* name, std::uint32_t fallback) {
+    return bar.attr(name) && bar.attr_u32(name).value_or(fallback + 1) != fallback;
+  };
+  return differs("minLength", 10) || differs("maxLength", 90);
+}
+
+// Whether an extension's data bar asks for what a bar here is not drawn with and a saved bar
+// does not hold: a border, a direction or axis of its own, or bars of negative values in a
+// colour of their own (each bar here grows from the left, without border or axis).
+bool own_bar_looks(const xml::El& bar) {
+  const auto set_to_other = [&](const char* name, std::string_view fallback) {
+    const std::string* v = bar.attr(name);
+    return v && *v != fallback;
+  };
+  return bar.attr_bool("border") == true || set_to_other("direction", "context") ||
+         set_to_other("axisPosition", "automatic") || bar.child("negativeFillColor") ||
+         bar.child("axisColor");
+}
 
 // The rule a "cfRule" element describes, with its formulas and format already read (the
 // main list and the extension list keep them apart); none, after a warning for a type not
@@ -185,6 +208,10 @@ void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet&
     std::optional<CfRule::Kind> r = rule_of(ctx, rule, style, formulas);
     if (!r) continue;
     if (ext_id) ctx.cf_ext_ids.emplace_back(*ext_id, sheet.cond_formats.size());
+    if (std::holds_alternative<CfRule::DataBar>(*r) && own_bar_lengths(*rule.child("dataBar"))) {
+      ctx.dropped.data_bar_lengths += 1;
+      ctx.cf_own_lengths.push_back(sheet.cond_formats.size());
+    }
     sheet.cond_formats.push_back(CondFormat{ranges, CfRule{std::move(*r)},
                                             rule.attr_u32("priority").value_or(0),
                                             rule.attr_bool("stopIfTrue") == true});
@@ -224,6 +251,12 @@ bool read_extension_rule(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, 
 Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                           const xml::El& el) {
   bool skipped = false;
+  // A rule left out that covers cells is one the file shows, counted for the save; one without
+  // cells is nothing a save could lose.
+  const auto count_unread = [&](const xml::El& cf) {
+    if (const xml::El* sq = cf.child("sqref"); sq && !sqref_ranges(sq->text).empty())
+      ctx.dropped.extension_cond_formats += 1;
+  };
   for (const xml::El& cf : el.children) {
     if (cf.name != "conditionalFormatting") continue;
     for (const xml::El& rule : cf.children) {
@@ -240,7 +273,10 @@ Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
       if (!index && !bar) {
         // A rule of the extension alone: Excel keeps here the rules whose formulas name
         // another sheet, which the main list of older files could not hold.
-        if (!read_extension_rule(ctx, sheet, cf, rule)) skipped = true;
+        if (!read_extension_rule(ctx, sheet, cf, rule)) {
+          skipped = true;
+          count_unread(cf);
+        }
         continue;
       }
       CfRule::DataBar* target = nullptr;
@@ -248,9 +284,17 @@ Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
         target = std::get_if<CfRule::DataBar>(&sheet.cond_formats[*index].rule.kind);
       if (!target || !bar) {
         skipped = true;
+        // A bar of the extension alone is a rule of the file that is not read.
+        if (!index) count_unread(cf);
         continue;
       }
       target->gradient = bar->attr_bool("gradient").value_or(true);
+      if (own_bar_lengths(*bar) && std::find(ctx.cf_own_lengths.begin(), ctx.cf_own_lengths.end(),
+                                             *index) == ctx.cf_own_lengths.end()) {
+        ctx.dropped.data_bar_lengths += 1;
+        ctx.cf_own_lengths.push_back(*index);
+      }
+      ctx.dropped.data_bar_looks += own_bar_looks(*bar);
       for (const auto& [k, v] : bar->attrs)
         if (k != "gradient") skipped = true;
       for (const xml::El& c : bar->children)

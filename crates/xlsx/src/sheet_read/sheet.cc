@@ -647,6 +647,7 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
     ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(state.dropped) +
                     " cells or rows outside the 1,048,576 \xC3\x97 16,384 grid were dropped");
   ctx.cf_ext_ids.clear();
+  ctx.cf_own_lengths.clear();
   SheetReader reader{ctx, sheet, *rels, root};
   for (const xml::El& el : root.children)
     if (Status s = reader.dispatch(el); !s) return s.error();

@@ -249,8 +249,10 @@ std::string cond_formats(const sheet::Sheet& sh, write::Out& out, std::string& e
               "</x14:dataBar></x14:cfRule><xm:sqref>" + sqref(f.ranges) +
               "</xm:sqref></x14:conditionalFormatting>";
   }
+  // Excel reads the extension's rules only under this uri of its own; under another it leaves
+  // the bars with their gradient.
   if (!bars.empty())
-    ext = "<ext uri=\"{78C0D931-6437-407d-A8A1-0F90B4350D7D}\" "
+    ext = "<ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\" "
           "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
           "<x14:conditionalFormattings>" + bars + "</x14:conditionalFormattings></ext>";
