@@ -301,6 +301,34 @@
 // reaches (their sum is +0): some 7 % of the candidates (13,301 of
 // 195,088 at 10,000 categories), and never a whole group of eight fewer
 // (31,377 groups either way), so it was not built.
+//
+// After a crowded chart's vertical stacks, on a crew of one, counted every
+// candidate's collisions before scoring any and summed the bars only of
+// those tied on the fewest (and of the one taken, whose score the layout
+// keeps), keeping the scores of each label's home and rings for its later
+// picks, instead of scoring every candidate first and sharing each label's
+// part: counted at 10,000 categories, each of the 40,000 crowded picks has
+// some 10.1 final candidates, 1.56 of them tied on the fewest collisions,
+// one alone in 58 % of the picks, and the quota (16 for a total) never
+// leaves one out. Under callgrind (AVX2 routes) the placement at 10,000
+// categories runs 2,106 M instructions against 2,279 M (the segment sums
+// 385 M against 467 M, in some 39,000 sums, nearly one a pick: each lists
+// its column afresh), 72.1 M against 82.5 M at 1,000 categories, and at 100
+// the same path (5.39 M against 5.34 M). Without the kept scores it ran
+// 2,190 M at 10,000 categories (the sums 517 M: the winners' own columns
+// cost what the shared parts had). Taken on every chart it cost 41 % more
+// instructions at 10 categories and 30 % more at 100, where most
+// candidates are free of collisions and tie, so it starts at 1,000
+// labels. On one core (core 14, load 8 to 16, three turns of five by turns
+// with the build before): medians 0.330 to 0.393 / 1.16 to 1.28 / 12.1 to
+// 13.1 / 246 to 261 ms at 10 / 100 / 1,000 / 10,000 categories against
+// 0.355 to 0.395 / 1.27 to 1.35 / 12.3 to 14.7 / 244 to 281 ms, the
+// machine's load too high for the clock to tell more than the counts. By
+// perf's share (AVX-512) the bar sums' listing and products are 5.9 % of
+// the plan at 10,000 categories against 8.3 %. Still some 20x from 1,000
+// to 10,000: the density's tiles (7 % by perf's share), the gathering and
+// counting of the crowd, and one column sum a pick are left, each growing
+// with the crowd.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
