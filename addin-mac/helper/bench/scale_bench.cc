@@ -328,7 +328,17 @@
 // the plan at 10,000 categories against 8.3 %. Still some 20x from 1,000
 // to 10,000: the density's tiles (7 % by perf's share), the gathering and
 // counting of the crowd, and one column sum a pick are left, each growing
-// with the crowd.
+// with the crowd. Of the 46,600 states those sums take at 10,000
+// categories, 38,700 are home or ring candidates scored the first time a
+// pick ties on them, some 3.9 a label over its four picks; the
+// rest are states around a current one. Measured and dropped: scoring all
+// of a label's home and rings not yet scored whenever one of them ties,
+// one listing of the column for all: 2,161 M instructions against 2,106 M
+// at 10,000 categories and 80.4 M against 72.1 M at 1,000, the second
+// register of products costing more than the listings saved. What is left
+// is one ordered sum for the candidate taken (whose score the refinement's
+// records and the attempt's total read), its additions one after another
+// over the bars its box meets.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
