@@ -319,11 +319,13 @@
 // cost what the shared parts had). Taken on every chart it cost 41 % more
 // instructions at 10 categories and 30 % more at 100, where most
 // candidates are free of collisions and tie, so it starts at 1,000
-// labels. On one core (core 14, load 8 to 16, three turns of five by turns
-// with the build before): medians 0.330 to 0.393 / 1.16 to 1.28 / 12.1 to
-// 13.1 / 246 to 261 ms at 10 / 100 / 1,000 / 10,000 categories against
-// 0.355 to 0.395 / 1.27 to 1.35 / 12.3 to 14.7 / 244 to 281 ms, the
-// machine's load too high for the clock to tell more than the counts. By
+// labels. On one core (core 14, load 8 to 17, six turns of five by turns
+// with the build before): medians 0.330 to 0.393 / 1.16 to 1.32 / 12.1 to
+// 14.6 / 246 to 296 ms at 10 / 100 / 1,000 / 10,000 categories against
+// 0.355 to 0.404 / 1.25 to 1.39 / 12.3 to 15.4 / 244 to 291 ms; paired
+// turn by turn, median ratios 0.93 at 1,000 categories (0.84 to 1.12) and
+// 0.95 at 10,000 (0.87 to 1.13), the machine's load too high for the clock
+// to tell more than the counts. By
 // perf's share (AVX-512) the bar sums' listing and products are 5.9 % of
 // the plan at 10,000 categories against 8.3 %. Still some 20x from 1,000
 // to 10,000: the density's tiles (7 % by perf's share), the gathering and
