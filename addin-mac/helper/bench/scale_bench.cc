@@ -301,6 +301,46 @@
 // reaches (their sum is +0): some 7 % of the candidates (13,301 of
 // 195,088 at 10,000 categories), and never a whole group of eight fewer
 // (31,377 groups either way), so it was not built.
+//
+// After a crowded chart's vertical stacks, on a crew of one, counted every
+// candidate's collisions before scoring any and summed the bars only of
+// those tied on the fewest (and of the one taken, whose score the layout
+// keeps), keeping the scores of each label's home and rings for its later
+// picks, instead of scoring every candidate first and sharing each label's
+// part: counted at 10,000 categories, each of the 40,000 crowded picks has
+// some 10.1 final candidates, 1.56 of them tied on the fewest collisions,
+// one alone in 58 % of the picks, and the quota (16 for a total) never
+// leaves one out. Under callgrind (AVX2 routes) the placement at 10,000
+// categories runs 2,106 M instructions against 2,279 M (the segment sums
+// 385 M against 467 M, in some 39,000 sums, nearly one a pick: each lists
+// its column afresh), 72.1 M against 82.5 M at 1,000 categories, and at 100
+// the same path (5.39 M against 5.34 M). Without the kept scores it ran
+// 2,190 M at 10,000 categories (the sums 517 M: the winners' own columns
+// cost what the shared parts had). Taken on every chart it cost 41 % more
+// instructions at 10 categories and 30 % more at 100, where most
+// candidates are free of collisions and tie, so it starts at 1,000
+// labels. On one core (core 14, load 8 to 17, six turns of five by turns
+// with the build before): medians 0.330 to 0.393 / 1.16 to 1.32 / 12.1 to
+// 14.6 / 246 to 296 ms at 10 / 100 / 1,000 / 10,000 categories against
+// 0.355 to 0.404 / 1.25 to 1.39 / 12.3 to 15.4 / 244 to 291 ms; paired
+// turn by turn, median ratios 0.93 at 1,000 categories (0.84 to 1.12) and
+// 0.95 at 10,000 (0.87 to 1.13), the machine's load too high for the clock
+// to tell more than the counts. By
+// perf's share (AVX-512) the bar sums' listing and products are 5.9 % of
+// the plan at 10,000 categories against 8.3 %. Still some 20x from 1,000
+// to 10,000: the density's tiles (7 % by perf's share), the gathering and
+// counting of the crowd, and one column sum a pick are left, each growing
+// with the crowd. Of the 46,600 states those sums take at 10,000
+// categories, 38,700 are home or ring candidates scored the first time a
+// pick ties on them, some 3.9 a label over its four picks; the
+// rest are states around a current one. Measured and dropped: scoring all
+// of a label's home and rings not yet scored whenever one of them ties,
+// one listing of the column for all: 2,161 M instructions against 2,106 M
+// at 10,000 categories and 80.4 M against 72.1 M at 1,000, the second
+// register of products costing more than the listings saved. What is left
+// is one ordered sum for the candidate taken (whose score the refinement's
+// records and the attempt's total read), its additions one after another
+// over the bars its box meets.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -1824,6 +1824,20 @@ TEST(LabelPlacementEngine, PieLabelsWithOneStartMoveApartOnTheirShelves) {
   return ::testing::AssertionSuccess();
 }
 
+// Bars and their labels with the bounds they are laid out in.
+struct BoundedBars {
+  const char* name;
+  NarrowBars bars;
+  plv_pptx_scene::Edges bounds = kBounds;
+};
+
+// A crowd of totals, one of them endlessly wide.
+NarrowBars endless_box() {
+  NarrowBars out = crowded_totals(320);
+  out.labels[100].w = std::numeric_limits<double>::infinity();
+  return out;
+}
+
 TEST(LabelPlacementEngine, MutualOverlapsGiveThePlainRecordsAndTotals) {
   // The refinement records and the attempts' totals summed in one sweep
   // over the placed labels, each pair's area worked out once for both,
@@ -1838,11 +1852,7 @@ TEST(LabelPlacementEngine, MutualOverlapsGiveThePlainRecordsAndTotals) {
   // and a crowd with a box that is not finite (where the grid's search is
   // kept).
   constexpr double kFar = 0x1p33;
-  struct Fixture {
-    const char* name;
-    NarrowBars bars;
-    plv_pptx_scene::Edges bounds = kBounds;
-  };
+  using Fixture = BoundedBars;
   auto mixed = [] {
     NarrowBars out = crowded_totals(480);
     for (std::size_t i = 0; i < 480; i += 3) {
@@ -1853,18 +1863,13 @@ TEST(LabelPlacementEngine, MutualOverlapsGiveThePlainRecordsAndTotals) {
     }
     return out;
   };
-  auto unbounded = [] {
-    NarrowBars out = crowded_totals(320);
-    out.labels[100].w = std::numeric_limits<double>::infinity();
-    return out;
-  };
   const Fixture fixtures[] = {
       {"crowded totals", crowded_totals(640)},
       {"crowded rows", crowded_rows(720, 0)},
       {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
       {"bars and totals", narrow_bars(360)},
       {"totals among data labels", mixed()},
-      {"a box not finite", unbounded()},
+      {"a box not finite", endless_box()},
   };
   lp::detail::Routes plain{false, true, 0};
   plain.mutual = false;
@@ -1935,6 +1940,102 @@ TEST(LabelPlacementEngine, NanCostsFallBackToStartStates) {
   EXPECT_FALSE(states[0].moved);
   EXPECT_TRUE(std::isnan(states[0].pos.x));
   EXPECT_EQ(states[0].pos.y, 5.0);
+}
+
+TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainResult) {
+  // On a crew of one, a vertical stack's pick may count every candidate's
+  // collisions before it scores any, and score only those with the fewest
+  // (keeping the scores of its home and rings for the label's later picks).
+  // Every attempt's states, total and refinement records must be those of
+  // the plain search, bit for bit: crowds of totals as dense as a chart of
+  // 10,000 categories (where most picks leave several candidates tied on
+  // the fewest collisions, which the order of their scores decides), the
+  // same with value labels among them that a total meets soft, rows of
+  // totals sharing anchors far out and near the origin, stacks whose
+  // segments float above and across the totals' candidates (so the sums
+  // differ from candidate to candidate), totals with boxes shifted off
+  // their anchors, a quota that leaves some candidates out (the pick then
+  // scores all of them first), a crowd with a box that is not finite, and
+  // scores that are not numbers, whose order among the tied the choice
+  // keeps.
+  // Each counted together and one by one, in each lane width, with and
+  // without the other shortcuts, and with two attempts side by side, each
+  // on a crew of one, sharing the kept scores.
+  constexpr double kFar = 0x1p33;
+  NarrowBars soft = crowded_totals(640);
+  for (std::size_t i = 3; i < soft.labels.size(); i += 5) soft.labels[i].kind = 0;
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded totals among value labels", soft},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+      {"bars", narrow_bars(360)},
+      {"a box not finite", endless_box()},
+  };
+  lp::Preset soft_preset = lp::Preset::clustered_bar();
+  soft_preset.label_total.hard = false;
+  // A quota of three: a stack's pick lists more candidates than that.
+  lp::Preset few_kept = lp::Preset::clustered_bar();
+  few_kept.role1.candidates.keep = 3;
+  // An endless reward for staying near the anchor: a state within 12 px
+  // of it scores -infinity, one farther NaN (0 x infinity), so the
+  // candidates tied on their collisions come in another order by score
+  // (NaN first) than in their list, and the first offered wins.
+  lp::Preset no_finite_cost = lp::Preset::clustered_bar();
+  no_finite_cost.role1.near_reward = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+  };
+  const Case cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                        {"totals meeting value labels soft", soft_preset},
+                        {"three kept", few_kept},
+                        {"an endless reward near the anchor", no_finite_cost}};
+  lp::detail::Routes plain = plain_picks();
+  plain.deferred = false;
+  auto deferring = [](lp::detail::Routes r) {
+    r.deferred_labels = 1;
+    r.strip_labels = 1;
+    return r;
+  };
+  lp::detail::Routes one_by_one{false, true, 0};
+  one_by_one.together = false;
+  lp::detail::Routes gathered_alone{false, true, 0, true, true, false, false, false};
+  gathered_alone.stacked = false;
+  // Two attempts side by side on two cores, each on a crew of one.
+  lp::detail::Routes side_by_side{true, true, 2};
+  struct Way {
+    const char* name;
+    lp::detail::Routes routes;
+  };
+  const Way ways[] = {
+      {"every shortcut", deferring({false, true, 0})},
+      {"counted one by one", deferring(one_by_one)},
+      {"in scalars", deferring(in_scalars())},
+      {"four at a time", deferring(four_at_a_time())},
+      {"no other shortcut", deferring(gathered_alone)},
+      {"attempts side by side", deferring(side_by_side)},
+  };
+  for (const BoundedBars& f : fixtures) {
+    for (const Case& c : cases) {
+      const auto expected =
+          lp::detail::every_refinement(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+      const auto states =
+          lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+      for (const Way& w : ways) {
+        const std::string what = std::string(f.name) + ", " + c.name + ", " + w.name;
+        EXPECT_TRUE(same_refinements(lp::detail::every_refinement(f.bars.labels, f.bars.obstacles,
+                                                                  f.bounds, c.preset, w.routes),
+                                     expected))
+            << what;
+        expect_attempts(
+            lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, w.routes),
+            states, what);
+      }
+    }
+  }
 }
 
 }  // namespace label_placement_engine_test

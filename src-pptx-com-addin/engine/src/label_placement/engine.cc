@@ -6,12 +6,14 @@
 // offsets; the cheapest attempt is the result.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -151,18 +153,26 @@ class Engine {
   std::vector<std::pair<double, std::optional<Layout>>> attempts() {
     const std::size_t n = labels_.size();
     const bool allow_threads = routes_.threads;
-    {
-      Crew crew(helpers(threads_for_steps()));
-      measure(crew);
-      make_stack_parts(crew);
-    }
     const std::size_t attempts = attempts_;
-    std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
     // No more attempts side by side than the process has cores: on fewer,
     // their threads only took turns on them, and the caller waited for the
     // last.
     const std::size_t side_by_side =
         allow_threads && n >= kParallelLabels ? std::min({attempts, kMaxThreads, cores()}) : 1;
+    // Each attempt's picks run on a crew of one: there the stacks' picks
+    // are made one after another, each scoring only what it needs.
+    const std::size_t attempt_threads =
+        side_by_side < 2 ? threads_for_steps()
+                         : std::max<std::size_t>(1, threads_for_steps() / side_by_side);
+    const std::size_t deferring =
+        routes_.deferred_labels > 0 ? routes_.deferred_labels : kDeferredLabels;
+    defers_stacks_ = routes_.deferred && routes_.gathered && attempt_threads == 1 && n >= deferring;
+    {
+      Crew crew(helpers(threads_for_steps()));
+      measure(crew);
+      make_stack_parts(crew);
+    }
+    std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
     if (side_by_side < 2) {
       // Small charts run every label's pick a dozen times or more, and
       // attempts one after another share what those picks have in common.
@@ -187,7 +197,7 @@ class Engine {
       // The attempts run side by side on the process's helpers and here,
       // each with its share of the helpers for its own steps. An attempt no
       // helper takes runs here; the outcome is the same.
-      const std::size_t share = std::max<std::size_t>(1, threads_for_steps() / side_by_side);
+      const std::size_t share = attempt_threads;
       Crew attempts_crew(helpers(side_by_side));
       attempts_crew.each(attempts, [&](std::size_t first, std::size_t last) {
         for (std::size_t a = first; a < last; ++a) {

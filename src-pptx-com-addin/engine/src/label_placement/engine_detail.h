@@ -107,6 +107,15 @@ struct Routes {
   // every pick's near labels merged into label order, copied into its
   // lists and the hard ones listed again from there.
   bool spanned = true;
+  // With gathered, where every attempt's picks run on a crew of one: a
+  // vertical stack's pick counts the collisions of all its candidates
+  // before any is scored, and sums the bars only of those with the fewest,
+  // instead of scoring every candidate first (the stacks then share no
+  // part).
+  bool deferred = true;
+  // With deferred: the fewest labels a chart defers for; 0 lets the engine
+  // decide.
+  std::size_t deferred_labels = 0;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
