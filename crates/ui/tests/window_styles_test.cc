@@ -322,5 +322,57 @@ TEST_F(WindowStyles, GradientFillsRunAcrossTheCell) {
       << centre[0] << "," << centre[1] << "," << centre[2];
 }
 
+// Text of the automatic colour is drawn in the workbook theme's dark-1 colour, as a file's
+// font colour theme="1" (read in as automatic) is; text of its own colour keeps it. Automatic
+// text showed black whatever the theme said.
+TEST_F(WindowStyles, AutomaticTextTakesTheThemesDarkColour) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  for (const char* cell : {"B2", "D2", "F2"})
+    ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+        "cell.set", std::string(R"({"cell":")") + cell + R"(","input":"MMMMMM"})")));
+  auto text = [](std::uint32_t fill, Color ink) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(fill);
+    st.font.bold = true;
+    st.font.color = ink;
+    return st;
+  };
+  style_cells(app, {{{1, 1}, text(0xFFFFCC, Color::automatic())},
+                    {{1, 3}, text(0xCCFFFF, Color::rgb(0x000000))},
+                    {{1, 5}, text(0xFFCCFF, Color::theme(1, 400))}});
+  auto* doc = app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  wb->theme.colors[1] = 0x102A80;
+  doc->workbook = wb;
+  ++doc->revision;
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "automatic_text.png");
+
+  // The darkest pixel of each cell's text, and the colour expected of it.
+  const struct {
+    Px fill, ink;
+  } cases[] = {
+      {{0xFF, 0xFF, 0xCC}, {0x10, 0x2A, 0x80}},
+      {{0xCC, 0xFF, 0xFF}, {0, 0, 0}},
+      {{0xFF, 0xCC, 0xFF}, {0x3C, 0x63, 0xE7}},
+  };
+  for (const auto& c : cases) {
+    const auto b = box_of(img, c.fill);
+    ASSERT_GT(b[2] - b[0], 30);
+    Px darkest{255, 255, 255};
+    for (int y = b[1]; y <= b[3]; ++y)
+      for (int x = b[0]; x <= b[2]; ++x) {
+        const Px p = pixel(img, x, y);
+        if (p[0] + p[1] + p[2] < darkest[0] + darkest[1] + darkest[2]) darkest = p;
+      }
+    EXPECT_TRUE(near(darkest, c.ink, 24))
+        << c.fill[0] << "," << c.fill[1] << "," << c.fill[2] << ": " << darkest[0] << ","
+        << darkest[1] << "," << darkest[2];
+  }
+}
+
 }  // namespace
 }  // namespace cellwright_ui

@@ -30,12 +30,6 @@ namespace {
 
 tk::Color rgb(cellwright_model::style::Rgb8 c) { return tk::Color::rgb(c.r, c.g, c.b); }
 
-tk::Color resolved(const cellwright_model::style::Color& c, const Workbook& wb,
-                   tk::Color automatic) {
-  auto r = c.resolve(wb.theme);
-  return r ? rgb(*r) : automatic;
-}
-
 bool intersects(const RangeRef& r, const Pane& p) {
   return r.start.row <= p.r1 && r.end.row >= p.r0 && r.start.col <= p.c1 && r.end.col >= p.c0;
 }
@@ -186,7 +180,7 @@ void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_eng
     l.pattern_ink.reset();
     l.gradient = false;
   }
-  l.font_color = resolved(style.font.color, wb, tk::Color::rgb(0, 0, 0));
+  l.font_color = rgb(cellwright_model::style::text_color(style.font.color, wb.theme));
 }
 
 // The pixels a filled rectangle touches: a clip to them keeps a pattern or gradient over the
