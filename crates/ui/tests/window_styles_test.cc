@@ -374,5 +374,48 @@ TEST_F(WindowStyles, AutomaticTextTakesTheThemesDarkColour) {
   }
 }
 
+// Text running on into empty neighbours runs over a neighbour's own fill, to the right or to
+// the left, and the fill stays under it. The text covered such fills with the sheet's white.
+TEST_F(WindowStyles, OverflowingTextRunsOverTheFillsOfItsNeighbours) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+      "cell.set", R"({"cell":"B2","input":"Mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm"})")));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+      "cell.set", R"({"cell":"H4","input":"Wwww wwww wwww wwww wwww wwww wwww wwww"})")));
+  auto filled = [](std::uint32_t rgb) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(rgb);
+    return st;
+  };
+  Style right;
+  right.align.h = cellwright_model::style::HAlign::Right;
+  style_cells(app, {{{1, 2}, filled(0xFFFF00)},
+                    {{1, 3}, filled(0x00FFFF)},
+                    {{3, 6}, filled(0xFFC000)},
+                    {{3, 7}, right}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "overflow_over_fills.png");
+
+  for (const Px fill : {Px{255, 255, 0}, Px{0, 255, 255}, Px{255, 192, 0}}) {
+    SCOPED_TRACE(::testing::Message() << fill[0] << "," << fill[1] << "," << fill[2]);
+    const auto b = box_of(img, fill);
+    ASSERT_GT(b[2] - b[0], 30);
+    ASSERT_GT(b[3] - b[1], 10);
+    int kept = 0, ink = 0;
+    for (int y = b[1]; y <= b[3]; ++y)
+      for (int x = b[0]; x <= b[2]; ++x) {
+        const Px p = pixel(img, x, y);
+        kept += p == fill;
+        ink += p[0] + p[1] + p[2] < 200;
+      }
+    const int area = (b[2] - b[0] + 1) * (b[3] - b[1] + 1);
+    EXPECT_GT(kept, area / 2) << "of " << area;
+    EXPECT_GT(ink, 10) << "the text runs over the fill";
+  }
+}
+
 }  // namespace
 }  // namespace cellwright_ui

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "cell_text.h"
@@ -487,6 +488,14 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     }
   }
   // Pass C: contents.
+  std::uint32_t text_row = 0;
+  const std::function<bool(std::uint32_t)> filled = [&](std::uint32_t c) {
+    if (plain)
+      return cellwright_model::style::fill_look(wb.styles.get(sheet.style_id(text_row, c)).fill,
+                                                wb.theme)
+          .has_value();
+    return look(wb, sheet_index, sheet, text_row, c, cf).first.fill.has_value();
+  };
   for (const Entry& e : entries) {
     if (auto pic = sheet.cell_pictures.find({e.row, e.col}); pic != sheet.cell_pictures.end()) {
       cell_pictures::paint(cv, e.rect, pic->second);
@@ -505,11 +514,11 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       continue;
     }
     if (empty || (e.cf && e.cf->hide_text)) continue;
-    cell_text::paint(
-        cv, geo, wb, sheet,
-        {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr, tokens.sheet, spanish,
-         texts},
-        *value);
+    text_row = e.row;
+    cell_text::paint(cv, geo, wb, sheet,
+                     {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr,
+                      tokens.sheet, &filled, spanish, texts},
+                     *value);
   }
   // Pass D: borders and note marks.
   const auto& theme = wb.theme;
