@@ -291,6 +291,38 @@ std::vector<const tk::Shape*> texts_of(const Headless& h, std::string_view text)
   return out;
 }
 
+// A text with line breaks that is not wrapped shows all its lines on one, its breaks as
+// spaces, as the printed page does; one turned a right angle and wrapped shows each line. Only
+// the text before the first break was shown.
+TEST(GridShapes, LineBreaksOfATextThatIsNotWrappedStandAsSpaces) {
+  const struct {
+    const char* cell;
+    bool wrap;
+    int rotation;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"B2", false, 0, {"north south"}},
+      {"B4", false, 255, {"e", "a", "s", "t", "w"}},
+      {"D6", true, 90, {"up", "down"}},
+  };
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "north\nsouth"}});
+  run_ok(h, "cell.set", {{"cell", "B4"}, {"input", "east\nwest"}});
+  run_ok(h, "cell.set", {{"cell", "D6"}, {"input", "up\ndown"}});
+  for (const auto& c : cases)
+    run_ok(
+        h, "home.formatCells",
+        {{"range", c.cell}, {"style", {{"align", {{"wrap", c.wrap}, {"rotation", c.rotation}}}}}});
+  run_ok(h, "home.rowHeight", {{"rows", "4:6"}, {"height", 120}});
+  h.settle();
+  h.settle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    for (const auto& line : c.shown) EXPECT_FALSE(texts_of(h, line).empty()) << "[" << line << "]";
+  }
+  EXPECT_TRUE(texts_of(h, "north").empty());
+}
+
 // Vertical text (rotation 255) stands one letter under another, each centred in the column,
 // from the top of the cell down; a wrapped one too, and letters past the cell's foot are left out.
 TEST(GridShapes, StackedTextStandsLetterUnderLetter) {

@@ -423,13 +423,16 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     cv.set_clip(saved);
     return;
   }
-  // 7. One line: up to the first line break; shrink, "#" fill, fill characters. A stacked
-  // text keeps every line, its breaks standing as spaces.
-  if (stacked) {
+  // 7. One line; shrink, "#" fill, fill characters. A text that is not wrapped keeps every
+  // line, its breaks standing as spaces, as the printed page shows it: cutting it at its first
+  // break would hide the rest. A turned text shows its first line, unless it stands at a right
+  // angle and is wrapped, when the breaks are kept for the wrapping below.
+  if (upright) {
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
-  } else if (auto nl = text.find('\n'); nl != std::string::npos) {
-    text.resize(nl);
+  } else if (!(st.align.wrap && (rot == 90 || rot == -90))) {
+    if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
   }
   tk::Vec2 size = measure_kept(cv, text, font, memo ? &memo->size : nullptr);
   // A date or time its format cannot show (a negative or too large serial) fills the cell
