@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -415,6 +417,63 @@ TEST_F(WindowStyles, OverflowingTextRunsOverTheFillsOfItsNeighbours) {
     EXPECT_GT(kept, area / 2) << "of " << area;
     EXPECT_GT(ink, 10) << "the text runs over the fill";
   }
+}
+
+// A serif or fixed-width font keeps its weight and slant: bold Times New Roman is drawn in a
+// bold face, darker than the plain one, and italic and bold Courier New in faces of their own.
+// They were all drawn in the plain face of their kind.
+TEST_F(WindowStyles, SerifAndFixedWidthFontsKeepTheirBoldAndItalic) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  const struct {
+    std::pair<int, int> at;
+    const char* font;
+    bool bold, italic;
+    std::uint32_t fill;
+  } cases[] = {
+      {{1, 1}, "Times New Roman", false, false, 0xFFFFCC},
+      {{3, 1}, "Times New Roman", true, false, 0xCCFFFF},
+      {{5, 1}, "Times New Roman", false, true, 0xFFCCFF},
+      {{7, 1}, "Courier New", false, false, 0xCCFFCC},
+      {{9, 1}, "Courier New", true, false, 0xFFE0C0},
+  };
+  std::vector<std::pair<std::pair<int, int>, Style>> styled;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+        "cell.set",
+        "{\"cell\":\"B" + std::to_string(c.at.first + 1) + "\",\"input\":\"Hamburg\"}")));
+    Style st;
+    st.font.name = c.font;
+    st.font.size = 14;
+    st.font.bold = c.bold;
+    st.font.italic = c.italic;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(c.fill);
+    styled.push_back({c.at, st});
+  }
+  style_cells(app, styled);
+  for (int i = 0; i < 6; ++i) frame(app);
+  std::set<std::string> families;
+  for (const auto& sh : window->ctx().shapes())
+    if (sh.kind == tk::Shape::Kind::Text && sh.text == "Hamburg") families.insert(sh.font.family);
+  EXPECT_EQ(families.size(), std::size(cases));
+  const tk::Image img = window->capture();
+  save(img, "serif_and_mono_faces.png");
+  // The dark pixels of each cell's text.
+  std::vector<int> ink;
+  for (const auto& c : cases) {
+    const auto b = box_of(img, {int(c.fill >> 16), int((c.fill >> 8) & 0xFF), int(c.fill & 0xFF)});
+    ASSERT_GT(b[2] - b[0], 30);
+    int n = 0;
+    for (int y = b[1]; y <= b[3]; ++y)
+      for (int x = b[0]; x <= b[2]; ++x) {
+        const Px p = pixel(img, x, y);
+        n += p[0] + p[1] + p[2] < 250;
+      }
+    ink.push_back(n);
+  }
+  EXPECT_GT(ink[1], ink[0] * 5 / 4) << ink[1] << " against " << ink[0];
+  EXPECT_GT(ink[4], ink[3] * 5 / 4) << ink[4] << " against " << ink[3];
 }
 
 }  // namespace
