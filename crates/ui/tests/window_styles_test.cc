@@ -393,10 +393,13 @@ TEST_F(WindowStyles, OverflowingTextRunsOverTheFillsOfItsNeighbours) {
   };
   Style right;
   right.align.h = cellwright_model::style::HAlign::Right;
+  ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+      "cell.set", R"({"cell":"B6","input":"Mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm"})")));
   style_cells(app, {{{1, 2}, filled(0xFFFF00)},
                     {{1, 3}, filled(0x00FFFF)},
                     {{3, 6}, filled(0xFFC000)},
-                    {{3, 7}, right}});
+                    {{3, 7}, right},
+                    {{5, 1}, filled(0xC6EFCE)}});
   for (int i = 0; i < 6; ++i) frame(app);
   const tk::Image img = window->capture();
   save(img, "overflow_over_fills.png");
@@ -417,6 +420,15 @@ TEST_F(WindowStyles, OverflowingTextRunsOverTheFillsOfItsNeighbours) {
     EXPECT_GT(kept, area / 2) << "of " << area;
     EXPECT_GT(ink, 10) << "the text runs over the fill";
   }
+  // From a filled cell into empty ones: no gridline stands between those under the text.
+  const auto own = box_of(img, {0xC6, 0xEF, 0xCE});
+  ASSERT_GT(own[2] - own[0], 30);
+  int crossed = 0;
+  for (int x = own[2] + 3; x < own[2] + 2 * (own[2] - own[0]); ++x) {
+    const Px p = pixel(img, x, own[1] + 1);
+    crossed += p != Px{255, 255, 255};
+  }
+  EXPECT_EQ(crossed, 0);
 }
 
 // A serif or fixed-width font keeps its weight and slant: bold Times New Roman is drawn in a

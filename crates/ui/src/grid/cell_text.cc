@@ -524,12 +524,12 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
         }
         first_col = c;
       }
-      if (!cell.look->fill) {
-        if (left_bound < L)
-          erase_under(cv, geo, sheet, cell, left_bound + 1, L + 1, first_col, cell.col - 1);
-        if (right_bound > Rp)
-          erase_under(cv, geo, sheet, cell, Rp - 1, right_bound - 1, cell.col + 1, last_col);
-      }
+      // The cell's own fill keeps its edge pixels; the gridlines past them go all the same.
+      const float own = cell.look->fill ? 1.0f : 0.0f;
+      if (left_bound < L)
+        erase_under(cv, geo, sheet, cell, left_bound + 1, L + 1 - own, first_col, cell.col - 1);
+      if (right_bound > Rp)
+        erase_under(cv, geo, sheet, cell, Rp - 1 + own, right_bound - 1, cell.col + 1, last_col);
     }
   }
   // Stacked text: each character centred in the cell, one under another from the top, as far
