@@ -909,6 +909,16 @@ TEST(PrintRender, FormatColoursPrintTheText) {
   }
 }
 
+// The fill colour operator last set before the text `shown` is drawn, as "r g b rg".
+std::string ink_of(const std::string& pdf, const std::string& shown) {
+  const auto at = pdf.find(shown);
+  EXPECT_NE(at, std::string::npos) << shown;
+  if (at == std::string::npos) return std::string();
+  const auto ink = pdf.rfind(" rg\n", at);
+  const auto from = pdf.rfind('\n', ink - 1) + 1;
+  return pdf.substr(from, ink + 3 - from);
+}
+
 // A rule's font colour prints in place of the cell's own, and a format's colour section wins
 // over it, as the grid shows the cell: the page and the screen agree.
 TEST(PrintRender, AFormatsColourWinsOverARulesFontColourAsOnScreen) {
@@ -930,17 +940,29 @@ TEST(PrintRender, AFormatsColourWinsOverARulesFontColourAsOnScreen) {
   f.rule.kind = e;
   sh->cond_formats.push_back(f);
   const std::string pdf = render(wb).bytes;
-  const auto ink_of = [&pdf](const std::string& shown) {
-    const auto at = pdf.find(shown);
-    EXPECT_NE(at, std::string::npos) << shown;
-    if (at == std::string::npos) return std::string();
-    const auto ink = pdf.rfind(" rg\n", at);
-    const auto from = pdf.rfind('\n', ink - 1) + 1;
-    return pdf.substr(from, ink + 3 - from);
-  };
-  EXPECT_EQ(ink_of("(7021) Tj"), "1 0 0 rg");
-  EXPECT_EQ(ink_of("(7022) Tj"), "0 1 0 rg");
-  EXPECT_EQ(ink_of("(-7023) Tj"), "0 0 1 rg");
+  EXPECT_EQ(ink_of(pdf, "(7021) Tj"), "1 0 0 rg");
+  EXPECT_EQ(ink_of(pdf, "(7022) Tj"), "0 1 0 rg");
+  EXPECT_EQ(ink_of(pdf, "(-7023) Tj"), "0 0 1 rg");
+}
+
+// Text of the automatic colour prints in the theme's dark-1 colour, as the grid shows it; text
+// of its own colour keeps it, and black and white prints both black.
+TEST(PrintRender, AutomaticTextPrintsInTheThemesDarkColour) {
+  Workbook wb;
+  wb.theme.colors[1] = 0x0000FF;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 0, Value::text("Plain"));
+  Style own;
+  own.font.color = Color::rgb(0x00FF00);
+  sh->set_value(1, 0, Value::text("Own"));
+  sh->set_style(1, 0, wb.styles.intern(own));
+  const std::string pdf = render(wb).bytes;
+  EXPECT_EQ(ink_of(pdf, "(Plain) Tj"), "0 0 1 rg");
+  EXPECT_EQ(ink_of(pdf, "(Own) Tj"), "0 1 0 rg");
+  sh->print.black_and_white = true;
+  const std::string plain = render(wb).bytes;
+  EXPECT_EQ(ink_of(plain, "(Plain) Tj"), "0 0 0 rg");
+  EXPECT_EQ(ink_of(plain, "(Own) Tj"), "0 0 0 rg");
 }
 
 TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {

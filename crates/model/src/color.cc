@@ -103,6 +103,11 @@ std::optional<Rgb8> Color::resolve(const Theme& theme) const {
   return std::nullopt;
 }
 
+Rgb8 text_color(const Color& color, const Theme& theme) {
+  if (const auto c = color.resolve(theme)) return *c;
+  return unpack(theme.colors[1]);
+}
+
 std::optional<std::string> Color::hex(const Theme& theme) const {
   const auto c = resolve(theme);
   if (!c) return std::nullopt;

@@ -58,11 +58,18 @@ class FontFolder : public ::testing::Test {
 const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
+// A bold or italic serif or fixed-width font takes the printed face of its weight and slant
+// once the fonts are loaded, and the plain family of its kind before.
 TEST(CellFamily, MapsWorkbookFontsToFamilies) {
+  const auto face = [](const char* printed, const char* plain) {
+    return fonts::is_bound(printed) ? printed : plain;
+  };
   const std::tuple<const char*, bool, bool, const char*> cases[] = {
-      {"Courier New", true, false, "mono"},
+      {"Courier New", true, false, face("Courier-Bold", "mono")},
+      {"Courier New", false, true, face("Courier-Oblique", "mono")},
       {"Fancy Sans Serif", false, false, "cell"},
-      {"Georgia", true, true, "serif"},
+      {"Georgia", true, true, face("Times-BoldItalic", "serif")},
+      {"Times New Roman", false, true, face("Times-Italic", "serif")},
       {"Times New Roman", false, false, "serif"},
       {"Calibri", true, false, "cell-bold"},
       {"Calibri", false, true, "cell-italic"},

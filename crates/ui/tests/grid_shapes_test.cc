@@ -221,6 +221,66 @@ TEST(GridShapes, IndentedTextOverflowsAndFillRepeats) {
   EXPECT_TRUE(repeated) << "Fill shows its text once";
 }
 
+// A number beside an indent is fitted to the room the indent leaves: a fixed format that does
+// not fit shows "#", a General one is shortened, and neither is cut at the cell's edge. They
+// were fitted to the whole cell and then cut, showing ".2345" for 12345.
+TEST(GridShapes, NumbersFitTheRoomTheirIndentLeaves) {
+  const struct {
+    const char* cell;
+    std::uint32_t row;  // its row, in column B
+    const char* input;
+    const char* code;
+    const char* h;
+    bool hashes;  // shown as a run of "#"
+  } cases[] = {
+      {"B2", 1, "12345678901", "0", "Right", true},
+      {"B4", 3, "12345678901", "0", "Left", true},
+      {"B6", 5, "1234567890123", "General", "Right", false},
+      {"B8", 7, "0.123456789", "General", "Left", false},
+  };
+  Headless h;
+  for (const auto& c : cases) {
+    run_ok(h, "cell.set", {{"cell", c.cell}, {"input", c.input}});
+    run_ok(h, "home.formatCells",
+           {{"range", c.cell},
+            {"style", {{"num_fmt", c.code}, {"align", {{"h", c.h}, {"indent", 3}}}}}});
+  }
+  run_ok(h, "home.columnWidth", {{"cols", "B:B"}, {"width", 100}});
+  h.settle();
+  h.settle();
+  const auto& sheet = *h.app.active_sheet();
+  const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
+  ASSERT_TRUE(geo);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const tk::Rect b = geo->cell_rect(sheet, c.row, 1);
+    const float indent = 9 * geo->scale * 3;
+    const tk::Shape* shown = nullptr;
+    for (const auto& sh : h.ctx.shapes())
+      if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text &&
+          std::abs(sh.clip.left - b.left) < 1 && std::abs(sh.clip.right - b.right) < 1 &&
+          std::abs(sh.clip.top - b.top) < 1)
+        shown = &sh;
+    ASSERT_TRUE(shown);
+    const auto r = tk::Rect::from_size(shown->points[0], h.ctx.text_size(shown->text, shown->font));
+    const bool all_hashes = shown->text.find_first_not_of('#') == std::string::npos;
+    EXPECT_EQ(all_hashes, c.hashes) << shown->text;
+    if (!c.hashes) {
+      // The shortened form, still the number.
+      EXPECT_NE(shown->text, c.input);
+      EXPECT_NEAR(std::stod(shown->text), std::stod(c.input), std::stod(c.input) * 1e-2)
+          << shown->text;
+    }
+    // Within the cell, beside the indent, on whichever side the text is aligned to.
+    EXPECT_GE(r.left, b.left) << shown->text;
+    EXPECT_LE(r.right, b.right) << shown->text;
+    if (std::string_view(c.h) == "Right") {
+      EXPECT_LE(r.right, b.right - indent + 0.5f) << shown->text;
+    } else {
+      EXPECT_GE(r.left, b.left + indent - 0.5f) << shown->text;
+    }
+  }
+}
 
 // The text shapes the grid painted that are exactly `text`.
 std::vector<const tk::Shape*> texts_of(const Headless& h, std::string_view text) {
@@ -229,6 +289,38 @@ std::vector<const tk::Shape*> texts_of(const Headless& h, std::string_view text)
     if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text && sh.text == text)
       out.push_back(&sh);
   return out;
+}
+
+// A text with line breaks that is not wrapped shows all its lines on one, its breaks as
+// spaces, as the printed page does; one turned a right angle and wrapped shows each line. Only
+// the text before the first break was shown.
+TEST(GridShapes, LineBreaksOfATextThatIsNotWrappedStandAsSpaces) {
+  const struct {
+    const char* cell;
+    bool wrap;
+    int rotation;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"B2", false, 0, {"north south"}},
+      {"B4", false, 255, {"e", "a", "s", "t", "w"}},
+      {"D6", true, 90, {"up", "down"}},
+  };
+  Headless h;
+  run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "north\nsouth"}});
+  run_ok(h, "cell.set", {{"cell", "B4"}, {"input", "east\nwest"}});
+  run_ok(h, "cell.set", {{"cell", "D6"}, {"input", "up\ndown"}});
+  for (const auto& c : cases)
+    run_ok(
+        h, "home.formatCells",
+        {{"range", c.cell}, {"style", {{"align", {{"wrap", c.wrap}, {"rotation", c.rotation}}}}}});
+  run_ok(h, "home.rowHeight", {{"rows", "4:6"}, {"height", 120}});
+  h.settle();
+  h.settle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    for (const auto& line : c.shown) EXPECT_FALSE(texts_of(h, line).empty()) << "[" << line << "]";
+  }
+  EXPECT_TRUE(texts_of(h, "north").empty());
 }
 
 // Vertical text (rotation 255) stands one letter under another, each centred in the column,

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -320,6 +322,170 @@ TEST_F(WindowStyles, GradientFillsRunAcrossTheCell) {
   const auto centre = pixel(img, (green[0] + green[2]) / 2, (green[1] + green[3]) / 2);
   EXPECT_TRUE(near(centre, {255, 255, 255}, 40))
       << centre[0] << "," << centre[1] << "," << centre[2];
+}
+
+// Text of the automatic colour is drawn in the workbook theme's dark-1 colour, as a file's
+// font colour theme="1" (read in as automatic) is; text of its own colour keeps it. Automatic
+// text showed black whatever the theme said.
+TEST_F(WindowStyles, AutomaticTextTakesTheThemesDarkColour) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  for (const char* cell : {"B2", "D2", "F2"})
+    ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+        "cell.set", std::string(R"({"cell":")") + cell + R"(","input":"MMMMMM"})")));
+  auto text = [](std::uint32_t fill, Color ink) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(fill);
+    st.font.bold = true;
+    st.font.color = ink;
+    return st;
+  };
+  style_cells(app, {{{1, 1}, text(0xFFFFCC, Color::automatic())},
+                    {{1, 3}, text(0xCCFFFF, Color::rgb(0x000000))},
+                    {{1, 5}, text(0xFFCCFF, Color::theme(1, 400))}});
+  auto* doc = app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  wb->theme.colors[1] = 0x102A80;
+  doc->workbook = wb;
+  ++doc->revision;
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "automatic_text.png");
+
+  // The darkest pixel of each cell's text, and the colour expected of it.
+  const struct {
+    Px fill, ink;
+  } cases[] = {
+      {{0xFF, 0xFF, 0xCC}, {0x10, 0x2A, 0x80}},
+      {{0xCC, 0xFF, 0xFF}, {0, 0, 0}},
+      {{0xFF, 0xCC, 0xFF}, {0x3C, 0x63, 0xE7}},
+  };
+  for (const auto& c : cases) {
+    const auto b = box_of(img, c.fill);
+    ASSERT_GT(b[2] - b[0], 30);
+    Px darkest{255, 255, 255};
+    for (int y = b[1]; y <= b[3]; ++y)
+      for (int x = b[0]; x <= b[2]; ++x) {
+        const Px p = pixel(img, x, y);
+        if (p[0] + p[1] + p[2] < darkest[0] + darkest[1] + darkest[2]) darkest = p;
+      }
+    EXPECT_TRUE(near(darkest, c.ink, 24))
+        << c.fill[0] << "," << c.fill[1] << "," << c.fill[2] << ": " << darkest[0] << ","
+        << darkest[1] << "," << darkest[2];
+  }
+}
+
+// Text running on into empty neighbours runs over a neighbour's own fill, to the right or to
+// the left, and the fill stays under it. The text covered such fills with the sheet's white.
+TEST_F(WindowStyles, OverflowingTextRunsOverTheFillsOfItsNeighbours) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+      "cell.set", R"({"cell":"B2","input":"Mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm"})")));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+      "cell.set", R"({"cell":"H4","input":"Wwww wwww wwww wwww wwww wwww wwww wwww"})")));
+  auto filled = [](std::uint32_t rgb) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(rgb);
+    return st;
+  };
+  Style right;
+  right.align.h = cellwright_model::style::HAlign::Right;
+  ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+      "cell.set", R"({"cell":"B6","input":"Mmmm mmmm mmmm mmmm mmmm mmmm mmmm mmmm"})")));
+  style_cells(app, {{{1, 2}, filled(0xFFFF00)},
+                    {{1, 3}, filled(0x00FFFF)},
+                    {{3, 6}, filled(0xFFC000)},
+                    {{3, 7}, right},
+                    {{5, 1}, filled(0xC6EFCE)}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "overflow_over_fills.png");
+
+  for (const Px fill : {Px{255, 255, 0}, Px{0, 255, 255}, Px{255, 192, 0}}) {
+    SCOPED_TRACE(::testing::Message() << fill[0] << "," << fill[1] << "," << fill[2]);
+    const auto b = box_of(img, fill);
+    ASSERT_GT(b[2] - b[0], 30);
+    ASSERT_GT(b[3] - b[1], 10);
+    int kept = 0, ink = 0;
+    for (int y = b[1]; y <= b[3]; ++y)
+      for (int x = b[0]; x <= b[2]; ++x) {
+        const Px p = pixel(img, x, y);
+        kept += p == fill;
+        ink += p[0] + p[1] + p[2] < 200;
+      }
+    const int area = (b[2] - b[0] + 1) * (b[3] - b[1] + 1);
+    EXPECT_GT(kept, area / 2) << "of " << area;
+    EXPECT_GT(ink, 10) << "the text runs over the fill";
+  }
+  // From a filled cell into empty ones: no gridline stands between those under the text.
+  const auto own = box_of(img, {0xC6, 0xEF, 0xCE});
+  ASSERT_GT(own[2] - own[0], 30);
+  int crossed = 0;
+  for (int x = own[2] + 3; x < own[2] + 2 * (own[2] - own[0]); ++x) {
+    const Px p = pixel(img, x, own[1] + 1);
+    crossed += p != Px{255, 255, 255};
+  }
+  EXPECT_EQ(crossed, 0);
+}
+
+// A serif or fixed-width font keeps its weight and slant: bold Times New Roman is drawn in a
+// bold face, darker than the plain one, and italic and bold Courier New in faces of their own.
+// They were all drawn in the plain face of their kind.
+TEST_F(WindowStyles, SerifAndFixedWidthFontsKeepTheirBoldAndItalic) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  const struct {
+    std::pair<int, int> at;
+    const char* font;
+    bool bold, italic;
+    std::uint32_t fill;
+  } cases[] = {
+      {{1, 1}, "Times New Roman", false, false, 0xFFFFCC},
+      {{3, 1}, "Times New Roman", true, false, 0xCCFFFF},
+      {{5, 1}, "Times New Roman", false, true, 0xFFCCFF},
+      {{7, 1}, "Courier New", false, false, 0xCCFFCC},
+      {{9, 1}, "Courier New", true, false, 0xFFE0C0},
+  };
+  std::vector<std::pair<std::pair<int, int>, Style>> styled;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::holds_alternative<JsonText>(app.session_run(
+        "cell.set",
+        "{\"cell\":\"B" + std::to_string(c.at.first + 1) + "\",\"input\":\"Hamburg\"}")));
+    Style st;
+    st.font.name = c.font;
+    st.font.size = 14;
+    st.font.bold = c.bold;
+    st.font.italic = c.italic;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(c.fill);
+    styled.push_back({c.at, st});
+  }
+  style_cells(app, styled);
+  for (int i = 0; i < 6; ++i) frame(app);
+  std::set<std::string> families;
+  for (const auto& sh : window->ctx().shapes())
+    if (sh.kind == tk::Shape::Kind::Text && sh.text == "Hamburg") families.insert(sh.font.family);
+  EXPECT_EQ(families.size(), std::size(cases));
+  const tk::Image img = window->capture();
+  save(img, "serif_and_mono_faces.png");
+  // The dark pixels of each cell's text.
+  std::vector<int> ink;
+  for (const auto& c : cases) {
+    const auto b = box_of(img, {int(c.fill >> 16), int((c.fill >> 8) & 0xFF), int(c.fill & 0xFF)});
+    ASSERT_GT(b[2] - b[0], 30);
+    int n = 0;
+    for (int y = b[1]; y <= b[3]; ++y)
+      for (int x = b[0]; x <= b[2]; ++x) {
+        const Px p = pixel(img, x, y);
+        n += p[0] + p[1] + p[2] < 250;
+      }
+    ink.push_back(n);
+  }
+  EXPECT_GT(ink[1], ink[0] * 5 / 4) << ink[1] << " against " << ink[0];
+  EXPECT_GT(ink[4], ink[3] * 5 / 4) << ink[4] << " against " << ink[3];
 }
 
 }  // namespace

@@ -87,6 +87,10 @@ class Color {
   std::uint32_t rgb_ = 0;
 };
 
+// The colour a cell's text is drawn in: its own colour, or for automatic text the theme's dark-1
+// colour, which is what a file's `theme="1"` font colour reads in as.
+Rgb8 text_color(const Color& color, const Theme& theme);
+
 // HSL lightness tint as spreadsheet files define it; `tint` in -1..1.
 Rgb8 apply_tint(Rgb8 rgb, double tint);
 

@@ -201,6 +201,22 @@ std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, con
   return lines;
 }
 
+// Covers the gridlines under text that runs on from `cell` between `from` and `to` over the
+// neighbours `c0` to `c1`, except over those with a fill of their own: the text runs over their
+// fill, which stays.
+void erase_under(Canvas& cv, const Geo& geo, const Sheet& sheet, const Cell& cell, float from,
+                 float to, std::uint32_t c0, std::uint32_t c1) {
+  const tk::Rect& r = cell.rect;
+  float at = from;
+  for (std::uint32_t c = c0; c <= c1; ++c) {
+    if (!cell.filled || !(*cell.filled)(c)) continue;
+    const float left = geo.x(c), right = left + sheet.col_width(c) * geo.scale;
+    if (left > at) cv.fill_rect({at, r.top + 0.5f, left, r.bottom - 1}, 0, cell.background);
+    at = std::max(at, right);
+  }
+  if (to > at) cv.fill_rect({at, r.top + 0.5f, to, r.bottom - 1}, 0, cell.background);
+}
+
 void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, const Cell& cell,
            const cellwright_core::value::Value& value) {
   const auto& st = cell.look->style();
@@ -248,6 +264,9 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     return {height, ascent * (1 - place.scale) - place.rise * full.size};
   };
   const float d = std::max(measure_kept(cv, "0", font, memo ? &memo->zero : nullptr).x, 1.0f);
+  // The indent takes room from the text: a number is shortened, or shown as "#", to fit what
+  // is left beside it.
+  const float I = 9 * s * static_cast<float>(st.align.indent);
   // 3. The text.
   std::string text;
   bool numeric = false;
@@ -266,9 +285,9 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
     return;
   } else if (code == "General" && value.is_number()) {
-    // Fitted to the room the "#" test below leaves (A - 5s), so a number shortened to fit is
-    // never then turned into "#" at a zoom where a fixed margin falls short of that room.
-    const float k = std::max(std::floor((A - 5 * s) / d), 1.0f);
+    // Fitted to the room the "#" test below leaves (A - 5s - I), so a number shortened to fit
+    // is never then turned into "#" at a zoom where a fixed margin falls short of that room.
+    const float k = std::max(std::floor((A - 5 * s - I) / d), 1.0f);
     const auto n = static_cast<std::uint32_t>(std::min(k, 11.0f));
     const auto fallback = static_cast<std::size_t>(std::min(k, 400.0f));
     if (memo && memo->formatted && memo->digits == n &&
@@ -344,7 +363,6 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       h = HAlign::Left;
     }
   }
-  const float I = 9 * s * static_cast<float>(st.align.indent);
   // 12. Underline and strike-through of one line of glyphs `w` wide at `x`, its box `gh` high
   // from `y`. An accounting underline stands lower, clear of the descenders, and under a number
   // runs the width of the cell, as a column of figures is ruled off.
@@ -405,13 +423,16 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     cv.set_clip(saved);
     return;
   }
-  // 7. One line: up to the first line break; shrink, "#" fill, fill characters. A stacked
-  // text keeps every line, its breaks standing as spaces.
-  if (stacked) {
+  // 7. One line; shrink, "#" fill, fill characters. A text that is not wrapped keeps every
+  // line, its breaks standing as spaces, as the printed page shows it: cutting it at its first
+  // break would hide the rest. A turned text shows its first line, unless it stands at a right
+  // angle and is wrapped, when the breaks are kept for the wrapping below.
+  if (upright) {
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
-  } else if (auto nl = text.find('\n'); nl != std::string::npos) {
-    text.resize(nl);
+  } else if (!(st.align.wrap && (rot == 90 || rot == -90))) {
+    if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+    if (!text.empty() && text.back() == '\r') text.pop_back();
   }
   tk::Vec2 size = measure_kept(cv, text, font, memo ? &memo->size : nullptr);
   // A date or time its format cannot show (a negative or too large serial) fills the cell
@@ -428,9 +449,9 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       shrunk = true;
     }
   }
-  if (!shrunk && (number_shown || numeric) && (size.x > A - 5 * s || no_date) &&
+  if (!shrunk && (number_shown || numeric) && (size.x > A - 5 * s - I || no_date) &&
       h != HAlign::Fill) {
-    const float n = std::max(std::floor((A - 5 * s) / d), 1.0f);
+    const float n = std::max(std::floor((A - 5 * s - I) / d), 1.0f);
     const auto hashes = static_cast<std::size_t>(std::min(n, 400.0f));
     text = repeat("#", hashes);
     if (memo && memo->hashes != hashes) {
@@ -455,6 +476,8 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // 8. Centre across selection.
   float span_right = Rp;
   bool span_grew = false;
+  // The columns the text may run over.
+  std::uint32_t first_col = cell.col, last_col = cell.col;
   if (h == HAlign::CenterAcross && rot == 0 && !cell.merged) {
     const std::uint32_t limit = std::min(std::max(cell.c1 + kProbe, cell.col), kCols - 1);
     std::uint32_t c = cell.col;
@@ -466,6 +489,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       span_grew = true;
     }
     if (span_grew) span_right = geo.x(c) + sheet.col_width(c) * s;
+    last_col = c;
   }
   // 9. Overflow into empty neighbours.
   float left_bound = L, right_bound = span_grew ? span_right : Rp;
@@ -486,6 +510,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
           c = n;
           right_bound = geo.x(c) + sheet.col_width(c) * s;
         }
+        last_col = c;
       }
       if (h == HAlign::Center || h == HAlign::Right) {
         std::uint32_t c = cell.col;
@@ -497,13 +522,14 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
           left_bound = geo.x(c);
           if (cell.c0 >= kProbe && c <= cell.c0 - kProbe) break;
         }
+        first_col = c;
       }
-      if (!cell.look->fill) {
-        if (left_bound < L)
-          cv.fill_rect({left_bound + 1, T + 0.5f, L + 1, B - 1}, 0, cell.background);
-        if (right_bound > Rp)
-          cv.fill_rect({Rp - 1, T + 0.5f, right_bound - 1, B - 1}, 0, cell.background);
-      }
+      // The cell's own fill keeps its edge pixels; the gridlines past them go all the same.
+      const float own = cell.look->fill ? 1.0f : 0.0f;
+      if (left_bound < L)
+        erase_under(cv, geo, sheet, cell, left_bound + 1, L + 1 - own, first_col, cell.col - 1);
+      if (right_bound > Rp)
+        erase_under(cv, geo, sheet, cell, Rp - 1 + own, right_bound - 1, cell.col + 1, last_col);
     }
   }
   // Stacked text: each character centred in the cell, one under another from the top, as far

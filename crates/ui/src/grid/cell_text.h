@@ -4,6 +4,7 @@
 // and wrapping.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct Cell {
   std::uint32_t c0 = 0, c1 = 0;  // the pane's columns
   bool merged = false;
   tk::Color background;  // covers gridlines under overflowing text
+  // Whether the cell of this row in a column shows a fill, which overflowing text runs over
+  // rather than covering.
+  const std::function<bool(std::uint32_t col)>* filled = nullptr;
   bool spanish = false;
   CellTextMemo* memo = nullptr;  // what earlier frames worked out, when kept
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "cell_text.h"
@@ -29,12 +30,6 @@ using cellwright_model::style::BorderStyle;
 namespace {
 
 tk::Color rgb(cellwright_model::style::Rgb8 c) { return tk::Color::rgb(c.r, c.g, c.b); }
-
-tk::Color resolved(const cellwright_model::style::Color& c, const Workbook& wb,
-                   tk::Color automatic) {
-  auto r = c.resolve(wb.theme);
-  return r ? rgb(*r) : automatic;
-}
 
 bool intersects(const RangeRef& r, const Pane& p) {
   return r.start.row <= p.r1 && r.end.row >= p.r0 && r.start.col <= p.c1 && r.end.col >= p.c0;
@@ -186,7 +181,7 @@ void colour_look(Look& l, const Workbook& wb, const std::optional<cellwright_eng
     l.pattern_ink.reset();
     l.gradient = false;
   }
-  l.font_color = resolved(style.font.color, wb, tk::Color::rgb(0, 0, 0));
+  l.font_color = rgb(cellwright_model::style::text_color(style.font.color, wb.theme));
 }
 
 // The pixels a filled rectangle touches: a clip to them keeps a pattern or gradient over the
@@ -493,6 +488,14 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     }
   }
   // Pass C: contents.
+  std::uint32_t text_row = 0;
+  const std::function<bool(std::uint32_t)> filled = [&](std::uint32_t c) {
+    if (plain)
+      return cellwright_model::style::fill_look(wb.styles.get(sheet.style_id(text_row, c)).fill,
+                                                wb.theme)
+          .has_value();
+    return look(wb, sheet_index, sheet, text_row, c, cf).first.fill.has_value();
+  };
   for (const Entry& e : entries) {
     if (auto pic = sheet.cell_pictures.find({e.row, e.col}); pic != sheet.cell_pictures.end()) {
       cell_pictures::paint(cv, e.rect, pic->second);
@@ -511,11 +514,11 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
       continue;
     }
     if (empty || (e.cf && e.cf->hide_text)) continue;
-    cell_text::paint(
-        cv, geo, wb, sheet,
-        {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr, tokens.sheet, spanish,
-         texts},
-        *value);
+    text_row = e.row;
+    cell_text::paint(cv, geo, wb, sheet,
+                     {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr,
+                      tokens.sheet, &filled, spanish, texts},
+                     *value);
   }
   // Pass D: borders and note marks.
   const auto& theme = wb.theme;

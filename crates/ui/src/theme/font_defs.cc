@@ -389,10 +389,17 @@ std::string cell_family(std::string_view name, bool bold, bool italic) {
   std::string l(name);
   for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto has = [&](const char* s) { return l.find(s) != std::string::npos; };
-  if (has("courier") || has("mono") || has("consolas")) return "mono";
+  // A bold or italic serif or fixed-width font takes the printed font's face of that weight
+  // and slant, so that it stays bold or italic on the screen as on the page.
+  const auto styled = [&](std::string_view plain, const char* b, const char* i, const char* bi) {
+    const char* face = bold && italic ? bi : bold ? b : italic ? i : nullptr;
+    return face && fonts::is_bound(face) ? std::string(face) : std::string(plain);
+  };
+  if (has("courier") || has("mono") || has("consolas"))
+    return styled("mono", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique");
   if (has("times") || has("georgia") || has("cambria") || (has("serif") && !has("sans")) ||
       has("garamond")) {
-    return "serif";
+    return styled("serif", "Times-Bold", "Times-Italic", "Times-BoldItalic");
   }
   if (bold && italic) return "cell-bold-italic";
   if (bold) return "cell-bold";

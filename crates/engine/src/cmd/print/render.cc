@@ -504,7 +504,7 @@ Look cell_look(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, 
     l.pattern_ink.reset();
     l.gradient = false;
   }
-  l.font_color = resolve_color(st.font.color, wb, 0);
+  l.font_color = pdf_rgb(cellwright_model::style::text_color(st.font.color, wb.theme));
   if (sheet.print.black_and_white) {
     // Printed in black and white, every cell stands on white with its text and borders black.
     l.fill.reset();
