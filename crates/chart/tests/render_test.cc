@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <ostream>
 
 #include "book.h"
+#include "cellwright_core/date.h"
 #include "cellwright_chart/render.h"
 #include "cellwright_chart/resolve.h"
 #include "test_measure.h"
@@ -701,6 +703,129 @@ TEST(ChartStats, StockRolesBySeriesCount) {
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0]->fill, kWhite);
   EXPECT_EQ(bodies[0]->h, 0.75f);
+}
+
+// A stock chart over dates places each day's glyph by its date, so a weekend leaves a gap and
+// the labels are the dates; over text categories the days stand evenly.
+TEST(ChartStats, StockDaysStandAsFarApartAsTheirDates) {
+  using cellwright_model::features::CategoryAxis;
+  // Fri 5, Mon 8, Tue 9 and Wed 10 January 2024; a blank category has no place.
+  ChartData d;
+  d.series = {series("H", {5, 6, 7, 8, 9}), series("L", {1, 2, 3, 4, 5}),
+              series("C", {3, 4, 5, 6, 7})};
+  d.category_dates = std::vector<Opt>{45296, 45299, 45300, 45301, std::nullopt};
+  d.categories = {"a", "b", "c", "d", ""};
+  d.date_format = "d-mmm";
+  const FixedMeasure m;
+  auto high_low_xs = [&](CategoryAxis axis) {
+    Chart c = chart(ChartKind::Stock);
+    c.category_axis = axis;
+    Ctx ctx(m);
+    stock(ctx, c, d, {0, 0, 600, 300});
+    std::vector<float> xs;
+    for (const auto* l : all<Prim::Line>(ctx.prims))
+      if (l->color == (Rgba{64, 64, 64, 255}) && l->width == 1.25f && l->points.size() == 2 &&
+          l->points[0].x == l->points[1].x)
+        xs.push_back(l->points[0].x);
+    return std::pair{xs, texts(ctx.prims)};
+  };
+  const auto [dated, labels] = high_low_xs(CategoryAxis::Auto);
+  ASSERT_EQ(dated.size(), 4u);
+  const float day = dated[2] - dated[1];
+  EXPECT_NEAR((dated[1] - dated[0]) / day, 3, 1e-3);
+  EXPECT_NEAR((dated[3] - dated[2]) / day, 1, 1e-3);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "6-Jan"), labels.end());
+  const auto [even, text_labels] = high_low_xs(CategoryAxis::Text);
+  ASSERT_EQ(even.size(), 5u);
+  EXPECT_NEAR(even[1] - even[0], even[2] - even[1], 1e-3);
+  EXPECT_NE(std::find(text_labels.begin(), text_labels.end(), "a"), text_labels.end());
+}
+
+// A date axis labels whole steps from the first date: a few days, whole months or whole years
+// apart as many as have room, or the step the chart names, each label at its own date.
+TEST(ChartCartesian, DateLabelsStepByWholeUnitsFromTheFirstDate) {
+  using cellwright_model::features::ChartKind;
+  using cellwright_model::features::DateUnit;
+  namespace date = cellwright_core::date;
+  struct Case {
+    const char* what;
+    std::int32_t y, mo, d;  // the first date
+    std::size_t count;      // dates from it, a day (or a month) apart
+    bool monthly;
+    std::optional<double> major;
+    DateUnit major_unit;
+    int step_days, step_months;  // the step between labels expected
+    std::size_t labels;          // how many labels
+  };
+  const Case cases[] = {
+      {"two years of days", 2024, 1, 1, 731, false, {}, DateUnit::Auto, 0, 3, 8},
+      {"from mid-month", 2024, 1, 15, 400, false, {}, DateUnit::Auto, 0, 2, 7},
+      {"ten days", 2024, 3, 4, 10, false, {}, DateUnit::Auto, 1, 0, 10},
+      {"sixty days", 2024, 3, 4, 60, false, {}, DateUnit::Auto, 7, 0, 9},
+      {"twenty years of months", 2000, 1, 1, 240, true, {}, DateUnit::Auto, 0, 24, 10},
+      {"its own step", 2024, 1, 1, 366, false, 4.0, DateUnit::Months, 0, 4, 3},
+      {"its own step in its unit", 2024, 1, 1, 366, false, 40.0, DateUnit::Auto, 40, 0, 10},
+  };
+  for (const Case& c : cases) {
+    ChartData d;
+    std::vector<Opt> values;
+    d.category_dates.emplace();
+    for (std::size_t i = 0; i < c.count; ++i) {
+      const auto k = static_cast<std::int64_t>(i);
+      const auto serial =
+          c.monthly ? date::serial_from_ymd(date::DateSystem::D1900, c.y + (c.mo - 1 + k) / 12,
+                                            (c.mo - 1 + k) % 12 + 1, c.d)
+                    : date::serial_from_ymd(date::DateSystem::D1900, c.y, c.mo, c.d + k);
+      ASSERT_TRUE(serial);
+      d.category_dates->push_back(*serial);
+      d.categories.push_back(std::to_string(*serial));
+      values.push_back(static_cast<double>(i % 7));
+    }
+    d.series = {series("S", values)};
+    d.date_format = "yyyy-mm-dd";
+    Chart ch = chart(ChartKind::Line);
+    ch.title = "";
+    ch.date_major = c.major;
+    ch.date_major_unit = c.major_unit;
+    const FixedMeasure m;
+    Ctx ctx(m);
+    cartesian(ctx, ch, d, {0, 0, 600, 300}, false);
+    struct Shown {
+      std::int64_t y;
+      std::int32_t mo, d;
+      float x;
+    };
+    std::vector<Shown> shown;
+    for (const auto* t : all<Prim::Text>(ctx.prims)) {
+      int y = 0, mo = 0, dd = 0;
+      if (t->text.size() == 10 && std::sscanf(t->text.c_str(), "%d-%d-%d", &y, &mo, &dd) == 3)
+        shown.push_back({y, mo, dd, t->x});
+    }
+    ASSERT_EQ(shown.size(), c.labels) << c.what;
+    EXPECT_EQ(shown[0].y, c.y) << c.what;
+    EXPECT_EQ(shown[0].mo, c.mo) << c.what;
+    EXPECT_EQ(shown[0].d, c.d) << c.what;
+    const auto day0 = date::days_from_civil(shown[0].y, shown[0].mo, shown[0].d);
+    float per_slot = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+      const Shown& a = shown[i - 1];
+      const Shown& b = shown[i];
+      if (c.step_months) {
+        EXPECT_EQ((b.y - a.y) * 12 + b.mo - a.mo, c.step_months) << c.what << " " << i;
+        EXPECT_EQ(b.d, c.d) << c.what << " " << i;
+      } else {
+        EXPECT_EQ(date::days_from_civil(b.y, b.mo, b.d) - date::days_from_civil(a.y, a.mo, a.d),
+                  c.step_days)
+            << c.what << " " << i;
+      }
+      // Each label stands at its own date: as far from the first as its date is.
+      const auto span = c.monthly ? (b.y - shown[0].y) * 12 + b.mo - shown[0].mo
+                                  : date::days_from_civil(b.y, b.mo, b.d) - day0;
+      const float here = (b.x - shown[0].x) / static_cast<float>(span);
+      if (i == 1) per_slot = here;
+      EXPECT_NEAR(here, per_slot, 1e-3) << c.what << " " << i;
+    }
+  }
 }
 
 TEST(ChartStats, HistogramBins) {

@@ -976,6 +976,50 @@ TEST(ChartPeers, LibreOfficeLabelsOurDateAxisWithDates) {
   EXPECT_EQ(text.find("4529"), std::string::npos) << text;
 }
 
+// A date axis's label step, as openpyxl writes it, is kept by an open and a save: openpyxl
+// finds the same step and unit in our file, and the open names nothing left out.
+TEST(ChartPeers, ADateAxisKeepsItsLabelStepThroughASave) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  constexpr std::string_view kMake = R"(import sys, datetime
+from openpyxl import Workbook
+from openpyxl.chart import LineChart, Reference
+from openpyxl.chart.axis import DateAxis
+wb = Workbook()
+ws = wb.active
+for i in range(200):
+    ws.append([datetime.date(2024, 1, 1) + datetime.timedelta(days=i), i % 9])
+    ws.cell(i + 1, 1).number_format = "d-mmm"
+c = LineChart()
+c.add_data(Reference(ws, min_col=2, min_row=1, max_row=200))
+c.set_categories(Reference(ws, min_col=1, min_row=1, max_row=200))
+c.x_axis = DateAxis(crossAx=100, baseTimeUnit="days", majorUnit=2, majorTimeUnit="months")
+c.x_axis.delete = False
+c.y_axis.crossAx = 500
+ws.add_chart(c, "D2")
+wb.save(sys.argv[1])
+)";
+  constexpr std::string_view kSay = R"(import sys
+from openpyxl import load_workbook
+for c in load_workbook(sys.argv[1]).active._charts:
+    a = c.x_axis
+    print(a.tagname, a.baseTimeUnit, a.majorUnit, a.majorTimeUnit)
+)";
+  TempDir dir;
+  const fs::path make = spit(dir.path / "make.py", kMake);
+  const fs::path say = spit(dir.path / "say.py", kSay);
+  const fs::path made = dir.path / "made.xlsx";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + made.string() + " 2>&1"), "");
+  const std::string step = "dateAx days 2.0 months\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + say.string() + " " + made.string() + " 2>&1"), step);
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dropped.describe(), "");
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(run("/usr/bin/python3 " + say.string() + " " + ours.string() + " 2>&1"), step);
+}
+
 TEST(SparklinePeers, LibreOfficeDrawsOurSparklines) {
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   if (!have("/usr/bin/python3 -c 'import PIL'")) GTEST_SKIP() << "Pillow is not installed";

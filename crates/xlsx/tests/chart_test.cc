@@ -1376,6 +1376,8 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
     CategoryAxis layout;
     DateUnit unit;
     std::string written;  // what the save writes of it
+    std::optional<double> major = {};  // a date axis's label step
+    DateUnit major_unit = DateUnit::Auto;
   };
   const std::string ids = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
   const Case cases[] = {
@@ -1399,6 +1401,16 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
        TickLabels::NextTo, CategoryAxis::Date, DateUnit::Months,
        "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/><c:baseTimeUnit val=\"months\"/>"
        "</c:dateAx>"},
+      {"lineChart",
+       "<c:dateAx><c:axId val=\"1\"/><c:baseTimeUnit val=\"days\"/><c:majorUnit val=\"3\"/>"
+       "<c:majorTimeUnit val=\"months\"/></c:dateAx>",
+       TickLabels::NextTo, CategoryAxis::Date, DateUnit::Days,
+       "<c:baseTimeUnit val=\"days\"/><c:majorUnit val=\"3\"/><c:majorTimeUnit "
+       "val=\"months\"/></c:dateAx>",
+       3.0, DateUnit::Months},
+      {"lineChart", "<c:dateAx><c:axId val=\"1\"/><c:majorUnit val=\"7\"/></c:dateAx>",
+       TickLabels::NextTo, CategoryAxis::Date, DateUnit::Auto,
+       "<c:lblOffset val=\"100\"/><c:majorUnit val=\"7\"/></c:dateAx>", 7.0},
       {"lineChart", "<c:dateAx><c:axId val=\"1\"/></c:dateAx>", TickLabels::NextTo,
        CategoryAxis::Date, DateUnit::Auto, "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/></c:dateAx>"},
       {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"1\"/></c:catAx>",
@@ -1419,6 +1431,8 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
     EXPECT_EQ(got->category_labels, c.labels) << c.axis;
     EXPECT_EQ(got->category_axis, c.layout) << c.axis;
     EXPECT_EQ(got->date_unit, c.unit) << c.axis;
+    EXPECT_EQ(got->date_major, c.major) << c.axis;
+    EXPECT_EQ(got->date_major_unit, c.major_unit) << c.axis;
     EXPECT_EQ(chart::unkept_elements(parse(part), style::Theme()).count(), 0u) << c.axis;
     const std::string text = chart::write_chart(wb, 0, *got);
     EXPECT_NE(text.find(c.written), std::string::npos) << c.axis << "\n" << text;

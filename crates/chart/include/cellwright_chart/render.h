@@ -87,6 +87,8 @@ struct CatAxis {
   // When set, the slot labels go here for the caller to draw over the plot's marks, which they
   // stand among beside an axis line that crosses inside the plot.
   std::vector<Prim>* on_top = nullptr;
+  // A date axis's label steps (see DateSlots); empty: labels thinned evenly from the first.
+  const std::vector<std::vector<std::size_t>>* steps = nullptr;
 };
 
 // Axis lines, gridlines and labels; the inner plot rectangle back.
@@ -129,6 +131,10 @@ struct DateSlots {
   std::vector<std::optional<std::size_t>> slot;
   std::size_t count = 0;
   std::vector<std::string> labels;
+  // The slots the labels stand at for each step the axis may take, finest first, each stepping
+  // whole days, months or years from the first date: the frame takes the finest whose labels
+  // have room, the coarsest when none has. Only the chart's own step when it names one.
+  std::vector<std::vector<std::size_t>> steps;
 };
 // None unless the chart lays its first `n` categories out by date: they are dates and its
 // category axis is not one of text.

@@ -222,6 +222,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
   CatAxis cat;
   cat.position = chart.category_labels;
   cat.on_top = &category_labels;
+  if (dated) cat.steps = &dated->steps;
   cat.labels.reserve(slots);
   for (std::size_t i = 0; i < slots; ++i)
     cat.labels.push_back(i >= used ? "" : dated ? dated->labels[i] : cat_label(data, i));

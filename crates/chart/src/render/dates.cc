@@ -56,6 +56,60 @@ DateUnit auto_unit(const std::vector<Day>& days) {
   return same_day && same_month ? DateUnit::Years : same_day ? DateUnit::Months : DateUnit::Days;
 }
 
+// The slots of the dates from the first on, stepping `count` units of `step` (no finer than the
+// axis's `unit`), as long as they fall on the axis's `slots`.
+std::vector<std::size_t> steps_from(const Day& first, DateUnit unit, std::size_t slots,
+                                    std::int64_t count, DateUnit step) {
+  std::vector<std::size_t> out;
+  if (count < 1) return out;
+  if (step == DateUnit::Auto || step < unit) step = unit;
+  if (step == DateUnit::Days) {
+    for (std::int64_t p = 0; p < static_cast<std::int64_t>(slots); p += count)
+      out.push_back(static_cast<std::size_t>(p));
+    return out;
+  }
+  // A month or a year on: the first date's day, or the month's last where it has fewer.
+  const std::int64_t months = step == DateUnit::Years ? count * 12 : count;
+  const std::int64_t origin = first.year * 12 + first.month - 1;
+  const std::int64_t first_day = date::days_from_civil(first.year, first.month, first.day);
+  for (std::int64_t m = 0;; m += months) {
+    const std::int64_t at = origin + m;
+    const std::int64_t year = at >= 0 ? at / 12 : (at - 11) / 12;
+    const auto month = static_cast<std::int32_t>(at - year * 12 + 1);
+    std::int64_t p = m;
+    if (unit == DateUnit::Years) {
+      p = year - first.year;
+    } else if (unit == DateUnit::Days) {
+      p = date::days_from_civil(year, month, std::min(first.day, days_in_month(year, month))) -
+          first_day;
+    }
+    if (p >= static_cast<std::int64_t>(slots)) break;
+    out.push_back(static_cast<std::size_t>(p));
+  }
+  return out;
+}
+
+// The label steps a date axis may take, finest first: a few days, then months, then years in
+// steps of 1, 2 and 5 times a power of ten, as far as one that labels only the first date.
+std::vector<std::vector<std::size_t>> auto_steps(const Day& first, DateUnit unit,
+                                                 std::size_t slots) {
+  std::vector<std::vector<std::size_t>> out;
+  auto add = [&](std::int64_t count, DateUnit step) {
+    out.push_back(steps_from(first, unit, slots, count, step));
+    return out.back().size() <= 1;
+  };
+  if (unit == DateUnit::Days)
+    for (std::int64_t c : {1, 2, 3, 7, 14})
+      if (add(c, DateUnit::Days)) return out;
+  if (unit != DateUnit::Years)
+    for (std::int64_t c : {1, 2, 3, 6})
+      if (add(c, DateUnit::Months)) return out;
+  for (std::int64_t e = 1; e <= 1'000'000; e *= 10)
+    for (std::int64_t c : {1, 2, 5})
+      if (add(c * e, DateUnit::Years)) return out;
+  return out;
+}
+
 }  // namespace
 
 std::optional<DateSlots> date_slots(const Chart& chart, const ChartData& data, std::size_t n) {
@@ -113,6 +167,13 @@ std::optional<DateSlots> date_slots(const Chart& chart, const ChartData& data, s
                                       data.date_system_1904)
                                       .text
                                 : std::string());
+  }
+  // Labels step from the first date by the chart's own step, or by one that fits.
+  if (chart.date_major && std::isfinite(*chart.date_major) && *chart.date_major >= 0.5) {
+    const auto count = static_cast<std::int64_t>(std::min(std::round(*chart.date_major), 1e6));
+    out.steps.push_back(steps_from(first, unit, out.count, count, chart.date_major_unit));
+  } else {
+    out.steps = auto_steps(first, unit, out.count);
   }
   return out;
 }

@@ -35,6 +35,37 @@ std::size_t stride(float need, float room, std::size_t limit) {
       std::min<double>(k, static_cast<double>(std::max<std::size_t>(limit, 1))));
 }
 
+// The slots that carry a label and the room each has: every k-th from the first, or on a date
+// axis the finest step whose labels are `need` apart at `slot` per slot.
+struct Marks {
+  std::vector<std::size_t> at;
+  float room = 0;
+};
+
+Marks marks(const CatAxis& cat, float need, float slot) {
+  Marks out;
+  const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
+  if (!cat.steps || cat.steps->empty()) {
+    const std::size_t k = stride(need, slot, n);
+    for (std::size_t i = 0; i < cat.labels.size(); i += k) out.at.push_back(i);
+    out.room = static_cast<float>(k) * slot;
+    return out;
+  }
+  const std::vector<std::size_t>* pick = &cat.steps->back();
+  float gap = 0;
+  for (const auto& step : *cat.steps) {
+    std::size_t least = n;
+    for (std::size_t i = 1; i < step.size(); ++i) least = std::min(least, step[i] - step[i - 1]);
+    gap = static_cast<float>(least) * slot;
+    pick = &step;
+    if (gap >= need) break;
+  }
+  for (std::size_t i : *pick)
+    if (i < cat.labels.size()) out.at.push_back(i);
+  out.room = gap;
+  return out;
+}
+
 double zero_line(const axis::Scale& s) { return s.min <= 0 && 0 <= s.max ? 0 : s.min; }
 
 // Moves what was pushed since `from` to the category axis's list for drawing on top, if it has
@@ -103,10 +134,10 @@ Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
   if (!cat.values) {
     const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
     const float s = plot.w / static_cast<float>(n);
-    const std::size_t k = stride(widest(ctx, cat.labels) + 6, s, n);
+    const Marks m = at == TickLabels::None ? Marks{} : marks(cat, widest(ctx, cat.labels) + 6, s);
     const std::size_t from = ctx.prims.size();
-    for (std::size_t i = 0; i < cat.labels.size() && at != TickLabels::None; i += k) {
-      ctx.text(ctx.fit(cat.labels[i], kSize, static_cast<float>(k) * s - 2), kText, 1, v_align,
+    for (std::size_t i : m.at) {
+      ctx.text(ctx.fit(cat.labels[i], kSize, m.room - 2), kText, 1, v_align,
                plot.x + s * (static_cast<float>(i) + 0.5f), y, kSize);
     }
     lift(ctx, from, cat);
@@ -178,11 +209,11 @@ Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& prim
   ctx.vline(kAxis, axis_x, plot.y, bottom, kLine);
   const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
   const float r = plot.h / static_cast<float>(n);
-  const std::size_t rk = stride(12.6f, r, n);
+  const Marks rows = at == TickLabels::None ? Marks{} : marks(cat, 12.6f, r);
   const bool high = at == TickLabels::High;
   const float x = high ? plot.right() + 4 : at == TickLabels::NextTo ? axis_x - 4 : plot.x - 4;
   const std::size_t from = ctx.prims.size();
-  for (std::size_t i = 0; i < cat.labels.size() && at != TickLabels::None; i += rk) {
+  for (std::size_t i : rows.at) {
     ctx.text(ctx.fit(cat.labels[i], kSize, cat_margin.room), kText, high ? 0 : 2, 1, x,
              bottom - r * (static_cast<float>(i) + 0.5f), kSize);
   }

@@ -62,9 +62,18 @@ void stock(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
   const std::size_t n = std::min(N, limits::kMaxSlots);
   const axis::Scale scale = axis::nice_scale(false, r.lo, r.hi);
   const axis::Fmt fmt(series.front().number_format);
+  // Dates stand as far apart as they are in time, so days without trading leave gaps; a
+  // category without a date on a date axis has no place and draws nothing.
+  const std::optional<DateSlots> dated = date_slots(chart, data, n);
+  const std::size_t used = dated ? std::max<std::size_t>(dated->count, 1) : n;
   CatAxis cat;
   cat.position = chart.category_labels;
-  for (std::size_t i = 0; i < n; ++i) cat.labels.push_back(cat_label(data, i));
+  if (dated) {
+    cat.labels = dated->labels;
+    cat.steps = &dated->steps;
+  } else {
+    for (std::size_t i = 0; i < n; ++i) cat.labels.push_back(cat_label(data, i));
+  }
   const Box plot = frame(ctx, box, cat, ValAxis{&fmt, scale}, nullptr, false, chart.gridlines);
   if (plot.degenerate()) return;
   const Axes axes{plot, scale};
@@ -76,30 +85,31 @@ void stock(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
                             : s == 3 ? &series[2]
                             : s == 1 ? &series[0]
                                      : nullptr;
-  const float slot = plot.w / static_cast<float>(n);
+  const float slot = plot.w / static_cast<float>(used);
   const float body = std::max(0.5f * slot, 1.0f), tick = std::max(0.25f * slot, 1.0f);
   for (std::size_t i = 0; i < n; ++i) {
-    const float x = plot.x + (static_cast<float>(i) + 0.5f) * slot;
+    const std::optional<std::size_t> place = dated ? dated->slot[i] : i;
+    if (!place) continue;
+    const float x = plot.x + (static_cast<float>(*place) + 0.5f) * slot;
     if (high && low) {
       const auto h = at(*high, i), l = at(*low, i);
       if (h && l) ctx.vline(kDark, x, axes.y(*h), axes.y(*l), 1.25f);
     }
     const auto c = close ? at(*close, i) : std::nullopt;
+    if (!c) continue;
+    const double cv = *c;
     if (open) {
-      const auto o = at(*open, i);
-      if (o && c) {
-        const float yo = axes.y(*o), yc = axes.y(*c);
+      if (const auto o = at(*open, i)) {
+        const float yo = axes.y(*o), yc = axes.y(cv);
         const float top = std::min(yo, yc), h = std::max(std::abs(yo - yc), 0.75f);
-        ctx.rect(*c >= *o ? kWhite : kDark, Stroke{kDark, 1}, x - body / 2, top, body, h);
+        ctx.rect(cv >= *o ? kWhite : kDark, Stroke{kDark, 1}, x - body / 2, top, body, h);
         continue;
       }
-      if (!c) continue;
     }
-    if (!c) continue;
     if (high) {
-      ctx.hline(kDark, x, x + tick, axes.y(*c), 1.25f);
+      ctx.hline(kDark, x, x + tick, axes.y(cv), 1.25f);
     } else {
-      ctx.push(Prim::Circle{x, axes.y(*c), 2.5f, kDark, std::nullopt});
+      ctx.push(Prim::Circle{x, axes.y(cv), 2.5f, kDark, std::nullopt});
     }
   }
 }

@@ -586,6 +586,10 @@ struct Chart {
   TickLabels category_labels = TickLabels::NextTo;
   CategoryAxis category_axis = CategoryAxis::Auto;
   DateUnit date_unit = DateUnit::Auto;
+  // A date axis's label step as a file gave it: so many units of its own (the axis's unit
+  // when Auto); none picks a step that fits the labels.
+  std::optional<double> date_major;
+  DateUnit date_major_unit = DateUnit::Auto;
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

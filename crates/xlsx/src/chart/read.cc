@@ -487,7 +487,9 @@ void count_axis(const xml::El& axis, bool written_at_max, bool kept_labels, Drop
     // The major unit steps a shown axis's labels and any axis's gridlines; the minor unit
     // steps only minor ticks (crosses when the file names none) and minor gridlines.
     const std::string* minor_ticks = axis.child_val("minorTickMark");
-    const bool major = f64_val(axis, "majorUnit") && (!hidden || axis.child("majorGridlines"));
+    // The record keeps the label step of the date axis it lays its categories on.
+    const bool major = f64_val(axis, "majorUnit") && !(dates && kept_labels) &&
+                       (!hidden || axis.child("majorGridlines"));
     const bool minor =
         f64_val(axis, "minorUnit") &&
         (axis.child("minorGridlines") || (!hidden && (!minor_ticks || *minor_ticks != "none")));
@@ -581,6 +583,16 @@ TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
     out.vertical = plot.child("valAx");
   }
   return out;
+}
+
+// A date axis's unit named by its child `name`; Auto when it names none Excel knows.
+DateUnit time_unit(const xml::El& axis, std::string_view name) {
+  const std::string* unit = axis.child_val(name);
+  return !unit              ? DateUnit::Auto
+         : *unit == "days"   ? DateUnit::Days
+         : *unit == "months" ? DateUnit::Months
+         : *unit == "years"  ? DateUnit::Years
+                             : DateUnit::Auto;
 }
 
 // The axis across of the first group, whose label position the record keeps: its categories
@@ -842,12 +854,11 @@ std::optional<Chart> read_chart(const xml::El& root) {
       // Numbers across: no categories to lay out.
     } else if (cat->name == "dateAx") {
       c.category_axis = CategoryAxis::Date;
-      const std::string* unit = cat->child_val("baseTimeUnit");
-      c.date_unit = !unit              ? DateUnit::Auto
-                    : *unit == "days"   ? DateUnit::Days
-                    : *unit == "months" ? DateUnit::Months
-                    : *unit == "years"  ? DateUnit::Years
-                                        : DateUnit::Auto;
+      c.date_unit = time_unit(*cat, "baseTimeUnit");
+      if (const auto major = f64_val(*cat, "majorUnit"); major && *major > 0) {
+        c.date_major = major;
+        c.date_major_unit = time_unit(*cat, "majorTimeUnit");
+      }
     } else if (!bool_val(*cat, "auto")) {
       // Categories shown as text whatever they hold: an axis that does not ask for dates where
       // the categories are dates (as Excel and LibreOffice write it) leaves them text.

@@ -116,6 +116,8 @@ struct Axis {
   TickLabels labels = TickLabels::NextTo;
   CategoryAxis layout = CategoryAxis::Auto;
   DateUnit unit = DateUnit::Auto;
+  std::optional<double> major = std::nullopt;
+  DateUnit major_unit = DateUnit::Auto;
   std::string format = "General";  // the labels' format, taken from the cells
 };
 
@@ -137,6 +139,8 @@ Axis categories_of(Axis a, const Ctx& ctx) {
   a.labels = c.category_labels;
   a.layout = c.category_axis;
   a.unit = c.date_unit;
+  a.major = c.date_major;
+  a.major_unit = c.date_major_unit;
   if (!a.category) return a;
   for (const Series& ser : c.series) {
     if (!ser.categories) continue;
@@ -182,6 +186,11 @@ std::string axis_xml(const Axis& a) {
   if (dates) {
     s += "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/>";
     if (a.unit != DateUnit::Auto) s += val("baseTimeUnit", kUnits[std::size_t(a.unit)]);
+    if (a.major && std::isfinite(*a.major) && *a.major > 0) {
+      s += val("majorUnit", plv_base::number_text::ooxml(*a.major));
+      if (a.major_unit != DateUnit::Auto)
+        s += val("majorTimeUnit", kUnits[std::size_t(a.major_unit)]);
+    }
     return s + "</c:dateAx>";
   }
   if (!a.category) return s + "<c:crossBetween val=\"between\"/></c:valAx>";
