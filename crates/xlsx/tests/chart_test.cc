@@ -509,6 +509,20 @@ TEST(ReadChart, ChartLevelDefaults) {
   ASSERT_TRUE(xy);
   EXPECT_EQ(xy->x_title, "X");
   EXPECT_EQ(xy->y_title, "Y");
+  // Both axes at the left, as openpyxl writes them: the group's axis ids, x first, decide.
+  const auto titled = [](const char* id, const char* pos, const char* text) {
+    return std::string("<c:valAx><c:axId val=\"") + id + "\"/><c:axPos val=\"" + pos +
+           "\"/><c:title><c:tx><c:rich><a:p><a:r><a:t>" + text +
+           "</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>";
+  };
+  for (const char* second : {"l", "r"}) {
+    auto left = read(space("<c:scatterChart><c:axId val=\"10\"/><c:axId val=\"20\"/>"
+                           "</c:scatterChart>" +
+                           titled("20", "l", "Y") + titled("10", second, "X")));
+    ASSERT_TRUE(left) << second;
+    EXPECT_EQ(left->x_title, "X") << second;
+    EXPECT_EQ(left->y_title, "Y") << second;
+  }
 }
 
 // What a chart part shows beyond its record is counted, and only that: each case's part and

@@ -561,6 +561,32 @@ TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
       if (!out.horizontal && (*pos == "b" || *pos == "t")) out.horizontal = &a;
       if (!out.vertical && (*pos == "l" || *pos == "r")) out.vertical = &a;
     });
+    // Some writers (openpyxl among them) put both value axes at the left. The positions then
+    // leave the horizontal axis undecided, and the group's axis ids, x first, tell the two
+    // apart as Excel reads them; otherwise the x axis's title would stand at the left and the
+    // y axis's be lost.
+    if (!out.horizontal || !out.vertical) {
+      std::vector<std::string> ids;
+      for (const xml::El& g : plot.children)
+        if (group_kind(g)) {
+          ids = axis_ids(g);
+          break;
+        }
+      const auto by_id = [&](const std::string& id) -> const xml::El* {
+        const xml::El* found = nullptr;
+        plot.each("valAx", [&](const xml::El& a) {
+          const std::string* own = a.child_val("axId");
+          if (!found && own && *own == id) found = &a;
+        });
+        return found;
+      };
+      const xml::El* x = ids.size() >= 2 ? by_id(ids[0]) : nullptr;
+      const xml::El* y = ids.size() >= 2 ? by_id(ids[1]) : nullptr;
+      if (x && y && x != y) {
+        out.horizontal = x;
+        out.vertical = y;
+      }
+    }
   } else {
     // The category (or date) axis the first group names: beside a secondary pair, the other
     // category axis is the hidden one of the secondary groups.
