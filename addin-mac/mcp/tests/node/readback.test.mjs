@@ -617,6 +617,7 @@ test("get_chart_state reads back a bar Mekko without the column its width leaves
   const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
   const wrong = [];
   assert.equal((await ok("edit_chart", { chart_ref: ref, type: "barMekko" })).status, "applied");
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axis: "primaryRange", visible: true })).status, "applied");
   for (const [what, edit] of [["made a bar Mekko", null], ["in data order", { path: "barMekko.sort", value: "dataOrder" }]]) {
     if (edit) await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: edit }] });
     await ok("set_chart_furniture", { chart_ref: ref, totals: true });
@@ -626,6 +627,17 @@ test("get_chart_state reads back a bar Mekko without the column its width leaves
     const bottom = state.axes.find((a) => a.side === "bottom");
     if (!bottom || JSON.stringify([...bottom.labels].sort()) !== JSON.stringify(["Alpha", "Beta", "Delta"])) wrong.push(`${what}: bottom labels read ${JSON.stringify(bottom?.labels)}`);
     if (state.totals.some((t) => t.category === "Gamma")) wrong.push(`${what}: a total reads for Gamma, which has no column`);
+    // The value axis reaches the tallest column drawn, not Gamma's stack of
+    // 230 that is not drawn: it ends within one step above that column.
+    const left = state.axes.find((a) => a.side === "left");
+    const tallest = Math.max(...state.totals.map((t) => Number(t.label)));
+    const step = left ? Number(left.labels[1]) - Number(left.labels[0]) : NaN;
+    if (!left || !(left.max >= tallest && left.max - tallest < step)) wrong.push(`${what}: the value axis reads ${left?.min} to ${left?.max} in steps of ${step}, the tallest column ${tallest}`);
+    // Nor does Gamma's total ask for room above the plot: the value axis
+    // stands most of the chart's height.
+    const line = shapes.find((one) => one.name === "axisLine-left");
+    const [high, low] = [Math.min(...shapes.map((one) => one.y)), Math.max(...shapes.map((one) => one.y + one.h))];
+    if (!line || line.h < 0.75 * (low - high)) wrong.push(`${what}: the value axis stands ${line?.h} of the chart's ${low - high} points`);
     // Each label stands under its own column.
     for (const label of shapes.filter((one) => /^axisLabel-bottom-/.test(one.name))) {
       const c = state.categories.indexOf(label.text);
