@@ -212,6 +212,7 @@ function opEdit(doc, args) {
     if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
       kept.axes = fresh.axes;
     }
+    if (fresh.chartType !== doc.chartType) resetForNewType(kept, fresh.chartType);
     // The grid is rewritten in the new kind's layout unless the call gives
     // the whole data, so that categories given alone relabel these series.
     if (args.categories === undefined || args.series === undefined) {
@@ -279,6 +280,28 @@ function opEdit(doc, args) {
     canvas.height = aspectHeight(width, ratio);
   }
   return { chartData: doc, result: report };
+}
+
+// A type change asked here gives the chart the add-in's chart type menu
+// gives it: the combination settings start afresh, a secondary value axis
+// is switched off on a kind that draws none, and every axis's gridlines are
+// hidden in their default style. A combination chart keeps its settings and
+// its secondary axis, which it draws its lines against.
+function resetForNewType(doc, type) {
+  const axes = isObject(doc.axes) ? doc.axes : {};
+  if (type !== 'combo') {
+    doc.combo = { seriesTypes: {}, baseChartType: null, barLayout: 'stacked' };
+    if (!['line', 'stackedArea', 'stackedArea100'].includes(type)) {
+      const side = ['left', 'right', 'bottom', 'top'].find((s) => isObject(axes[s]) && axes[s].id === 'secondaryRange');
+      if (side !== undefined) Object.assign(axes[side], { boundSeries: [], enabled: false, visible: false });
+    }
+  }
+  for (const side of ['bottom', 'top', 'left', 'right']) {
+    const axis = axes[side];
+    if (!isObject(axis)) continue;
+    const right = side === 'right';
+    axis.gridlines = { visible: false, color: right ? '#cccccc' : '#aaaaaa', width: 0.5, dashArray: '5,5', opacity: right ? 0.5 : 0.8, overrides: {} };
+  }
 }
 
 // The series a kind can take from another kind's series, the names of those

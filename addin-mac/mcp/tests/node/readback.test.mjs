@@ -582,6 +582,34 @@ test("a type change removes the arrows and the plot keeps its size", { skip }, a
   assert.deepEqual(wrong, []);
 });
 
+// The combination sample made a clustered chart and then a line chart
+// stands as the add-in's own chart type menu leaves it: the secondary axis
+// its line stood on is switched off, so every line reads the left axis and
+// no right axis is drawn, and the gridlines shown before are hidden.
+test("a type change leaves the axes as the chart type menu does", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("combo-orders")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axis: "primaryRange", gridlines: true })).status, "applied");
+  assert.ok((await ok("get_chart_state", { chart_ref: ref })).axes.some((a) => a.gridlines), "the gridlines are shown first");
+  for (const type of ["clusteredBar", "line"]) {
+    assert.equal((await ok("edit_chart", { chart_ref: ref, type })).status, "applied", type);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`combo-orders made ${type}`, state, slideShapes(id)));
+    if (state.axes.some((a) => a.side === "right")) wrong.push(`${type}: a right axis reads ${JSON.stringify(state.axes.find((a) => a.side === "right"))}`);
+    if (state.axes.some((a) => a.gridlines)) wrong.push(`${type}: gridlines read on ${state.axes.filter((a) => a.gridlines).map((a) => a.side)}`);
+    for (const one of state.series) if (one.drawnAs && one.axis !== "left") wrong.push(`${type}: ${one.name} reads the ${one.axis} axis`);
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "retyped.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-combo-orders-${type}.png`));
+    }
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of two years made a pie shows a slice for each department, the
 // year heading its one column; and a pie's slice hidden by style_series
 // is gone from the slide, the others standing as they read back.
