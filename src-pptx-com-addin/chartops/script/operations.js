@@ -1045,6 +1045,18 @@ function arrowLook(e, args) {
   if (args.label !== undefined) e.label = args.label;
 }
 
+// Whether the chart draws its bars side by side in each category.
+function clusteredBars(doc) {
+  return doc.chartType === 'clusteredBar' || (doc.chartType === 'combo' && isObject(doc.combo) && doc.combo.barLayout === 'clustered');
+}
+
+// The first series drawn as bars (0 when none is).
+function firstBarSeries(doc) {
+  const count = seriesCount(doc);
+  for (let i = 0; i < count; i++) if (!drawnAsLine(doc, i)) return i;
+  return 0;
+}
+
 function annotationEntry(doc, args, existing) {
   const kind = args.kind;
   const e = existing ? existing : {};
@@ -1062,6 +1074,15 @@ function annotationEntry(doc, args, existing) {
     const s1 = series(args.endSeriesName, args.endSeriesIndex);
     if (s0 !== undefined || s !== undefined) e.startSeries = s0 !== undefined ? s0 : s;
     if (s1 !== undefined || s !== undefined) e.endSeries = s1 !== undefined ? s1 : s;
+    // On clustered bars an end without a series would stand on the whole
+    // column, as high as all its bars stacked, and the plot would shrink to
+    // make room; as the add-in's menu does, an end takes the other end's
+    // series, else the first series drawn as bars.
+    if (!existing && clusteredBars(doc)) {
+      const first = e.startSeries !== undefined ? e.startSeries : e.endSeries !== undefined ? e.endSeries : firstBarSeries(doc);
+      if (e.startSeries === undefined) e.startSeries = first;
+      if (e.endSeries === undefined) e.endSeries = first;
+    }
     // A difference arrow may join two bars of one category (two series of a
     // clustered chart); only a CAGR needs a span of categories.
     if (e.start === e.end && (kind === 'cagr' || e.startSeries === e.endSeries)) {

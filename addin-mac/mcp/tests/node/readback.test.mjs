@@ -610,6 +610,38 @@ test("a type change leaves the axes as the chart type menu does", { skip }, asyn
   assert.deepEqual(wrong, []);
 });
 
+// An arrow added to clustered bars without naming a series stands on the
+// bars of the first series, as the add-in's menu adds it, and the plot keeps
+// its size: on the whole column, as high as its bars stacked, it squeezed the
+// plot to make room.
+test("an arrow added to clustered bars without a series keeps the plot's size", { skip }, async () => {
+  const wrong = [];
+  for (const [sample, setup] of [["clustered-bar-headcount", null], ["combo-orders", { combo: { barLayout: "clustered" } }]]) {
+    const id = `e${SAMPLES.indexOf(sample)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    if (setup) await ok("setup_chart_type", { chart_ref: ref, ...setup });
+    const height = () => slideShapes(id).find((one) => one.name === "axisLine-left")?.h ?? 0;
+    const before = height();
+    const last = (await ok("get_chart_state", { chart_ref: ref })).categories.length - 1;
+    for (const kind of ["cagr", "differenceArrow"]) {
+      const added = await ok("manage_annotations", { chart_ref: ref, action: "add", kind, startCategory: 0, endCategory: last });
+      assert.equal(added.status, "applied", `${sample} ${kind}`);
+      const state = await ok("get_chart_state", { chart_ref: ref });
+      wrong.push(...mismatches(`${sample} with a ${kind}`, state, slideShapes(id)));
+      if (height() < 0.9 * before) wrong.push(`${sample} with a ${kind}: the plot stands ${height()} points high, ${before} before`);
+      if (process.env.PLV_KEEP_PNG) {
+        const png = path.join(s.home, "arrowed.png");
+        await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+        fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-${sample}-${kind}.png`));
+      }
+      await ok("manage_annotations", { chart_ref: ref, action: "clear" });
+    }
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of two years made a pie shows a slice for each department, the
 // year heading its one column; and a pie's slice hidden by style_series
 // is gone from the slide, the others standing as they read back.
