@@ -642,6 +642,26 @@ test("an arrow added to clustered bars without a series keeps the plot's size", 
   assert.deepEqual(wrong, []);
 });
 
+// A stack whose series order is reversed keeps its legend's order, which
+// only the legend's own reversed order turns: the legend reads as before and
+// as it stands on the slide.
+test("a reversed stack keeps its legend's order", { skip }, async () => {
+  const wrong = [];
+  for (const sample of ["stacked-bar-revenue", "area-traffic", "mekko-market", "clustered-bar-headcount"]) {
+    const id = `e${SAMPLES.indexOf(sample)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    await ok("set_chart_furniture", { chart_ref: ref, legend: true });
+    const before = (await ok("get_chart_state", { chart_ref: ref })).legend.entries.map((e) => e.text);
+    await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "bar.reverseStackOrder", value: true } }] });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`${sample} reversed`, state, slideShapes(id)));
+    if (JSON.stringify(state.legend.entries.map((e) => e.text)) !== JSON.stringify(before)) wrong.push(`${sample}: the legend reads ${JSON.stringify(state.legend.entries)}, ${JSON.stringify(before)} before`);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of two years made a pie shows a slice for each department, the
 // year heading its one column; and a pie's slice hidden by style_series
 // is gone from the slide, the others standing as they read back.
