@@ -210,7 +210,11 @@ function opEdit(doc, args) {
     if (isPie(fresh.chartType)) kept.pie = mergeInto(copy(isObject(doc.pie) ? doc.pie : {}), { innerRadiusRatio: fresh.pie.innerRadiusRatio });
     if (isScatter(fresh.chartType)) kept.scatter = mergeInto(copy(isObject(doc.scatter) ? doc.scatter : {}), { diameter: fresh.scatter.diameter });
     if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
+      // The new kind's axes stand as its own orientation places them: a
+      // horizontal bar chart made a scatter chart stands upright.
       kept.axes = fresh.axes;
+      if (fresh.orientation === undefined) delete kept.orientation;
+      else kept.orientation = fresh.orientation;
     }
     if (fresh.chartType !== doc.chartType) resetForNewType(kept, fresh.chartType);
     // The grid is rewritten in the new kind's layout unless the call gives

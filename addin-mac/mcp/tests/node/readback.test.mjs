@@ -244,6 +244,8 @@ function mismatches(what, state, shapes) {
     if (stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
     const [lo, hi] = [stops.reduce((a, b) => (a.v < b.v ? a : b)), stops.reduce((a, b) => (a.v > b.v ? a : b))];
     const y = (v) => lo.at + ((v - lo.v) * (hi.at - lo.at)) / (hi.v - lo.v);
+    // Only against an evenly stepped axis: an axis break jumps.
+    if (stops.some((t) => Math.abs(y(t.v) - t.at) > 1)) continue;
     const values = one.values.filter((v) => typeof v === "number");
     const [top, bottom] = [y(Math.max(...values)), y(Math.min(...values))];
     if (Math.abs(top - line.y) > 8 || Math.abs(bottom - (line.y + line.h)) > 8) {
@@ -254,9 +256,11 @@ function mismatches(what, state, shapes) {
   // own shape, or a run of total columns of one colour merged into one shape
   // that spans the column's category label.
   for (const t of state.chartType === "waterfall" ? state.totals : []) {
-    const tick = byName.get(`axisLabel-bottom-${t.index}`);
-    const centre = tick && tick.x + tick.w / 2;
-    const run = shapes.find((x) => /^segments-total-\d+$/.test(x.name) && x.x <= centre && centre <= x.x + x.w);
+    // The categories stand along the bottom, or down the left of a horizontal chart.
+    const across = state.orientation === "horizontal";
+    const tick = byName.get(`axisLabel-${across ? "left" : "bottom"}-${t.index}`);
+    const centre = tick && (across ? tick.y + tick.h / 2 : tick.x + tick.w / 2);
+    const run = shapes.find((x) => /^segments-total-\d+$/.test(x.name) && (across ? x.y <= centre && centre <= x.y + x.h : x.x <= centre && centre <= x.x + x.w));
     expect(`total column ${t.index} colour`, t.color, (byName.get(`segment-${t.index}-total`) ?? run)?.fill ?? null);
   }
   // A total's label is its column's (a clustered chart's, its bar's); the
@@ -657,6 +661,28 @@ test("a reversed stack keeps its legend's order", { skip }, async () => {
     const state = await ok("get_chart_state", { chart_ref: ref });
     wrong.push(...mismatches(`${sample} reversed`, state, slideShapes(id)));
     if (JSON.stringify(state.legend.entries.map((e) => e.text)) !== JSON.stringify(before)) wrong.push(`${sample}: the legend reads ${JSON.stringify(state.legend.entries)}, ${JSON.stringify(before)} before`);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A horizontal bar chart made a scatter, bubble or pie chart stands as that
+// kind stands, upright, and is drawn: it was refused as a kind the add-in
+// does not draw, though it draws scatter charts.
+test("a horizontal chart made a scatter or pie chart is drawn upright", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("horizontal-bar-ranking")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  for (const type of ["scatter", "bubble", "pie"]) {
+    const answer = await client.callTool({ name: "edit_chart", arguments: { chart_ref: ref, type } });
+    if (answer.isError) {
+      wrong.push(`${type}: ${textOf(answer)}`);
+      continue;
+    }
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    if (state.orientation === "horizontal") wrong.push(`${type}: the orientation reads horizontal`);
+    wrong.push(...mismatches(`horizontal-bar-ranking made ${type}`, state, slideShapes(id)));
     await ok("set_chart_data", { chart_ref: ref, chart_data: original });
   }
   assert.deepEqual(wrong, []);
