@@ -370,6 +370,10 @@ function drawnNotes(type, series, categories) {
     const none = at((i) => isNumber(widths[i]) && widths[i] >= 0);
     if (none.length > 0) return [`a barMekko chart draws no column for ${namesText(none)}: ${they(none)} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} below 0 or empty, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
   }
+  if (isPie(type) && series.length > 0) {
+    const none = at((i) => isNumber(series[0].values[i]) && series[0].values[i] > 0);
+    if (none.length > 0) return [`a ${type} chart draws no slice for ${namesText(none)}: ${none.length === 1 ? 'its value' : 'their values'} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} not above 0, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
+  }
   if (isScatter(type) && series.length > 1) {
     const none = at((i) => isNumber(series[0].values[i]) && isNumber(series[1].values[i]));
     if (none.length > 0) return [`a ${type} chart draws no point for ${namesText(none)}: ${none.length === 1 ? 'it has' : 'they have'} no value in ${quoted(series[0].name)} or ${quoted(series[1].name)}, which ${none.length === 1 ? 'is' : 'are'} kept empty.`];
