@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/guard.h"
@@ -151,25 +152,33 @@ TEST(ChartCommands, FailingWriteAppliesNothing) {
   EXPECT_TRUE(plv_json::equal(chart.document, before));
 }
 
-// Every kind but "combo", on every sample chart: the change runs and the
-// chart lays out, or the engine's text comes back and the chart stays.
-TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
-  const fs::path examples =
-      fs::path(PLV_SOURCE_DIR) / "examples";
-  const char* const kinds[] = {"barMekko", "bubble", "clusteredBar", "donut", "line", "mekko", "pie",
-                               "scatter", "stackedArea", "stackedArea100", "stackedBar", "stackedBar100",
-                               "waterfall"};
-  int files = 0;
-  for (const auto& entry : fs::directory_iterator(examples)) {
+// The sample charts, by file, as parsed (null for a file that does not parse).
+std::vector<std::pair<fs::path, Value>> samples() {
+  std::vector<std::pair<fs::path, Value>> out;
+  for (const auto& entry : fs::directory_iterator(fs::path(PLV_SOURCE_DIR) / "examples")) {
     if (entry.path().extension() != ".json") continue;
     std::ifstream in(entry.path());
     std::stringstream text;
     text << in.rdbuf();
     auto parsed = plv_json::parse(text.str());
-    ASSERT_TRUE(std::holds_alternative<Value>(parsed)) << entry.path();
+    auto* value = std::get_if<Value>(&parsed);
+    out.emplace_back(entry.path(), value ? std::move(*value) : Value(nullptr));
+  }
+  return out;
+}
+
+// Every kind but "combo", on every sample chart: the change runs and the
+// chart lays out, or the engine's text comes back and the chart stays.
+TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
+  const char* const kinds[] = {"barMekko", "bubble", "clusteredBar", "donut", "line", "mekko", "pie",
+                               "scatter", "stackedArea", "stackedArea100", "stackedBar", "stackedBar100",
+                               "waterfall"};
+  int files = 0;
+  for (const auto& [path, document] : samples()) {
+    ASSERT_TRUE(document.is_object()) << path;
     ++files;
     for (const char* kind : kinds) {
-      Chart chart = chart_of(std::get<Value>(parsed));
+      Chart chart = chart_of(document);
       auto command = cw::chart_type(chart.document, kind);
       if (!command) {
         EXPECT_EQ(plv_json::dump(*at(chart, "chartType")), std::string("\"") + kind + "\"");
@@ -179,21 +188,73 @@ TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
       // The house-style settings allow every chart-type change of a sample.
       auto executed = chart.execute(std::move(*command));
       ASSERT_TRUE(std::holds_alternative<Value>(executed))
-          << entry.path() << " " << kind << " "
+          << path << " " << kind << " "
           << plv_pptx_ui_model::settings::debug_text(
                  std::get<std::vector<plv_pptx_ui_model::settings::Violation>>(executed));
       auto err = chart.replace_document(std::get<Value>(std::move(executed)), cx());
       if (!err.ok()) {
-        EXPECT_FALSE(err.error().empty()) << entry.path() << " " << kind;
-        EXPECT_TRUE(plv_json::equal(chart.document, before)) << entry.path() << " " << kind;
+        EXPECT_FALSE(err.error().empty()) << path << " " << kind;
+        EXPECT_TRUE(plv_json::equal(chart.document, before)) << path << " " << kind;
       } else {
         EXPECT_EQ(plv_json::dump(*at(chart, "chartType")), std::string("\"") + kind + "\"")
-            << entry.path() << " " << kind;
-        EXPECT_FALSE(chart.scene.elements.empty()) << entry.path() << " " << kind;
+            << path << " " << kind;
+        EXPECT_FALSE(chart.scene.elements.empty()) << path << " " << kind;
       }
     }
   }
   EXPECT_GT(files, 10);
+}
+
+// A type change the agent asks of the chart-operations script gives the chart
+// the menu's command gives it: the same combination settings, secondary
+// axis, gridlines and arrows, on every sample whose axes both kinds keep
+// (a pie or scatter chart takes its new kind's axes).
+TEST(ChartCommands, ChartTypeChangeOfTheMenuAndOfTheAgentAgree) {
+  const char* const kinds[] = {"barMekko", "clusteredBar", "line", "mekko", "stackedArea", "stackedArea100",
+                               "stackedBar", "stackedBar100", "waterfall"};
+  // What a type change decides: each side's axis but its labels and title.
+  const auto decided = [](const Value& doc, std::string_view kind) {
+    Value out = Value::object();
+    for (const char* key : {"combo", "annotations.cagrs", "annotations.differenceArrows"}) {
+      const Value* v = plv_pptx_ui_model::path::get(doc, key);
+      out[key] = v ? *v : Value(nullptr);
+    }
+    for (const char* side : {"left", "right", "top", "bottom"}) {
+      for (const char* key : {"id", "enabled", "visible", "gridlines", "boundSeries"}) {
+        const std::string p = std::string("axes.") + side + "." + key;
+        const Value* v = plv_pptx_ui_model::path::get(doc, p);
+        // The bar Mekko's width row is a series the script lays out anew.
+        if (std::string_view(key) == "boundSeries" && kind == "barMekko") continue;
+        out[p] = v ? *v : Value(nullptr);
+      }
+    }
+    return out;
+  };
+  int compared = 0;
+  for (const auto& [path, sample] : samples()) {
+    ASSERT_TRUE(sample.is_object()) << path;
+    const std::string from = plv_json::dump(*plv_pptx_ui_model::path::get(sample, "chartType"));
+    if (from == "\"pie\"" || from == "\"scatter\"") continue;
+    // The sample as it ships, and with red gridlines shown on every axis.
+    Value gridded = sample;
+    for (auto side : gridded["axes"].items())
+      if (side.value().is_object()) side.value()["gridlines"] = Value::object({{"visible", true}, {"color", "#ff0000"}});
+    for (const Value* document : std::initializer_list<const Value*>{&sample, &gridded})
+    for (const char* kind : kinds) {
+      Chart chart = chart_of(*document);
+      auto command = cw::chart_type(chart.document, kind);
+      if (!command) continue;
+      auto executed = chart.execute(std::move(*command));
+      ASSERT_TRUE(std::holds_alternative<Value>(executed)) << path << " " << kind;
+      auto asked = plv_pptx_chartops::run("edit", *document, Value::object({{"type", kind}}));
+      auto* outcome = std::get_if<plv_pptx_chartops::Outcome>(&asked);
+      ASSERT_TRUE(outcome && outcome->chart_data) << path << " " << kind;
+      EXPECT_EQ(plv_json::dump(decided(*outcome->chart_data, kind)), plv_json::dump(decided(std::get<Value>(executed), kind)))
+          << path.filename() << " made " << kind;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100);
 }
 
 // The "J" answer of a get request among the lines of an answer.

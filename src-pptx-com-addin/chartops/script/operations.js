@@ -210,8 +210,13 @@ function opEdit(doc, args) {
     if (isPie(fresh.chartType)) kept.pie = mergeInto(copy(isObject(doc.pie) ? doc.pie : {}), { innerRadiusRatio: fresh.pie.innerRadiusRatio });
     if (isScatter(fresh.chartType)) kept.scatter = mergeInto(copy(isObject(doc.scatter) ? doc.scatter : {}), { diameter: fresh.scatter.diameter });
     if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
+      // The new kind's axes stand as its own orientation places them: a
+      // horizontal bar chart made a scatter chart stands upright.
       kept.axes = fresh.axes;
+      if (fresh.orientation === undefined) delete kept.orientation;
+      else kept.orientation = fresh.orientation;
     }
+    if (fresh.chartType !== doc.chartType) resetForNewType(kept, fresh.chartType);
     // The grid is rewritten in the new kind's layout unless the call gives
     // the whole data, so that categories given alone relabel these series.
     if (args.categories === undefined || args.series === undefined) {
@@ -281,6 +286,28 @@ function opEdit(doc, args) {
   return { chartData: doc, result: report };
 }
 
+// A type change asked here gives the chart the add-in's chart type menu
+// gives it: the combination settings start afresh, a secondary value axis
+// is switched off on a kind that draws none, and every axis's gridlines are
+// hidden in their default style. A combination chart keeps its settings and
+// its secondary axis, which it draws its lines against.
+function resetForNewType(doc, type) {
+  const axes = isObject(doc.axes) ? doc.axes : {};
+  if (type !== 'combo') {
+    doc.combo = { seriesTypes: {}, baseChartType: null, barLayout: 'stacked' };
+    if (!['line', 'stackedArea', 'stackedArea100'].includes(type)) {
+      const side = ['left', 'right', 'bottom', 'top'].find((s) => isObject(axes[s]) && axes[s].id === 'secondaryRange');
+      if (side !== undefined) Object.assign(axes[side], { boundSeries: [], enabled: false, visible: false });
+    }
+  }
+  for (const side of ['bottom', 'top', 'left', 'right']) {
+    const axis = axes[side];
+    if (!isObject(axis)) continue;
+    const right = side === 'right';
+    axis.gridlines = { visible: false, color: right ? '#cccccc' : '#aaaaaa', width: 0.5, dashArray: '5,5', opacity: right ? 0.5 : 0.8, overrides: {} };
+  }
+}
+
 // The series a kind can take from another kind's series, the names of those
 // it has no room for, and the names of those made up to fill the kind's least.
 function fittedSeries(type, series, count) {
@@ -342,6 +369,10 @@ function drawnNotes(type, series, categories) {
     }
     const none = at((i) => isNumber(widths[i]) && widths[i] >= 0);
     if (none.length > 0) return [`a barMekko chart draws no column for ${namesText(none)}: ${they(none)} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} below 0 or empty, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
+  }
+  if (isPie(type) && series.length > 0) {
+    const none = at((i) => isNumber(series[0].values[i]) && series[0].values[i] > 0);
+    if (none.length > 0) return [`a ${type} chart draws no slice for ${namesText(none)}: ${none.length === 1 ? 'its value' : 'their values'} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} not above 0, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
   }
   if (isScatter(type) && series.length > 1) {
     const none = at((i) => isNumber(series[0].values[i]) && isNumber(series[1].values[i]));
@@ -1022,6 +1053,18 @@ function arrowLook(e, args) {
   if (args.label !== undefined) e.label = args.label;
 }
 
+// Whether the chart draws its bars side by side in each category.
+function clusteredBars(doc) {
+  return doc.chartType === 'clusteredBar' || (doc.chartType === 'combo' && isObject(doc.combo) && doc.combo.barLayout === 'clustered');
+}
+
+// The first series drawn as bars (0 when none is).
+function firstBarSeries(doc) {
+  const count = seriesCount(doc);
+  for (let i = 0; i < count; i++) if (!drawnAsLine(doc, i)) return i;
+  return 0;
+}
+
 function annotationEntry(doc, args, existing) {
   const kind = args.kind;
   const e = existing ? existing : {};
@@ -1039,6 +1082,15 @@ function annotationEntry(doc, args, existing) {
     const s1 = series(args.endSeriesName, args.endSeriesIndex);
     if (s0 !== undefined || s !== undefined) e.startSeries = s0 !== undefined ? s0 : s;
     if (s1 !== undefined || s !== undefined) e.endSeries = s1 !== undefined ? s1 : s;
+    // On clustered bars an end without a series would stand on the whole
+    // column, as high as all its bars stacked, and the plot would shrink to
+    // make room; as the add-in's menu does, an end takes the other end's
+    // series, else the first series drawn as bars.
+    if (!existing && clusteredBars(doc)) {
+      const first = e.startSeries !== undefined ? e.startSeries : e.endSeries !== undefined ? e.endSeries : firstBarSeries(doc);
+      if (e.startSeries === undefined) e.startSeries = first;
+      if (e.endSeries === undefined) e.endSeries = first;
+    }
     // A difference arrow may join two bars of one category (two series of a
     // clustered chart); only a CAGR needs a span of categories.
     if (e.start === e.end && (kind === 'cagr' || e.startSeries === e.endSeries)) {

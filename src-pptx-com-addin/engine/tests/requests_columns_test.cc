@@ -35,6 +35,7 @@ TEST(RequestsColumnsStacked, TotalsAboveAndBelowTheStacks) {
     const char* totals;
     double top;     // NaN: no request
     double bottom;  // NaN: no request
+    const char* kind = "stackedBar";
   };
   const double none = std::nan("");
   const Case cases[] = {
@@ -51,10 +52,15 @@ TEST(RequestsColumnsStacked, TotalsAboveAndBelowTheStacks) {
        none},
       // A label top exactly 1 px inside the padding start keeps the padding.
       {"label at the padding", R"([["", "A"], ["s0", 140.5]])", R"({"visible": true})", 10, none},
+      // A bar Mekko draws no column of width 0 or below, nor its total: only
+      // stack A (150, its label top 20.5) asks for room.
+      {"bar Mekko columns without width",
+       R"([["", "A", "B", "C"], ["Width", 1, 0, -1], ["s0", 150, 200.5, -50], ["s1", 0, 0, 20]])",
+       R"({"visible": true})", 20, none, "barMekko"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fixture f = column_chart("stackedBar", c.grid, c.totals);
+    Fixture f = column_chart(c.kind, c.grid, c.totals);
     f.values = bar::values(f.chart);
     f.scale(-60, 150);
     RequestTable top = f.run(stacked_top);

@@ -47,6 +47,19 @@ TEST(RequestsHorizontalStacked, TotalsBesideTheStacks) {
   ASSERT_EQ(t.size(), 2u);
 }
 
+TEST(RequestsHorizontalStacked, BarMekkoColumnsWithoutWidthAskNothing) {
+  // Stack B of width 0 would reach further right than A and C of width -1
+  // hang left of the plot; neither column nor total is drawn. A's stack of
+  // 100 asks for its own label's room alone.
+  Fixture f = bar_chart(
+      "barMekko",
+      R"([["", "A", "B", "C"], ["Width", 1, 0, -1], ["s0", 100, 140, -90], ["s1", 0, 0, 5]])");
+  RequestTable t = f.run(horizontal_stacked_totals);
+  const double right = 40 + 165 + 1.65 * 100 + 3.5 + label_w("100") - 380;
+  EXPECT_EQ(amount(t, "right", "h-stacked-total-right"), std::floor(10 + right + 0.5));
+  EXPECT_EQ(requests_on(t, "left"), nullptr);
+}
+
 TEST(RequestsHorizontalStacked, OnlyPositiveOrHiddenTotalsAskNothingOnTheLeft) {
   Fixture positive = bar_chart("stackedBar", R"([["", "A"], ["s0", 95]])");
   RequestTable t = positive.run(horizontal_stacked_totals);

@@ -84,6 +84,15 @@ TEST(ValuesRaw, RangeByKind) {
        10,
        {10, 0, 0},
        {0, -25, 0}},
+      // A bar Mekko's columns of width 0 and -2 are not drawn: the range
+      // is the drawn column's, the sums stay every column's.
+      {chart_text("barMekko", 3, R"(["w", 3, 0, -2], ["a", 4, 50, 60], ["b", 5, -40, 1])"),
+       0,
+       9,
+       {9, 50, 61},
+       {0, -40, 0}},
+      // Widths all 0 read as equal widths: every column is drawn.
+      {chart_text("barMekko", 2, R"(["w", 0, 0], ["a", 4, 7])"), 0, 7, {4, 7}, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -398,11 +398,12 @@ constexpr AnnotationFamily kFamilies[] = {{"cagrs", "cagr"},
                                           {"shadedRegions", "shadedRegion"}};
 
 // The annotation kinds a chart draws: an area or Mekko chart draws no
-// arrows, a line chart shows its changes by difference arrows rather than
-// CAGRs, and a chart whose columns have widths of their own has no slots to
-// shade.
+// arrows, nor does a scatter chart, whose points are no columns for an
+// arrow to join; a line chart shows its changes by difference arrows rather
+// than CAGRs, and a chart whose columns have widths of their own has no
+// slots to shade.
 std::vector<const char*> kinds_drawn(const engine::model::Chart& chart, const Value& document) {
-  const bool arrows = !chart.area && !chart.mekko;
+  const bool arrows = !chart.area && !chart.mekko && !chart.scatter;
   const bool line = text_or(member(&document, "chartType"), "") == "line" && !chart.horizontal;
   std::vector<const char*> kinds;
   if (arrows && !line) kinds.push_back("cagr");

@@ -523,6 +523,17 @@ TEST(ChartOps, SettingsTheChartWouldNotShowAreRefused) {
        "manage_annotations: a stackedArea chart draws no cagr"},
       {"area-share", as_is, "manage_annotations",
        R"("action":"add","kind":"horizontalLine","id":"x1","value":50)", ""},
+      // A scatter chart's points are no columns for an arrow to join.
+      {"scatter-stores", as_is, "manage_annotations",
+       R"("action":"add","kind":"cagr","id":"x1","startCategory":0,"endCategory":2)",
+       "manage_annotations: a scatter chart draws no cagr; add a horizontalLine or a shadedRegion "
+       "instead."},
+      {"bubble-products", as_is, "manage_annotations",
+       R"("action":"add","kind":"differenceArrow","id":"x1","startCategory":0,"endCategory":2)",
+       "manage_annotations: a scatter chart draws no differenceArrow"},
+      {"scatter-stores", as_is, "manage_annotations",
+       R"("action":"add","kind":"levelArrow","id":"x1","startCategory":0,"endCategory":2)",
+       "manage_annotations: a scatter chart draws no levelArrow"},
       {"line-users", as_is, "manage_annotations",
        R"("action":"add","kind":"cagr","id":"x1","startCategory":"Jan","endCategory":"May")",
        "manage_annotations: a line chart draws no cagr; add a differenceArrow"},

@@ -244,6 +244,8 @@ function mismatches(what, state, shapes) {
     if (stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
     const [lo, hi] = [stops.reduce((a, b) => (a.v < b.v ? a : b)), stops.reduce((a, b) => (a.v > b.v ? a : b))];
     const y = (v) => lo.at + ((v - lo.v) * (hi.at - lo.at)) / (hi.v - lo.v);
+    // Only against an evenly stepped axis: an axis break jumps.
+    if (stops.some((t) => Math.abs(y(t.v) - t.at) > 1)) continue;
     const values = one.values.filter((v) => typeof v === "number");
     const [top, bottom] = [y(Math.max(...values)), y(Math.min(...values))];
     if (Math.abs(top - line.y) > 8 || Math.abs(bottom - (line.y + line.h)) > 8) {
@@ -254,9 +256,11 @@ function mismatches(what, state, shapes) {
   // own shape, or a run of total columns of one colour merged into one shape
   // that spans the column's category label.
   for (const t of state.chartType === "waterfall" ? state.totals : []) {
-    const tick = byName.get(`axisLabel-bottom-${t.index}`);
-    const centre = tick && tick.x + tick.w / 2;
-    const run = shapes.find((x) => /^segments-total-\d+$/.test(x.name) && x.x <= centre && centre <= x.x + x.w);
+    // The categories stand along the bottom, or down the left of a horizontal chart.
+    const across = state.orientation === "horizontal";
+    const tick = byName.get(`axisLabel-${across ? "left" : "bottom"}-${t.index}`);
+    const centre = tick && (across ? tick.y + tick.h / 2 : tick.x + tick.w / 2);
+    const run = shapes.find((x) => /^segments-total-\d+$/.test(x.name) && (across ? x.y <= centre && centre <= x.y + x.h : x.x <= centre && centre <= x.x + x.w));
     expect(`total column ${t.index} colour`, t.color, (byName.get(`segment-${t.index}-total`) ?? run)?.fill ?? null);
   }
   // A total's label is its column's (a clustered chart's, its bar's); the
@@ -582,6 +586,108 @@ test("a type change removes the arrows and the plot keeps its size", { skip }, a
   assert.deepEqual(wrong, []);
 });
 
+// The combination sample made a clustered chart and then a line chart
+// stands as the add-in's own chart type menu leaves it: the secondary axis
+// its line stood on is switched off, so every line reads the left axis and
+// no right axis is drawn, and the gridlines shown before are hidden.
+test("a type change leaves the axes as the chart type menu does", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("combo-orders")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axis: "primaryRange", gridlines: true })).status, "applied");
+  assert.ok((await ok("get_chart_state", { chart_ref: ref })).axes.some((a) => a.gridlines), "the gridlines are shown first");
+  for (const type of ["clusteredBar", "line"]) {
+    assert.equal((await ok("edit_chart", { chart_ref: ref, type })).status, "applied", type);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`combo-orders made ${type}`, state, slideShapes(id)));
+    if (state.axes.some((a) => a.side === "right")) wrong.push(`${type}: a right axis reads ${JSON.stringify(state.axes.find((a) => a.side === "right"))}`);
+    if (state.axes.some((a) => a.gridlines)) wrong.push(`${type}: gridlines read on ${state.axes.filter((a) => a.gridlines).map((a) => a.side)}`);
+    for (const one of state.series) if (one.drawnAs && one.axis !== "left") wrong.push(`${type}: ${one.name} reads the ${one.axis} axis`);
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "retyped.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-combo-orders-${type}.png`));
+    }
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
+// An arrow added to clustered bars without naming a series stands on the
+// bars of the first series, as the add-in's menu adds it, and the plot keeps
+// its size: on the whole column, as high as its bars stacked, it squeezed the
+// plot to make room.
+test("an arrow added to clustered bars without a series keeps the plot's size", { skip }, async () => {
+  const wrong = [];
+  for (const [sample, setup] of [["clustered-bar-headcount", null], ["combo-orders", { combo: { barLayout: "clustered" } }]]) {
+    const id = `e${SAMPLES.indexOf(sample)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    if (setup) await ok("setup_chart_type", { chart_ref: ref, ...setup });
+    const height = () => slideShapes(id).find((one) => one.name === "axisLine-left")?.h ?? 0;
+    const before = height();
+    const last = (await ok("get_chart_state", { chart_ref: ref })).categories.length - 1;
+    for (const kind of ["cagr", "differenceArrow"]) {
+      const added = await ok("manage_annotations", { chart_ref: ref, action: "add", kind, startCategory: 0, endCategory: last });
+      assert.equal(added.status, "applied", `${sample} ${kind}`);
+      const state = await ok("get_chart_state", { chart_ref: ref });
+      wrong.push(...mismatches(`${sample} with a ${kind}`, state, slideShapes(id)));
+      if (height() < 0.9 * before) wrong.push(`${sample} with a ${kind}: the plot stands ${height()} points high, ${before} before`);
+      if (process.env.PLV_KEEP_PNG) {
+        const png = path.join(s.home, "arrowed.png");
+        await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+        fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-${sample}-${kind}.png`));
+      }
+      await ok("manage_annotations", { chart_ref: ref, action: "clear" });
+    }
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A stack whose series order is reversed keeps its legend's order, which
+// only the legend's own reversed order turns: the legend reads as before and
+// as it stands on the slide.
+test("a reversed stack keeps its legend's order", { skip }, async () => {
+  const wrong = [];
+  for (const sample of ["stacked-bar-revenue", "area-traffic", "mekko-market", "clustered-bar-headcount"]) {
+    const id = `e${SAMPLES.indexOf(sample)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    await ok("set_chart_furniture", { chart_ref: ref, legend: true });
+    const before = (await ok("get_chart_state", { chart_ref: ref })).legend.entries.map((e) => e.text);
+    await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "bar.reverseStackOrder", value: true } }] });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`${sample} reversed`, state, slideShapes(id)));
+    if (JSON.stringify(state.legend.entries.map((e) => e.text)) !== JSON.stringify(before)) wrong.push(`${sample}: the legend reads ${JSON.stringify(state.legend.entries)}, ${JSON.stringify(before)} before`);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A horizontal bar chart made a scatter, bubble or pie chart stands as that
+// kind stands, upright, and is drawn: it was refused as a kind the add-in
+// does not draw, though it draws scatter charts.
+test("a horizontal chart made a scatter or pie chart is drawn upright", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("horizontal-bar-ranking")}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const wrong = [];
+  for (const type of ["scatter", "bubble", "pie"]) {
+    const answer = await client.callTool({ name: "edit_chart", arguments: { chart_ref: ref, type } });
+    if (answer.isError) {
+      wrong.push(`${type}: ${textOf(answer)}`);
+      continue;
+    }
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    if (state.orientation === "horizontal") wrong.push(`${type}: the orientation reads horizontal`);
+    wrong.push(...mismatches(`horizontal-bar-ranking made ${type}`, state, slideShapes(id)));
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of two years made a pie shows a slice for each department, the
 // year heading its one column; and a pie's slice hidden by style_series
 // is gone from the slide, the others standing as they read back.
@@ -617,6 +723,7 @@ test("get_chart_state reads back a bar Mekko without the column its width leaves
   const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
   const wrong = [];
   assert.equal((await ok("edit_chart", { chart_ref: ref, type: "barMekko" })).status, "applied");
+  assert.equal((await ok("configure_axes", { chart_ref: ref, axis: "primaryRange", visible: true })).status, "applied");
   for (const [what, edit] of [["made a bar Mekko", null], ["in data order", { path: "barMekko.sort", value: "dataOrder" }]]) {
     if (edit) await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: edit }] });
     await ok("set_chart_furniture", { chart_ref: ref, totals: true });
@@ -626,6 +733,17 @@ test("get_chart_state reads back a bar Mekko without the column its width leaves
     const bottom = state.axes.find((a) => a.side === "bottom");
     if (!bottom || JSON.stringify([...bottom.labels].sort()) !== JSON.stringify(["Alpha", "Beta", "Delta"])) wrong.push(`${what}: bottom labels read ${JSON.stringify(bottom?.labels)}`);
     if (state.totals.some((t) => t.category === "Gamma")) wrong.push(`${what}: a total reads for Gamma, which has no column`);
+    // The value axis reaches the tallest column drawn, not Gamma's stack of
+    // 230 that is not drawn: it ends within one step above that column.
+    const left = state.axes.find((a) => a.side === "left");
+    const tallest = Math.max(...state.totals.map((t) => Number(t.label)));
+    const step = left ? Number(left.labels[1]) - Number(left.labels[0]) : NaN;
+    if (!left || !(left.max >= tallest && left.max - tallest < step)) wrong.push(`${what}: the value axis reads ${left?.min} to ${left?.max} in steps of ${step}, the tallest column ${tallest}`);
+    // Nor does Gamma's total ask for room above the plot: the value axis
+    // stands most of the chart's height.
+    const line = shapes.find((one) => one.name === "axisLine-left");
+    const [high, low] = [Math.min(...shapes.map((one) => one.y)), Math.max(...shapes.map((one) => one.y + one.h))];
+    if (!line || line.h < 0.75 * (low - high)) wrong.push(`${what}: the value axis stands ${line?.h} of the chart's ${low - high} points`);
     // Each label stands under its own column.
     for (const label of shapes.filter((one) => /^axisLabel-bottom-/.test(one.name))) {
       const c = state.categories.indexOf(label.text);

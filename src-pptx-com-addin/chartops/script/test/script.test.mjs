@@ -135,8 +135,8 @@ test('a type change keeps the series the kind holds and names the ones it leaves
 
 // A type change keeps the values the chart holds where the new kind's
 // document can hold them, and the answer says what the new kind draws of
-// them: a bar Mekko draws no column whose width is below 0 or empty, a
-// scatter chart no point without x or y, and a kind without point groups
+// them: a bar Mekko draws no column whose width is below 0 or empty, a pie
+// no slice whose value is not above 0, a scatter chart no point without x or y, and a kind without point groups
 // keeps none of a scatter chart's groups.
 test('a type change keeps the values it can and says what the new kind draws of them', () => {
   const bars = templateDocument('stackedBar');
@@ -145,8 +145,12 @@ test('a type change keeps the values it can and says what the new kind draws of 
   points.seriesData = [['', 'X', 'Y', 'Size', 'Group'], ['p1', 1, 2, 1, 'East'], ['p2', 3, 4, 1, 'West'], ['p3', 5, 6, 1, 'East']];
   const bubbles = templateDocument('scatter');
   bubbles.seriesData = [['', 'X', 'Y', 'Size', 'Group'], ['p1', 1, 2, 7, 'East'], ['p2', 3, null, 8, 'West']];
+  const sales = templateDocument('clusteredBar');
+  sales.seriesData = [['', 'Q1', 'Q2', 'Q3'], ['Sales', 8, -2, 5]];
   const cases = [
     // [chart, kind changed to, grid of the changed chart, words of the note or null, kind changed back to, grid then]
+    [sales, 'pie', [['Category', 'Sales'], ['Q1', 8], ['Q2', -2], ['Q3', 5]], /a pie chart draws no slice for "Q2": its value in "Sales" is not above 0/,
+      'clusteredBar', sales.seriesData],
     [bars, 'barMekko', bars.seriesData, /a barMekko chart draws no column for "Q2" and "Q3": their widths in "Width" are below 0 or empty/,
       'stackedBar', bars.seriesData],
     [bars, 'scatter', [['', 'Width', 'Share', 'Size', 'Group'], ['Q1', 4, 10, 1, 'Share'], ['Q2', -3, 20, 1, 'Share'], ['Q3', null, null, 1, 'Share'], ['Q4', 5, 40, 1, 'Share']],

@@ -146,8 +146,14 @@ RawRange raw(const model::Chart& chart) {
   } else {
     r.min = 0;
     r.max = 0;
-    for (double v : r.negative_sums) r.min = std::fmin(r.min, v);
-    for (double v : r.positive_sums) r.max = std::fmax(r.max, v);
+    // A bar Mekko draws no column whose width is not above 0, so the axis
+    // need not reach for its stack.
+    const auto& widths = chart.mekko_widths;
+    for (std::size_t c = 0; c < k; ++c) {
+      if (widths && !(c < widths->size() && (*widths)[c] > 0)) continue;
+      r.min = std::fmin(r.min, r.negative_sums[c]);
+      r.max = std::fmax(r.max, r.positive_sums[c]);
+    }
   }
   return r;
 }

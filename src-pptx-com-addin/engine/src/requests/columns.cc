@@ -44,10 +44,12 @@ void stacked_top(const Context& context, RequestTable& table) {
   // less a sentinel, which a very deep padding would turn into a request).
   bool any = false;
   double need = -999;
+  // A bar Mekko column without width is not drawn, nor is its total.
+  const auto spans = context.inputs.chart.mekko_columns();
   for (std::size_t i = 0; i < sum_count(context); ++i) {
     const double p = context.values.positive_sums[i];
     const double m = context.values.negative_sums[i];
-    if (p <= 0 || p + m < 0) continue;
+    if (p <= 0 || p + m < 0 || model::widthless(spans, i)) continue;
     const double y = value_position(context, p);
     need = std::max(need, pad.start - (y - 3.5 - g - 1));
     any = true;
@@ -60,10 +62,11 @@ void stacked_bottom(const Context& context, RequestTable& table) {
   const double g = label_height(context.inputs.chart);
   const double bottom = context.frame.value_range[0];
   double need = 0;
+  const auto spans = context.inputs.chart.mekko_columns();
   for (std::size_t i = 0; i < sum_count(context); ++i) {
     const double p = context.values.positive_sums[i];
     const double m = context.values.negative_sums[i];
-    if (m >= 0 || p + m >= 0) continue;
+    if (m >= 0 || p + m >= 0 || model::widthless(spans, i)) continue;
     const double label_bottom = g + (value_position(context, m) + 3.5) + 1;
     if (label_bottom > bottom) need = std::max(need, label_bottom - bottom);
   }

@@ -85,10 +85,12 @@ void horizontal_stacked_totals(const Context& context, RequestTable& table) {
   } else {
     const std::size_t count =
         std::min({n, context.values.positive_sums.size(), context.values.negative_sums.size()});
+    // A bar Mekko column without width is not drawn, nor is its total.
+    const auto spans = chart.mekko_columns();
     for (std::size_t i = 0; i < count; ++i) {
       const double p = context.values.positive_sums[i];
       const double m = context.values.negative_sums[i];
-      if (p == 0 && m == 0) continue;
+      if ((p == 0 && m == 0) || model::widthless(spans, i)) continue;
       const double total = p + m;
       const double width = total_width(context, font, total);
       if (total >= 0) {
