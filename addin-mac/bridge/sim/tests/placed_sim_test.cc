@@ -1081,3 +1081,51 @@ TEST_F(Placed, AChartInsertedUndoneAndRedoneComesBackSelectedWithItsCard) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// Where two parts of a chart are drawn one over the other, a press there
+// selects the one on top, as the slide shows it: a target line laid along
+// an arrow's level line (the red line is painted over the black one), and a
+// data label written inside its bar. The press lands in the middle of the
+// stretch the two parts share, as the helper places them.
+TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
+  struct Overlap {
+    const char* chart;
+    const char* over;   // the part painted later, on top
+    const char* under;  // the part beneath it
+  } overlaps[] = {
+      {"clustered-bar-target", "annotation-hll-line-target-line", "annotation-gap-1-level2"},
+      {"combo-labels", "dataLabel-0-1", "segment-0-1"},
+  };
+  for (const Overlap& o : overlaps) {
+    SCOPED_TRACE(std::string(o.chart) + ": " + o.over + " over " + o.under);
+    const std::string place =
+        "place c1 100 80 " +
+        fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + o.chart + ".json").string() +
+        "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+    std::map<std::string, Box> parts;
+    const std::string listed = run(place + "parts c1\n");
+    for (const auto& l : sim_run::lines_of(listed, "part c1 ")) {
+      std::istringstream f(l.substr(8));
+      std::string key;
+      Box b;
+      if (f >> key >> b.x >> b.y >> b.w >> b.h) parts[key] = b;
+    }
+    ASSERT_TRUE(parts.count(o.over) && parts.count(o.under)) << listed;
+    const Box& a = parts[o.over];
+    const Box& b = parts[o.under];
+    const double x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+    const double y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+    ASSERT_TRUE(x0 <= x1 && y0 <= y1) << "the two parts do not overlap";
+    const std::string at = std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2);
+    const fs::path png = root / (std::string(o.chart) + "-pressed.png");
+    const std::string out = run(place + "key 53\nkey 53\ndown " + at + "\nup " + at +
+                                "\nwait 80\ncat targets.txt\nwindow-png " + png.string() + "\n");
+    const auto selected = sim_run::lines_of(out, "cat targets.txt parts ");
+    ASSERT_EQ(selected.size(), 1u) << out;
+    EXPECT_EQ(selected[0].substr(22), o.over) << "pressed at " << at;
+  }
+}
+
+}  // namespace placed_sim_test

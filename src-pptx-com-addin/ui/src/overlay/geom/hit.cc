@@ -37,6 +37,16 @@ bool inside(const std::vector<Point>& poly, double px, double py) {
 
 double area(const Placed& e) { return std::max(e.bounds.w, 0.0) * std::max(e.bounds.h, 0.0); }
 
+// The distance from the point to the nearest drawn stretch of a hit line.
+double line_distance(const HitLine& line, double px, double py) {
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < line.points.size(); ++i) {
+    if (is_break(line.points[i - 1]) || is_break(line.points[i])) continue;
+    best = std::min(best, segment_distance(line.points[i - 1], line.points[i], px, py));
+  }
+  return best;
+}
+
 bool selected_segment(const Placed& e, const std::set<std::string_view>& keys) {
   return e.kind == plv_pptx_scene::ElementKind::Segment && keys.count(e.id) > 0;
 }
@@ -100,8 +110,16 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     const bool painted_over =
         best && (e.kind == plv_pptx_scene::ElementKind::TextBox || e.id.starts_with("dataLabel") ||
                  e.id.starts_with("totalLabel-"));
-    if (!best || p < best_priority || painted_over ||
-        (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
+    // Of two lines of one rank under the point, the one drawn nearer takes
+    // it, and where both run through it (a level line laid along another)
+    // the one painted later, on top: their boxes say nothing of which the
+    // user sees there.
+    const bool two_lines = best && p == best_priority && e.hit_line && best->hit_line;
+    const bool replaces =
+        !best || p < best_priority || painted_over ||
+        (two_lines ? line_distance(*e.hit_line, x, y) <= line_distance(*best->hit_line, x, y)
+                   : p == best_priority && std::strong_order(area(e), area(*best)) < 0);
+    if (replaces) {
       best = &e;
       best_priority = p;
     }
