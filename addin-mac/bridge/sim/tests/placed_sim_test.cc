@@ -1086,24 +1086,45 @@ namespace placed_sim_test {
 
 // Where two parts of a chart are drawn one over the other, a press there
 // selects the one on top, as the slide shows it: a target line laid along
-// an arrow's level line (the red line is painted over the black one), and a
-// data label written inside its bar. The press lands in the middle of the
-// stretch the two parts share, as the helper places them.
+// an arrow's level line (the red line is painted over the black one), a data
+// label written inside its bar, and a text box laid over a data label, also
+// while that label is selected. The press lands in the middle of the stretch
+// the two parts share, as the helper places them; the label is first
+// selected by a press on the part of it the box leaves free.
 TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
+  // A note laid over the right half of the second series' first label.
+  std::string noted = slurp(std::string(PLV_SOURCE_DIR) + "/examples/combo-labels.json");
+  const std::string none = "\"multilines\": []";
+  ASSERT_NE(noted.find(none), std::string::npos);
+  noted.replace(noted.find(none), none.size(),
+                R"("multilines": [{"id": "note", "type": "text", "visible": true, "x": 0, "y": 0,
+      "leftXPercentage": 0.22, "topYPercentage": 0.62, "width": 120, "fontFamily": "Arial",
+      "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal", "fontStyle": "normal",
+      "textDecoration": "none", "backgroundColor": "#ffffff", "textAlign": "left",
+      "positionRelativeTo": "drawableChartArea", "shiftDirection": "shiftDown",
+      "movable": true, "deletable": true, "text": "A note"}])");
+  const fs::path noted_file = root / "combo-note.json";
+  std::ofstream(noted_file) << noted;
+  auto example = [](const char* name) {
+    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
+  };
   struct Overlap {
-    const char* chart;
+    fs::path chart;
     const char* over;   // the part painted later, on top
     const char* under;  // the part beneath it
+    bool under_first;   // the part beneath selected before the press
   } overlaps[] = {
-      {"clustered-bar-target", "annotation-hll-line-target-line", "annotation-gap-1-level2"},
-      {"combo-labels", "dataLabel-0-1", "segment-0-1"},
+      {example("clustered-bar-target"), "annotation-hll-line-target-line",
+       "annotation-gap-1-level2", false},
+      {example("combo-labels"), "dataLabel-0-1", "segment-0-1", false},
+      {noted_file, "textBox-note", "dataLabel-1-1", false},
+      {noted_file, "textBox-note", "dataLabel-1-1", true},
   };
   for (const Overlap& o : overlaps) {
-    SCOPED_TRACE(std::string(o.chart) + ": " + o.over + " over " + o.under);
-    const std::string place =
-        "place c1 100 80 " +
-        fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + o.chart + ".json").string() +
-        "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+    SCOPED_TRACE(o.chart.stem().string() + ": " + o.over + " over " + o.under +
+                 (o.under_first ? ", selected" : ""));
+    const std::string place = "place c1 100 80 " + o.chart.string() +
+                              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
     std::map<std::string, Box> parts;
     const std::string listed = run(place + "parts c1\n");
     for (const auto& l : sim_run::lines_of(listed, "part c1 ")) {
@@ -1118,13 +1139,22 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
     const double x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
     const double y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
     ASSERT_TRUE(x0 <= x1 && y0 <= y1) << "the two parts do not overlap";
-    const std::string at = std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2);
-    const fs::path png = root / (std::string(o.chart) + "-pressed.png");
-    const std::string out = run(place + "key 53\nkey 53\ndown " + at + "\nup " + at +
-                                "\nwait 80\ncat targets.txt\nwindow-png " + png.string() + "\n");
+    auto press = [](double x, double y) {
+      const std::string at = std::to_string(x) + " " + std::to_string(y);
+      return "down " + at + "\nup " + at + "\nwait 80\ncat targets.txt\n";
+    };
+    std::string steps = "key 53\nkey 53\n";
+    // The stretch of the part beneath left of the one on top.
+    if (o.under_first) steps += press((b.x + a.x) / 2, b.y + b.h / 2);
+    steps += press((x0 + x1) / 2, (y0 + y1) / 2);
+    const std::string out = run(place + steps + "window-png " +
+                                (root / (o.chart.stem().string() + ".png")).string() + "\n");
     const auto selected = sim_run::lines_of(out, "cat targets.txt parts ");
-    ASSERT_EQ(selected.size(), 1u) << out;
-    EXPECT_EQ(selected[0].substr(22), o.over) << "pressed at " << at;
+    ASSERT_EQ(selected.size(), o.under_first ? 2u : 1u) << out;
+    if (o.under_first) {
+      EXPECT_EQ(selected[0].substr(22), o.under);
+    }
+    EXPECT_EQ(selected.back().substr(22), o.over);
   }
 }
 

@@ -92,6 +92,17 @@ std::pair<double, double> local(const View& v, std::int32_t x, std::int32_t y) {
 bool near_disc(double dx, double dy, double r) { return dx * dx + dy * dy <= r * r; }
 bool in_box(double dx, double dy, double w, double h) { return std::abs(dx) <= w && std::abs(dy) <= h; }
 
+// Whether the part under an overlay pixel is another than `key` and painted
+// after it, over it.
+bool covered_by_another(const View& v, std::string_view key, std::int32_t x, std::int32_t y) {
+  const SlidePoint sp = v.point(x, y);
+  const Placed* under = overlay_geom::hit_test(v.chart.placed, sp.x, sp.y);
+  if (!under || under->id == key) return false;
+  const auto& placed = v.chart.placed;
+  const auto own = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.id == key; });
+  return own != placed.end() && under > &*own;
+}
+
 bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_t y) {
   const View& v = *state.view;
   const double s = v.display_scale(), p = 2 * s;
@@ -125,6 +136,11 @@ bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_
           return box(15, 15, 1.5);
         } else if constexpr (std::is_same_v<T, BreakMove>) {
           return rect_hit(e.band);
+        } else if constexpr (std::is_same_v<T, LabelPlacement> || std::is_same_v<T, TextBoxMove>) {
+          // The body of a selected label or text box is caught only where no
+          // other part is painted over it: a text box laid over the label
+          // takes its own press, as it does when nothing is selected.
+          return rect_hit(e.rect) && !covered_by_another(v, e.key, x, y);
         } else if constexpr (std::is_same_v<T, Region>) {
           if (!rect_hit(e.box)) return false;
           const SlidePoint sp = v.point(x, y);
