@@ -1087,27 +1087,36 @@ namespace placed_sim_test {
 // Where two parts of a chart are drawn one over the other, a press there
 // selects the one on top, as the slide shows it: a target line laid along
 // an arrow's level line (the red line is painted over the black one), a data
-// label written inside its bar, and a text box laid over a data label, also
-// while that label is selected. The press lands in the middle of the stretch
-// the two parts share, as the helper places them; the label is first
-// selected by a press on the part of it the box leaves free.
+// label written inside its bar, and a text box laid over a data label or a
+// level line, also while that label or line is selected. The press lands in
+// the middle of the stretch the two parts share, as the helper places them;
+// the part beneath is first selected by a press on it left of the other.
 TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
-  // A note laid over the right half of the second series' first label.
-  std::string noted = slurp(std::string(PLV_SOURCE_DIR) + "/examples/combo-labels.json");
-  const std::string none = "\"multilines\": []";
-  ASSERT_NE(noted.find(none), std::string::npos);
-  noted.replace(noted.find(none), none.size(),
-                R"("multilines": [{"id": "note", "type": "text", "visible": true, "x": 0, "y": 0,
-      "leftXPercentage": 0.22, "topYPercentage": 0.62, "width": 120, "fontFamily": "Arial",
+  auto example = [](const char* name) {
+    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
+  };
+  // A sample with a note laid over it at a place of its drawing area.
+  auto noted = [&](const char* name, const char* left, const char* top) {
+    std::string text = slurp(example(name));
+    const std::string none = "\"multilines\": []";
+    EXPECT_NE(text.find(none), std::string::npos) << name;
+    if (text.find(none) == std::string::npos) return fs::path();
+    text.replace(text.find(none), none.size(),
+                 std::string(R"("multilines": [{"id": "note", "type": "text", "visible": true,
+      "x": 0, "y": 0, "leftXPercentage": )") + left + ", \"topYPercentage\": " + top +
+                     R"(, "width": 120, "fontFamily": "Arial",
       "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal", "fontStyle": "normal",
       "textDecoration": "none", "backgroundColor": "#ffffff", "textAlign": "left",
       "positionRelativeTo": "drawableChartArea", "shiftDirection": "shiftDown",
       "movable": true, "deletable": true, "text": "A note"}])");
-  const fs::path noted_file = root / "combo-note.json";
-  std::ofstream(noted_file) << noted;
-  auto example = [](const char* name) {
-    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
+    const fs::path file = root / (std::string(name) + "-noted.json");
+    std::ofstream(file) << text;
+    return file;
   };
+  // Over the right half of the second series' first label; across the
+  // target line.
+  const fs::path noted_labels = noted("combo-labels", "0.22", "0.62");
+  const fs::path noted_target = noted("clustered-bar-target", "0.22", "0.3");
   struct Overlap {
     fs::path chart;
     const char* over;   // the part painted later, on top
@@ -1117,8 +1126,9 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
       {example("clustered-bar-target"), "annotation-hll-line-target-line",
        "annotation-gap-1-level2", false},
       {example("combo-labels"), "dataLabel-0-1", "segment-0-1", false},
-      {noted_file, "textBox-note", "dataLabel-1-1", false},
-      {noted_file, "textBox-note", "dataLabel-1-1", true},
+      {noted_labels, "textBox-note", "dataLabel-1-1", false},
+      {noted_labels, "textBox-note", "dataLabel-1-1", true},
+      {noted_target, "textBox-note", "annotation-hll-line-target-line", true},
   };
   for (const Overlap& o : overlaps) {
     SCOPED_TRACE(o.chart.stem().string() + ": " + o.over + " over " + o.under +
