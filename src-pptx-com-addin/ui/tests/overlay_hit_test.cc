@@ -111,6 +111,10 @@ TEST(OverlayHit, PriorityAndSize) {
       {"the nearer of two lines, painted later",
        {line("line-0", {{0, 4}, {20, 3.5}}), line("line-1", {{0, 5.5}, {20, 5.5}})},
        "line-1"},
+      // A legend moved onto the plot is drawn over its lines.
+      {"legend entry painted over a line",
+       {line("line-1", {{0, 5}, {20, 5}}), box("legendText-0", 0, 0, 20, 10)},
+       "legendText-0"},
       {"line over a bar", {box("segment-0-0", 0, 0, 10, 10), line("line-0", {{0, 5}, {20, 5}})}, "line-0"},
       {"bar over a smaller shaded region",
        {box("shaded-region-r1", 0, 0, 8, 8), box("segment-0-0", 0, 0, 10, 10)},

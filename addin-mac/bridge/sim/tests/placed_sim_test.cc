@@ -1087,8 +1087,9 @@ namespace placed_sim_test {
 // Where two parts of a chart are drawn one over the other, a press there
 // selects the one on top, as the slide shows it: a target line laid along
 // an arrow's level line (the red line is painted over the black one), a data
-// label written inside its bar, and a text box laid over a data label or a
-// level line, also while that label or line is selected. The press lands in
+// label written inside its bar, a legend moved onto the plot over a line,
+// and a text box laid over a data label or a level line, also while that
+// label or line is selected. The press lands in
 // the middle of the stretch the two parts share, as the helper places them;
 // the part beneath is first selected by a press on it left of the other.
 TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
@@ -1117,11 +1118,27 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
   // target line.
   const fs::path noted_labels = noted("combo-labels", "0.22", "0.62");
   const fs::path noted_target = noted("clustered-bar-target", "0.22", "0.3");
+  // The line chart's legend moved onto its plot, its first entry's text
+  // written across the second line.
+  std::string lines = slurp(example("line-users"));
+  const std::string docked = "\"position\": \"leftBottom\"";
+  ASSERT_NE(lines.find(docked), std::string::npos);
+  lines.replace(lines.find(docked), docked.size(), "\"position\": \"free\"");
+  for (const auto& [was, now] : {std::pair<std::string, std::string>{"\"x\": -0.17308205075088143", "\"x\": 0.45"},
+                                 {"\"y\": 0.8637974683544304", "\"y\": 0.443"}}) {
+    ASSERT_NE(lines.find(was), std::string::npos) << was;
+    lines.replace(lines.find(was), was.size(), now);
+  }
+  const fs::path free_legend = root / "line-users-free.json";
+  std::ofstream(free_legend) << lines;
   struct Overlap {
     fs::path chart;
     const char* over;   // the part painted later, on top
     const char* under;  // the part beneath it
     bool under_first;   // the part beneath selected before the press
+    // The selection the press makes when it is not the part on top alone
+    // (a first press on the legend selects all of it).
+    const char* selects = nullptr;
   } overlaps[] = {
       {example("clustered-bar-target"), "annotation-hll-line-target-line",
        "annotation-gap-1-level2", false},
@@ -1129,6 +1146,7 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
       {noted_labels, "textBox-note", "dataLabel-1-1", false},
       {noted_labels, "textBox-note", "dataLabel-1-1", true},
       {noted_target, "textBox-note", "annotation-hll-line-target-line", true},
+      {free_legend, "legendText-0", "line-1", false, "legend legendText-0 legendText-1"},
   };
   for (const Overlap& o : overlaps) {
     SCOPED_TRACE(o.chart.stem().string() + ": " + o.over + " over " + o.under +
@@ -1164,7 +1182,7 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
     if (o.under_first) {
       EXPECT_EQ(selected[0].substr(22), o.under);
     }
-    EXPECT_EQ(selected.back().substr(22), o.over);
+    EXPECT_EQ(selected.back().substr(22), o.selects ? o.selects : o.over);
   }
 }
 

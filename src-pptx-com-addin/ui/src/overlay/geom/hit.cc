@@ -102,14 +102,16 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
-    // A label or a text box is what the user sees where it is painted over
-    // another part: a label over a bubble it is written inside, or over the
-    // break marks across the bar it sits in, and a text box whose background
-    // hides the line, label or marker beneath it take the click, though
-    // those rank first elsewhere.
+    // A label, a legend entry or a text box is what the user sees where it
+    // is painted over another part: a label over a bubble it is written
+    // inside, or over the break marks across the bar it sits in, a legend
+    // laid over the plot's lines, and a text box whose background hides the
+    // line, label or marker beneath it take the click, though those rank
+    // first elsewhere.
     const bool painted_over =
         best && (e.kind == plv_pptx_scene::ElementKind::TextBox || e.id.starts_with("dataLabel") ||
-                 e.id.starts_with("totalLabel-"));
+                 e.id.starts_with("totalLabel-") || e.id.starts_with("legendText-") ||
+                 e.id.starts_with("legendIcon-") || e.id.starts_with("legendLine-"));
     // Of two lines of one rank under the point, the one drawn nearer takes
     // it, and where both run through it (a level line laid along another)
     // the one painted later, on top: their boxes say nothing of which the
