@@ -17,12 +17,17 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 
 class VersionStore : public ::testing::Test {
  protected:
+  // The store in a scratch folder of its own, so that what a version name
+  // reaching out of it would write lands beside it there, where nothing else
+  // of the machine's can be.
   void SetUp() override {
     char tmpl[] = "/tmp/plv-store-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    store.path = tmpl;
+    scratch = tmpl;
+    store.path = scratch / "store";
+    fs::create_directory(store.path);
   }
-  void TearDown() override { fs::remove_all(store.path); }
+  void TearDown() override { fs::remove_all(scratch); }
   static Files release(const std::string& version, std::string_view without = "") {
     Files files;
     for (auto name : kReleaseFiles)
@@ -43,6 +48,7 @@ class VersionStore : public ::testing::Test {
   }
   bool has(const char* name) const { return fs::exists(fs::symlink_status(store.path / name)); }
 
+  fs::path scratch;
   Root store;
 };
 
