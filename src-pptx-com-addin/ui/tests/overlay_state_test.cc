@@ -398,13 +398,34 @@ TEST(OverlayState, KeepSelectionDrawn) {
        "segment-0-5"},
       {el("plotArea"), std::nullopt, el("plotArea"), std::nullopt},
   };
-  for (const auto& c : cases) {
-    f.state.part_selection = std::pair{std::string("c1"), c.selected};
-    f.state.clicked_key = c.clicked;
-    f.state.keep_selection_drawn();
-    EXPECT_EQ(f.selection(), c.want) << Selection::family(c.selected);
-    EXPECT_EQ(f.state.clicked_key, c.want_clicked);
-  }
+  auto check = [&](const std::vector<Case>& table) {
+    for (const auto& c : table) {
+      f.state.part_selection = std::pair{std::string("c1"), c.selected};
+      f.state.clicked_key = c.clicked;
+      f.state.keep_selection_drawn();
+      EXPECT_EQ(f.selection(), c.want) << Selection::family(c.selected);
+      EXPECT_EQ(f.state.clicked_key, c.want_clicked);
+    }
+  };
+  check(cases);
+  // A waterfall column whose type changed is drawn under its category's
+  // other key; a bar of a hidden series does not jump to another series'.
+  auto bar = [&](std::string id) {
+    og::Placed p = label(std::move(id));
+    p.kind = plv_pptx_scene::ElementKind::Segment;
+    return p;
+  };
+  const auto labels_only = placed;
+  placed = {label("frame"), bar("segment-0-0"), bar("segment-1-total"), bar("segment-2-0")};
+  const std::vector<Case> columns{
+      {el("segment-1-0"), "segment-1-0", el("segment-1-total"), "segment-1-total"},
+      {el("segment-0-total"), "segment-0-total", el("segment-0-0"), "segment-0-0"},
+      {*Selection::from_parts({el("segment-0-total"), el("segment-1-0")}), "segment-1-0",
+       *Selection::from_parts({el("segment-0-0"), el("segment-1-total")}), "segment-1-total"},
+      {el("segment-2-1"), "segment-2-1", std::nullopt, std::nullopt},
+  };
+  check(columns);
+  placed = labels_only;
   // Another chart's selection is left alone.
   f.state.part_selection = std::pair{std::string("c9"), el("dataLabel-2-1")};
   f.state.keep_selection_drawn();

@@ -1081,3 +1081,109 @@ TEST_F(Placed, AChartInsertedUndoneAndRedoneComesBackSelectedWithItsCard) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// Where two parts of a chart are drawn one over the other, a press there
+// selects the one on top, as the slide shows it: a target line laid along
+// an arrow's level line (the red line is painted over the black one), a data
+// label written inside its bar, a legend moved onto the plot over a line,
+// and a text box laid over a data label or a level line, also while that
+// label or line is selected. The press lands in
+// the middle of the stretch the two parts share, as the helper places them;
+// the part beneath is first selected by a press on it left of the other.
+TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
+  auto example = [](const char* name) {
+    return fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json");
+  };
+  // A sample with a note laid over it at a place of its drawing area.
+  auto noted = [&](const char* name, const char* left, const char* top) {
+    std::string text = slurp(example(name));
+    const std::string none = "\"multilines\": []";
+    EXPECT_NE(text.find(none), std::string::npos) << name;
+    if (text.find(none) == std::string::npos) return fs::path();
+    text.replace(text.find(none), none.size(),
+                 std::string(R"("multilines": [{"id": "note", "type": "text", "visible": true,
+      "x": 0, "y": 0, "leftXPercentage": )") + left + ", \"topYPercentage\": " + top +
+                     R"(, "width": 120, "fontFamily": "Arial",
+      "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal", "fontStyle": "normal",
+      "textDecoration": "none", "backgroundColor": "#ffffff", "textAlign": "left",
+      "positionRelativeTo": "drawableChartArea", "shiftDirection": "shiftDown",
+      "movable": true, "deletable": true, "text": "A note"}])");
+    const fs::path file = root / (std::string(name) + "-noted.json");
+    std::ofstream(file) << text;
+    return file;
+  };
+  // Over the right half of the second series' first label; across the
+  // target line.
+  const fs::path noted_labels = noted("combo-labels", "0.22", "0.62");
+  const fs::path noted_target = noted("clustered-bar-target", "0.22", "0.3");
+  // The line chart's legend moved onto its plot, its first entry's text
+  // written across the second line.
+  std::string lines = slurp(example("line-users"));
+  const std::string docked = "\"position\": \"leftBottom\"";
+  ASSERT_NE(lines.find(docked), std::string::npos);
+  lines.replace(lines.find(docked), docked.size(), "\"position\": \"free\"");
+  for (const auto& [was, now] : {std::pair<std::string, std::string>{"\"x\": -0.17308205075088143", "\"x\": 0.45"},
+                                 {"\"y\": 0.8637974683544304", "\"y\": 0.443"}}) {
+    ASSERT_NE(lines.find(was), std::string::npos) << was;
+    lines.replace(lines.find(was), was.size(), now);
+  }
+  const fs::path free_legend = root / "line-users-free.json";
+  std::ofstream(free_legend) << lines;
+  struct Overlap {
+    fs::path chart;
+    const char* over;   // the part painted later, on top
+    const char* under;  // the part beneath it
+    bool under_first;   // the part beneath selected before the press
+    // The selection the press makes when it is not the part on top alone
+    // (a first press on the legend selects all of it).
+    const char* selects = nullptr;
+  } overlaps[] = {
+      {example("clustered-bar-target"), "annotation-hll-line-target-line",
+       "annotation-gap-1-level2", false},
+      {example("combo-labels"), "dataLabel-0-1", "segment-0-1", false},
+      {noted_labels, "textBox-note", "dataLabel-1-1", false},
+      {noted_labels, "textBox-note", "dataLabel-1-1", true},
+      {noted_target, "textBox-note", "annotation-hll-line-target-line", true},
+      {free_legend, "legendText-0", "line-1", false, "legend legendText-0 legendText-1"},
+  };
+  for (const Overlap& o : overlaps) {
+    SCOPED_TRACE(o.chart.stem().string() + ": " + o.over + " over " + o.under +
+                 (o.under_first ? ", selected" : ""));
+    const std::string place = "place c1 100 80 " + o.chart.string() +
+                              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+    std::map<std::string, Box> parts;
+    const std::string listed = run(place + "parts c1\n");
+    for (const auto& l : sim_run::lines_of(listed, "part c1 ")) {
+      std::istringstream f(l.substr(8));
+      std::string key;
+      Box b;
+      if (f >> key >> b.x >> b.y >> b.w >> b.h) parts[key] = b;
+    }
+    ASSERT_TRUE(parts.count(o.over) && parts.count(o.under)) << listed;
+    const Box& a = parts[o.over];
+    const Box& b = parts[o.under];
+    const double x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+    const double y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+    ASSERT_TRUE(x0 <= x1 && y0 <= y1) << "the two parts do not overlap";
+    auto press = [](double x, double y) {
+      const std::string at = std::to_string(x) + " " + std::to_string(y);
+      return "down " + at + "\nup " + at + "\nwait 80\ncat targets.txt\n";
+    };
+    std::string steps = "key 53\nkey 53\n";
+    // The stretch of the part beneath left of the one on top.
+    if (o.under_first) steps += press((b.x + a.x) / 2, b.y + b.h / 2);
+    steps += press((x0 + x1) / 2, (y0 + y1) / 2);
+    const std::string out = run(place + steps + "window-png " +
+                                (root / (o.chart.stem().string() + ".png")).string() + "\n");
+    const auto selected = sim_run::lines_of(out, "cat targets.txt parts ");
+    ASSERT_EQ(selected.size(), o.under_first ? 2u : 1u) << out;
+    if (o.under_first) {
+      EXPECT_EQ(selected[0].substr(22), o.under);
+    }
+    EXPECT_EQ(selected.back().substr(22), o.selects ? o.selects : o.over);
+  }
+}
+
+}  // namespace placed_sim_test

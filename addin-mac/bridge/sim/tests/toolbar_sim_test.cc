@@ -325,6 +325,37 @@ TEST_F(ToolbarSim, AnAxisMovedToTheOtherSideStaysSelected) {
   }
 }
 
+// A user selects a waterfall's floating column and presses its card's
+// "Total": the column, now drawn as a total from the axis, stays selected
+// with its card, and so it does through Command-Z and Command-Shift-Z.
+TEST_F(ToolbarSim, AWaterfallColumnMadeATotalStaysSelected) {
+  const fs::path example =
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/waterfall-bridge.json");
+  const std::string out = run("place c1 100 80 " + example.string() +
+                              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "click c1 segment-1-0\nwait 300\ncat targets.txt\n"
+                              "tap card-waterfallColumn.type.total\n"
+                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n"
+                              "wait 300\ncat targets.txt\nparts c1\n"
+                              "undo\nwait 300\ncat targets.txt\nredo\nwait 300\ncat targets.txt\n");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out;
+  // The column became a total: its category's bar is drawn under the
+  // total's key.
+  ASSERT_FALSE(sim_run::lines_of(out, "part c1 segment-1-total ").empty()) << out;
+  EXPECT_TRUE(sim_run::lines_of(out, "part c1 segment-1-0 ").empty()) << out;
+  EXPECT_EQ(sim_run::lines_of(out, "cat targets.txt parts "),
+            (std::vector<std::string>{"cat targets.txt parts segment-1-0",
+                                      "cat targets.txt parts segment-1-total",
+                                      "cat targets.txt parts segment-1-0",
+                                      "cat targets.txt parts segment-1-total"}))
+      << out;
+  // The card right after the press is the column's, not the whole chart's.
+  const auto pressed = out.find("tap card-waterfallColumn");
+  const auto card = card_of(out.substr(pressed, out.find("part c1 ", pressed) - pressed));
+  EXPECT_NE(std::find(card.begin(), card.end(), "waterfallColumn.type.total"), card.end()) << out;
+  EXPECT_EQ(std::find(card.begin(), card.end(), "generalChart.chartType"), card.end()) << out;
+}
+
 }  // namespace toolbar_sim_test
 
 namespace toolbar_sim_test {

@@ -37,6 +37,16 @@ bool inside(const std::vector<Point>& poly, double px, double py) {
 
 double area(const Placed& e) { return std::max(e.bounds.w, 0.0) * std::max(e.bounds.h, 0.0); }
 
+// The distance from the point to the nearest drawn stretch of a hit line.
+double line_distance(const HitLine& line, double px, double py) {
+  double best = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < line.points.size(); ++i) {
+    if (is_break(line.points[i - 1]) || is_break(line.points[i])) continue;
+    best = std::min(best, segment_distance(line.points[i - 1], line.points[i], px, py));
+  }
+  return best;
+}
+
 bool selected_segment(const Placed& e, const std::set<std::string_view>& keys) {
   return e.kind == plv_pptx_scene::ElementKind::Segment && keys.count(e.id) > 0;
 }
@@ -92,16 +102,26 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
-    // A label or a text box is what the user sees where it is painted over
-    // another part: a label over a bubble it is written inside, or over the
-    // break marks across the bar it sits in, and a text box whose background
-    // hides the line, label or marker beneath it take the click, though
-    // those rank first elsewhere.
+    // A label, a legend entry or a text box is what the user sees where it
+    // is painted over another part: a label over a bubble it is written
+    // inside, or over the break marks across the bar it sits in, a legend
+    // laid over the plot's lines, and a text box whose background hides the
+    // line, label or marker beneath it take the click, though those rank
+    // first elsewhere.
     const bool painted_over =
         best && (e.kind == plv_pptx_scene::ElementKind::TextBox || e.id.starts_with("dataLabel") ||
-                 e.id.starts_with("totalLabel-"));
-    if (!best || p < best_priority || painted_over ||
-        (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
+                 e.id.starts_with("totalLabel-") || e.id.starts_with("legendText-") ||
+                 e.id.starts_with("legendIcon-") || e.id.starts_with("legendLine-"));
+    // Of two lines of one rank under the point, the one drawn nearer takes
+    // it, and where both run through it (a level line laid along another)
+    // the one painted later, on top: their boxes say nothing of which the
+    // user sees there.
+    const bool two_lines = best && p == best_priority && e.hit_line && best->hit_line;
+    const bool replaces =
+        !best || p < best_priority || painted_over ||
+        (two_lines ? line_distance(*e.hit_line, x, y) <= line_distance(*best->hit_line, x, y)
+                   : p == best_priority && std::strong_order(area(e), area(*best)) < 0);
+    if (replaces) {
       best = &e;
       best_priority = p;
     }

@@ -92,6 +92,19 @@ std::pair<double, double> local(const View& v, std::int32_t x, std::int32_t y) {
 bool near_disc(double dx, double dy, double r) { return dx * dx + dy * dy <= r * r; }
 bool in_box(double dx, double dy, double w, double h) { return std::abs(dx) <= w && std::abs(dy) <= h; }
 
+// Whether the part under an overlay pixel is none of the handle's own
+// elements (`own` tells them by key) and is painted after the first of them,
+// over it.
+template <typename Own>
+bool covered_by_another(const View& v, Own&& own, std::int32_t x, std::int32_t y) {
+  const SlidePoint sp = v.point(x, y);
+  const Placed* under = overlay_geom::hit_test(v.chart.placed, sp.x, sp.y);
+  if (!under || own(std::string_view(under->id))) return false;
+  const auto& placed = v.chart.placed;
+  const auto first = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return own(std::string_view(p.id)); });
+  return first != placed.end() && under > &*first;
+}
+
 bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_t y) {
   const View& v = *state.view;
   const double s = v.display_scale(), p = 2 * s;
@@ -125,6 +138,16 @@ bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_
           return box(15, 15, 1.5);
         } else if constexpr (std::is_same_v<T, BreakMove>) {
           return rect_hit(e.band);
+        } else if constexpr (std::is_same_v<T, LabelPlacement> || std::is_same_v<T, TextBoxMove>) {
+          // The body of a selected label, text box or level line is caught
+          // only where no other part is painted over it: a text box laid over
+          // it takes its own press, as it does when nothing is selected.
+          return rect_hit(e.rect) && !covered_by_another(v, [&](std::string_view k) { return k == e.key; }, x, y);
+        } else if constexpr (std::is_same_v<T, Level>) {
+          const std::string line = "annotation-hll-line-" + e.id + "-", label = "annotation-hll-label-" + e.id + "-";
+          return rect_hit(e.rect) &&
+                 !covered_by_another(
+                     v, [&](std::string_view k) { return k.starts_with(line) || k.starts_with(label); }, x, y);
         } else if constexpr (std::is_same_v<T, Region>) {
           if (!rect_hit(e.box)) return false;
           const SlidePoint sp = v.point(x, y);
@@ -136,7 +159,7 @@ bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_
           const auto id = under ? plv_pptx_engine::shaded_regions::region_id_of(under->id) : std::nullopt;
           return id && *id == e.id;
         } else {
-          return rect_hit(e.rect);  // docks, label placements, pie labels, text boxes, level lines
+          return rect_hit(e.rect);  // docks and pie labels
         }
       },
       h.value);
