@@ -593,7 +593,9 @@ TEST(SpacingHint, APillNoLongerDrawnTakesNoPress) {
     const auto pill = all_of<paint::Pill>(f.paint().ops).back();
     ASSERT_EQ(pill.text, "Drag the blue bars to adjust spacing");
     f.state.view.reset();
-    if (repainted) EXPECT_FALSE(f.state.ops(f.host));
+    if (repainted) {
+      EXPECT_FALSE(f.state.ops(f.host));
+    }
     const auto x = static_cast<std::int32_t>(pill.x + 20), y = static_cast<std::int32_t>(pill.y + 10);
     f.state.on_press(x, y);
     f.state.on_release(x, y);
