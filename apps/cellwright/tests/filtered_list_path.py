@@ -10,7 +10,8 @@ numbers in a plain font. A1:B6 copied by Ctrl+C reaches other programs (xclip) a
 rows alone, in text and HTML, and Ctrl+V on G10 pastes just those rows. A chart that moves and sizes with its cells is drawn at D10 until
 rows 10 to 30 are hidden by hand, when it is neither drawn nor met by a click, and is back when
 they are shown. Selected, it takes the keys typed: the cell under it keeps its value and no
-entry starts. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
+entry starts. Ctrl+Down and Ctrl+Shift+Down from the header stop on the last shown row, 6.
+Screenshots of each step are left in WORKDIR. Exits non-zero after the last
 check when any failed."""
 import os
 import subprocess
@@ -207,5 +208,21 @@ ui.shot("07-rows-shown.png")
 check(again > hidden + 200, "shown again, its rows bring the chart back: %d" % again)
 check(chart_id is None or [o["id"] for o in ui.controls().get("objects", [])] == [chart_id],
       "the chart itself never went")
+
+# From A1, reached by Ctrl+Home, Ctrl+Down walks the shown rows only: it stops on row 6, the last apple,
+# not on the hidden row 7 under it; Ctrl+Shift+Down selects down to the same row, and Ctrl+Up
+# from there comes back to the header.
+xdo("ctrl+Home")
+check(until(lambda: doc().get("activeCell") == "A1", 5), "Ctrl+Home goes to A1: %r" % doc().get("activeCell"))
+xdo("ctrl+Down")
+check(until(lambda: doc().get("activeCell") == "A6", 5),
+      "Ctrl+Down stops on the last shown row: %r" % doc().get("activeCell"))
+ui.shot("08-ctrl-down.png")
+xdo("ctrl+Up")
+check(until(lambda: doc().get("activeCell") == "A1", 5),
+      "Ctrl+Up goes back to the header: %r" % doc().get("activeCell"))
+xdo("ctrl+shift+Down")
+check(until(lambda: doc().get("selection") in ("A1:A6", ["A1:A6"]), 5),
+      "Ctrl+Shift+Down selects to the last shown row: %r" % doc().get("selection"))
 
 quit_checked(c, proc, wm, errlog, check, failures)
