@@ -455,6 +455,11 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
         if (!t.filter.empty() && t.header_row && table_filter_range(t).intersection(area))
           apply_table_filter(ctx.workbook, si, ti);
       }
+      // So is the sheet's own AutoFilter: otherwise a row its criteria hid would show at a
+      // position that was shown, and a row they pass would sit hidden.
+      if (const auto& af = sheet.autofilter;
+          af && !af->criteria.empty() && af->range.intersection(area))
+        apply_filter(ctx.workbook, si);
     }
     ctx.blocks.push_back(ChangedBlock{si, area});
     ctx.full_recalc = true;
