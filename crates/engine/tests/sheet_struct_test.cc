@@ -228,6 +228,54 @@ TEST_F(Structure, CellShiftsAndTheirForms) {
   EXPECT_EQ(input("A3"), "");
 }
 
+// A cell shift that would move part of a merged area and leave the rest is refused, as in
+// Excel: the merged cell would be torn and its value moved out of it. A shift that moves the
+// whole area, or misses it, goes ahead.
+TEST_F(Structure, CellShiftsRefuseToTearMergedAreas) {
+  struct Case {
+    const char* merge;
+    const char* command;
+    const char* params;
+    const char* after;  // the merged area afterwards; nullptr when refused
+  };
+  const Case cases[] = {
+      {"B3:C3", "home.insertCells", R"({"range":"B1","shift":"down"})", nullptr},
+      {"B3:C3", "home.deleteCells", R"({"range":"C1","shift":"up"})", nullptr},
+      {"B3:C3", "home.insertCells", R"({"range":"A3:C3","shift":"down"})", "B4:C4"},
+      {"B3:C3", "home.insertCells", R"({"range":"B1:C1","shift":"down"})", "B4:C4"},
+      {"B3:C3", "home.deleteCells", R"({"range":"B1:D2","shift":"up"})", "B1:C1"},
+      {"B3:C3", "home.insertCells", R"({"range":"B5","shift":"down"})", "B3:C3"},
+      {"B3:C3", "home.insertCells", R"({"range":"A3","shift":"right"})", "C3:D3"},
+      {"B3:C3", "home.insertCells", R"({"range":"D3","shift":"right"})", "B3:C3"},
+      {"B3:B4", "home.insertCells", R"({"range":"A3","shift":"right"})", nullptr},
+      {"B3:B4", "home.deleteCells", R"({"range":"A4","shift":"left"})", nullptr},
+      {"B3:B4", "home.insertCells", R"({"range":"A3:A4","shift":"right"})", "C3:C4"},
+  };
+  const std::string msg = "We can't do that to a merged cell.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params + " over " + c.merge);
+    const RangeRef m = *RangeRef::parse(c.merge);
+    edit_book([&](Workbook& wb) {
+      auto& sh = *wb.sheet_mut(0);
+      sh.cells = {};
+      sh.merges = {m};
+      sh.set_value(m.start.row, m.start.col, cellwright_core::value::Value::text("Head"));
+    });
+    if (c.after == nullptr) {
+      EXPECT_EQ(fails(s, c.command, c.params), msg);
+      ASSERT_EQ(sheet().merges.size(), 1u);
+      EXPECT_EQ(sheet().merges[0], m);
+      EXPECT_EQ(input(m.start.a1()), "Head");
+    } else {
+      ok(s, c.command, c.params);
+      ASSERT_EQ(sheet().merges.size(), 1u);
+      const RangeRef after = sheet().merges[0];
+      EXPECT_EQ(after.a1(), c.after);
+      EXPECT_EQ(input(after.start.a1()), "Head");
+    }
+  }
+}
+
 TEST_F(Structure, TablesRefusePartialShifts) {
   give_table("B2:C5", false);
   const std::string msg =
