@@ -231,6 +231,43 @@ TEST_F(Sorting, AFilteredListShowsWhatItsCriteriaPassAfterASort) {
             1);
 }
 
+// Sort and Filter from an empty cell with nothing around it have no list to work on: each is
+// refused with Excel's words, leaving the sheet, its filter and the dialogs alone. A lone
+// filled cell is a list of one.
+TEST_F(Sorting, AnEmptyCellAloneIsNoList) {
+  const char* msg =
+      "This can't be applied to the selected range. Select a single cell in a range and try again.";
+  fill('A', 1, {"Fruit", "pear", "apple"});
+  struct Case {
+    const char* command;
+    const char* params;
+  };
+  const Case cases[] = {
+      {"data.sortAscending", "{}"},
+      {"data.sortDescending", "{}"},
+      {"data.sort", R"({"keys":[{"column":"C"}]})"},
+      {"data.sort", "{}"},
+      {"data.filter", "{}"},
+      {"data.filterBy", R"({"column":"C","values":["x"]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    ok(s, "selection.set", R"({"cell":"C5"})");
+    s.ui_requests.clear();
+    EXPECT_EQ(fails(s, c.command, c.params), msg);
+    EXPECT_FALSE(sheet().autofilter);
+    EXPECT_TRUE(s.ui_requests.empty());
+  }
+  EXPECT_EQ(column('A', 1, 3), (Texts{"Fruit", "pear", "apple"}));
+  // Given a range, the command does as told; a filled cell alone takes a filter.
+  ok(s, "data.filter", R"({"range":"C5"})");
+  ASSERT_TRUE(sheet().autofilter);
+  ok(s, "data.filter");
+  set("C5", "x");
+  ok(s, "selection.set", R"({"cell":"C5"})");
+  EXPECT_EQ(ok(s, "data.filter")["range"], "C5");
+}
+
 TEST_F(Sorting, FormulasMoveWithRelativeParts) {
   fill('A', 2, {"4", "3", "2", "1"});
   set("B2", "=A2*2");
