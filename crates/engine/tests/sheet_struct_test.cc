@@ -276,6 +276,50 @@ TEST_F(Structure, CellShiftsRefuseToTearMergedAreas) {
   }
 }
 
+// Manual page breaks and print titles go with their rows and columns when lines are inserted
+// or deleted, as Excel's do: a page still starts at the row it started at, a break on a
+// deleted line goes with it, and the titles grow or shrink by the lines among them.
+TEST_F(Structure, PageBreaksAndPrintTitlesFollowTheirLines) {
+  using Lines = std::vector<std::uint32_t>;
+  using Span = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+  struct Case {
+    const char* command;
+    const char* params;
+    Lines row_breaks, col_breaks;
+    Span title_rows, title_cols;
+  };
+  const Span rows12 = std::make_pair(0u, 1u), colA = std::make_pair(0u, 0u);
+  const std::vector<Case> cases = {
+      {"home.insertRows", R"({"rows":"3:4"})", {7, 12}, {3}, rows12, colA},
+      {"home.insertRows", R"({"rows":"2:2"})", {6, 11}, {3}, std::make_pair(0u, 2u), colA},
+      {"home.insertRows", R"({"rows":"1:1"})", {6, 11}, {3}, std::make_pair(1u, 2u), colA},
+      {"home.insertRows", R"({"rows":"6:6"})", {6, 11}, {3}, rows12, colA},
+      {"home.deleteRows", R"({"rows":"6:6"})", {9}, {3}, rows12, colA},
+      {"home.deleteRows", R"({"rows":"1:1"})", {4, 9}, {3}, std::make_pair(0u, 0u), colA},
+      {"home.deleteRows", R"({"rows":"1:2"})", {3, 8}, {3}, std::nullopt, colA},
+      {"home.deleteRows", R"({"rows":"2:7"})", {4}, {3}, std::make_pair(0u, 0u), colA},
+      {"home.insertColumns", R"({"cols":"A:A"})", {5, 10}, {4}, rows12, std::make_pair(1u, 1u)},
+      {"home.deleteColumns", R"({"cols":"A:A"})", {5, 10}, {2}, rows12, std::nullopt},
+      {"home.deleteColumns", R"({"cols":"D:D"})", {5, 10}, {}, rows12, colA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    edit_book([](Workbook& wb) {
+      auto& p = wb.sheet_mut(0)->print;
+      p.row_breaks = {5, 10};
+      p.col_breaks = {3};
+      p.title_rows = std::make_pair(0u, 1u);
+      p.title_cols = std::make_pair(0u, 0u);
+    });
+    ok(s, c.command, c.params);
+    const auto& p = sheet().print;
+    EXPECT_EQ(p.row_breaks, c.row_breaks);
+    EXPECT_EQ(p.col_breaks, c.col_breaks);
+    EXPECT_EQ(p.title_rows, c.title_rows);
+    EXPECT_EQ(p.title_cols, c.title_cols);
+  }
+}
+
 TEST_F(Structure, TablesRefusePartialShifts) {
   give_table("B2:C5", false);
   const std::string msg =
