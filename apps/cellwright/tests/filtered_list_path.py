@@ -10,8 +10,9 @@ numbers in a plain font. A1:B6 copied by Ctrl+C reaches other programs (xclip) a
 rows alone, in text and HTML, and Ctrl+V on G10 pastes just those rows. A chart that moves and sizes with its cells is drawn at D10 until
 rows 10 to 30 are hidden by hand, when it is neither drawn nor met by a click, and is back when
 they are shown. Selected, it takes the keys typed: the cell under it keeps its value and no
-entry starts. Ctrl+Down and Ctrl+Shift+Down from the header stop on the last shown row, 6; Sort Z to A from the Data tab leaves
-apples alone in view. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
+entry starts. Ctrl+Down and Ctrl+Shift+Down from the header stop on the last shown row, 6;
+Sort Z to A from the Data tab leaves apples alone in view, and Alt+= under the list totals the
+rows shown. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
 check when any failed."""
 import os
 import subprocess
@@ -245,5 +246,17 @@ for part in seen.split(","):
 check([value("A%d" % r) for r in shown_rows] == ["apple"] * 3,
       "the rows shown after the sort are the three apples: %s" % seen)
 check(sum(1 for r in range(2, 8) if value("A%d" % r) == "apple") == 3, "three apples in the list")
+
+# Under the filtered list, reached by Ctrl+Down and Down, Alt+= totals the rows shown.
+# Escape first ends the copy of A1:B6 made above, which Enter would paste.
+xdo("Escape", "ctrl+Home", "Right", "ctrl+Down", "Down")
+check(until(lambda: doc().get("activeCell") == "B8", 5), "B8 under the list: %r" % doc().get("activeCell"))
+xdo("alt+equal")
+until(lambda: (c.call("cell.get", {"cell": "B8"}).get("result") or {}).get("formula"), 5)
+total = c.call("cell.get", {"cell": "B8"}).get("result") or {}
+shown_sum = sum(value("B%d" % r) for r in shown_rows)
+check(total.get("formula") == "=SUBTOTAL(9,B2:B7)" and total.get("value") == shown_sum,
+      "Alt+= under the filtered list totals the shown rows, %r: %r" % (shown_sum, total))
+ui.shot("10-autosum-filtered.png")
 
 quit_checked(c, proc, wm, errlog, check, failures)

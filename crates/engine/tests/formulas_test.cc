@@ -119,10 +119,14 @@ TEST_F(Names, NameManagerAndCreateFromSelection) {
 
 struct Sums : Book {
   using Cells = std::vector<std::pair<const char*, const char*>>;
-  // AutoSum over RANGE on a sheet holding only CELLS (A1:E9 cleared first): its answer.
-  Json sum_over(const Cells& cells, const char* range) {
+  // A sheet holding only CELLS in A1:E9.
+  void fill(const Cells& cells) {
     ok(s, "edit.clearAll", R"({"range":"A1:E9"})");
     for (const auto& [cell, input] : cells) set(cell, input);
+  }
+  // AutoSum over RANGE on a sheet holding only CELLS: its answer.
+  Json sum_over(const Cells& cells, const char* range) {
+    fill(cells);
     Json p = Json::object();
     p["range"] = range;
     return ok(s, "formulas.autoSum", p.dump());
@@ -238,6 +242,47 @@ TEST_F(Sums, AnEmptyRowOnItsOwnTotalsWhatIsAbove) {
         EXPECT_TRUE(sheet().value(at.row, at.col).is_number()) << c.what << " " << cell;
       }
     }
+  }
+}
+
+// Under a list its filter narrows, AutoSum totals the rows shown: SUBTOTAL with the function's
+// number, as Excel writes it, so the total is what the list shows. Rows hidden by hand, or a
+// function SUBTOTAL has no number for, keep the plain call.
+TEST_F(Sums, AFilteredListIsTotalledOverItsShownRows) {
+  struct Case {
+    const char* params;
+    bool filter;
+    const char* cell;
+    const char* formula;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {R"({"range":"B8"})", true, "B8", "SUBTOTAL(9,B2:B7)", 9},
+      {R"({"range":"B8","function":"average"})", true, "B8", "SUBTOTAL(1,B2:B7)", 3},
+      {R"({"range":"B8:B8"})", true, "B8", "SUBTOTAL(9,B2:B7)", 9},
+      {R"({"range":"B2:B7"})", true, "B8", "SUBTOTAL(9,B2:B7)", 9},
+      {R"({"range":"B8","function":"product"})", true, "B8", "PRODUCT(B2:B7)", 720},
+      {R"({"range":"B8"})", false, "B8", "SUM(B2:B7)", 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    if (sheet().autofilter) ok(s, "data.filter", R"({"range":"A1"})");
+    ok(s, "home.unhideRows", R"({"rows":"1:9"})");
+    fill({{"A1", "Fruit"}, {"B1", "Qty"}, {"A2", "apple"}, {"A3", "pear"}, {"A4", "apple"},
+          {"A5", "kiwi"}, {"A6", "apple"}, {"A7", "pear"}, {"B2", "1"}, {"B3", "2"}, {"B4", "3"},
+          {"B5", "4"}, {"B6", "5"}, {"B7", "6"}});
+    ok(s, "selection.set", R"({"cell":"A2"})");
+    if (c.filter) {
+      ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
+    } else {
+      for (const char* rows : {"3:3", "5:5", "7:7"}) ok(s, "home.hideRows", Json{{"rows", rows}}.dump());
+    }
+    ok(s, "formulas.autoSum", c.params);
+    const auto at = *cellwright_core::addr::CellRef::parse(c.cell);
+    const auto* got = sheet().cells.get(at.row, at.col);
+    ASSERT_TRUE(got && got->formula);
+    EXPECT_EQ(got->formula->text(), c.formula);
+    EXPECT_DOUBLE_EQ(sheet().value(at.row, at.col).as_number(), c.value);
   }
 }
 

@@ -213,7 +213,24 @@ Result auto_sum(Session& session, const Json& params) {
     }
     return any;
   };
-  // The arguments summed for the cell T by the column rule (numbers above, one blank bridged)
+  // The call over a range: over a list whose filter hides some of its rows, Excel's AutoSum
+  // totals the rows shown, writing SUBTOTAL with the function's number instead of the
+  // function itself, so the total matches what the list shows.
+  auto call_over = [&](const RangeRef& r) {
+    constexpr std::pair<std::string_view, int> kSubtotal[] = {
+        {"SUM", 9}, {"AVERAGE", 1}, {"COUNT", 2}, {"COUNTA", 3}, {"MAX", 4}, {"MIN", 5}};
+    const auto code = std::find_if(std::begin(kSubtotal), std::end(kSubtotal),
+                                   [&](const auto& k) { return k.first == fn; });
+    bool filtered = false;
+    for (auto it = sheet->rows.lower_bound(r.start.row);
+         code != std::end(kSubtotal) && !filtered && it != sheet->rows.end() &&
+         it->first <= r.end.row;
+         ++it)
+      filtered = it->second.hidden && sheet->is_row_filtered(it->first);
+    if (filtered) return "SUBTOTAL(" + std::to_string(code->second) + "," + r.a1() + ")";
+    return fn + "(" + r.a1() + ")";
+  };
+  // The call summing for the cell T by the column rule (numbers above, one blank bridged)
   // or, failing it, by the row rule (numbers to the left); none when neither applies.
   auto arguments = [&](CellRef t, bool rows_too) -> std::optional<std::string> {
     // n cells lie before T on its line; at(i) is the i-th of them walking away from T. Only
@@ -240,12 +257,11 @@ Result auto_sum(Session& session, const Json& params) {
       if (grand) {
         std::string list;
         for (const auto& cell : totals) list += (list.empty() ? "" : ",") + cell.a1();
-        return list;
+        return fn + "(" + list + ")";
       }
       const auto [fr, fc] = at(last);
-      return RangeRef(CellRef(std::min(fr, r0), std::min(fc, c0)),
-                      CellRef(std::max(fr, r0), std::max(fc, c0)))
-          .a1();
+      return call_over(RangeRef(CellRef(std::min(fr, r0), std::min(fc, c0)),
+                                CellRef(std::max(fr, r0), std::max(fc, c0))));
     };
     if (t.row > 0) {
       if (auto a = run(t.row, true, [&](std::uint32_t i) {
@@ -268,7 +284,7 @@ Result auto_sum(Session& session, const Json& params) {
       begin_edit(session, "=" + fn + "()");
       return Json();
     }
-    const std::string formula = "=" + fn + "(" + *sum + ")";
+    const std::string formula = "=" + *sum;
     if (auto enter = bool_param(params, "enter"); enter && !*enter) {
       begin_edit(session, formula);
     } else {
@@ -303,20 +319,20 @@ Result auto_sum(Session& session, const Json& params) {
   // numbers found as for one cell; it is never its own data, which would make each total
   // read itself.
   const bool own_rule = last_empty && r0 == r1;
-  std::vector<std::pair<std::uint32_t, std::string>> totals;
+  std::vector<std::pair<std::uint32_t, std::string>> totals;  // column, call
   for (std::uint32_t c = c0; c <= last_col; ++c) {
     if (own_rule) {
       if (auto a = arguments(CellRef(totals_row, c), false)) totals.emplace_back(c, *a);
     } else {
       totals.emplace_back(
-          c, RangeRef(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c)).a1());
+          c, call_over(RangeRef(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c))));
     }
   }
   if (totals.empty()) return Json();
   const std::int32_t year = edit::typed_year(session);
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
     for (const auto& [c, args] : totals) {
-      const std::string text = "=" + fn + "(" + args + ")";
+      const std::string text = "=" + args;
       auto content = edit::input_to_cell(text, si, totals_row, c, ctx.workbook, year);
       if (auto* e = std::get_if<EngineError>(&content)) return *e;
       auto s = ctx.sheet_mut(si);
