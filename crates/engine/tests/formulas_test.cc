@@ -275,7 +275,8 @@ TEST_F(Sums, AFilteredListIsTotalledOverItsShownRows) {
     if (c.filter) {
       ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
     } else {
-      for (const char* rows : {"3:3", "5:5", "7:7"}) ok(s, "home.hideRows", Json{{"rows", rows}}.dump());
+      for (const char* rows : {"3:3", "5:5", "7:7"})
+        ok(s, "home.hideRows", Json{{"rows", rows}}.dump());
     }
     ok(s, "formulas.autoSum", c.params);
     const auto at = *cellwright_core::addr::CellRef::parse(c.cell);

@@ -104,7 +104,9 @@ TEST(Selection, JumpPassesOverHiddenLines) {
       {"sheet edge is the last shown row", {"A1"}, {1048574, 1048575}, {}, "A1", 1, 0,
        "A1048574"},
       {"upwards over hidden top rows", {"B5", "B1"}, {0, 1}, {}, "B5", -1, 0, "B3"},
-      {"hidden value below leaves the walk to the edge", {"A1", "A2"}, {1}, {}, "A1", 1, 0, "A1048576"},
+      {"hidden value below leaves the walk to the edge", {"A1", "A2"}, {1}, {}, "A1", 1, 0,
+       "A1048576"},
+      {"along a hidden row", {"C7", "F7"}, {6}, {}, "C7", 0, 1, "F7"},
   };
   for (const auto& k : cases) {
     Sheet sh("S");

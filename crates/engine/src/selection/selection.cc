@@ -194,9 +194,10 @@ CellRef jump(const Sheet& sheet, std::uint32_t row, std::uint32_t col, std::int6
     return it != lines.end() && it->second.hidden;
   };
   // The walk sees only the rows and columns on screen, as Excel's does: a hidden cell neither
-  // ends a block nor starts one, and the jump never lands where the user cannot see it.
+  // ends a block nor starts one, and the jump never lands where the user cannot see it. Only
+  // the lines it crosses count: a walk along a hidden row still moves.
   const auto shown = [&](std::int64_t rr, std::int64_t cc) {
-    return !line_hidden(sheet.rows, rr) && !line_hidden(sheet.cols, cc);
+    return !(dr != 0 && line_hidden(sheet.rows, rr)) && !(dc != 0 && line_hidden(sheet.cols, cc));
   };
   // Moves (rr, cc) to the next shown cell in the direction; false, leaving it, at the edge.
   const auto advance = [&](std::int64_t& rr, std::int64_t& cc) {

@@ -324,8 +324,8 @@ Result auto_sum(Session& session, const Json& params) {
     if (own_rule) {
       if (auto a = arguments(CellRef(totals_row, c), false)) totals.emplace_back(c, *a);
     } else {
-      totals.emplace_back(
-          c, call_over(RangeRef(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c))));
+      const RangeRef part(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c));
+      totals.emplace_back(c, call_over(part));
     }
   }
   if (totals.empty()) return Json();
