@@ -8,7 +8,8 @@ covers. In the fraction cells 1/2, 13/5 and -3/4 typed with Enter become those f
 as such, while 1/2 typed in a General cell is the second of January; a 19-digit number keeps
 fifteen significant digits. Ctrl+D over A5:B7 merges each copied heading over two columns.
 AutoComplete turns ap typed under Apple into Apple, leaves ba typed below a blank row, 12 typed
-under 123 Main and ch after Backspace under Cherry as typed. The workbook saved is read back
+under 123 Main and ch after Backspace under Cherry as typed. Alt+= under
+subtotals totals the subtotals, and under numbers after a subtotal those numbers alone. The workbook saved is read back
 by openpyxl: B1 stays empty, the numbers are the ones typed and the merged areas are there.
 Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import os
@@ -33,6 +34,12 @@ ws.merge_cells("A1:B1")
 ws["A5"] = "Mon"
 ws["G1"], ws["G2"], ws["H1"], ws["I1"] = "Apple", "Banana", "123 Main", "Cherry"
 ws.merge_cells("A5:B5")
+# Two subtotalled lists for AutoSum: quantities in K with a subtotal after each pair, and M with
+# one subtotal between its numbers.
+for a, v in (("K1", "Qty"), ("K2", 1), ("K3", 2), ("K4", "=SUM(K2:K3)"), ("K5", 4), ("K6", 5),
+             ("K7", "=SUM(K5:K6)"), ("M1", 1), ("M2", 2), ("M3", "=SUM(M1:M2)"), ("M4", 4),
+             ("M5", 5)):
+    ws[a] = v
 for r in (1, 2, 3):
     ws.cell(row=r, column=3).number_format = "# ?/?"
 wb.save(book)
@@ -53,7 +60,7 @@ def shown(a1):
 
 # Where the cells show, read once before any real click: a real click just after the channel's
 # own click on the same cell would make a double-click and open the cell's entry.
-centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7", "G3", "G5", "H2", "I2")}
+centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7", "G3", "G5", "H2", "I2", "K8", "M6")}
 
 
 def typed(a1, text, key="Return"):
@@ -121,6 +128,17 @@ got = [value(a) for a in ("G3", "G5", "H2", "I2")]
 check(got == ["Apple", "ba", 12, "ch"], "AutoComplete completes as far as the column reaches: %r" % got)
 ui.shot("04-autocomplete.png")
 
+# Alt+= under subtotals: right under them, the grand total of the subtotals; under numbers
+# that follow a subtotal, those numbers alone, never the subtotalled rows a second time.
+for a in ("K8", "M6"):
+    ui.click_at(centre[a]["x"], centre[a]["y"])
+    check(until(lambda: doc().get("activeCell") == a, 5), "a click makes %s active" % a)
+    xdo("alt+equal")
+    xdo("Return")
+got = [value(a) for a in ("K8", "M6")]
+check(got == [12, 9], "AutoSum totals the subtotals, or the numbers after one: %r" % got)
+ui.shot("05-autosum.png")
+
 saved = os.path.join(work, "saved.xlsx")
 check(c.call("app.save", {"path": saved}).get("ok"), "the workbook saves as xlsx")
 back = openpyxl.load_workbook(saved).active
@@ -131,5 +149,7 @@ check(merged == ["A1:B1", "A5:B5", "A6:B6", "A7:B7"], "openpyxl reads the merged
 got = [back[a].value for a in ("C1", "C2", "C3")]
 check(got == [0.5, 2.6, -0.75], "openpyxl reads the fractions' numbers: %r" % got)
 check(back["E2"].value == float(1234567890123450000), "openpyxl reads fifteen digits: %r" % back["E2"].value)
+got = [back[a].value for a in ("K8", "M6")]
+check(got == ["=SUM(K7,K4)", "=SUM(M4:M5)"], "openpyxl reads the AutoSum formulas: %r" % got)
 
 quit_checked(c, proc, wm, errlog, check, failures)

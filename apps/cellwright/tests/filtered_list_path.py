@@ -10,7 +10,9 @@ numbers in a plain font. A1:B6 copied by Ctrl+C reaches other programs (xclip) a
 rows alone, in text and HTML, and Ctrl+V on G10 pastes just those rows. A chart that moves and sizes with its cells is drawn at D10 until
 rows 10 to 30 are hidden by hand, when it is neither drawn nor met by a click, and is back when
 they are shown. Selected, it takes the keys typed: the cell under it keeps its value and no
-entry starts. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
+entry starts. Ctrl+Down and Ctrl+Shift+Down from the header stop on the last shown row, 6;
+Sort Z to A from the Data tab leaves apples alone in view, and Alt+= under the list totals the
+rows shown. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
 check when any failed."""
 import os
 import subprocess
@@ -207,5 +209,54 @@ ui.shot("07-rows-shown.png")
 check(again > hidden + 200, "shown again, its rows bring the chart back: %d" % again)
 check(chart_id is None or [o["id"] for o in ui.controls().get("objects", [])] == [chart_id],
       "the chart itself never went")
+
+# From A1, reached by Ctrl+Home, Ctrl+Down walks the shown rows only: it stops on row 6, the last apple,
+# not on the hidden row 7 under it; Ctrl+Shift+Down selects down to the same row, and Ctrl+Up
+# from there comes back to the header.
+xdo("ctrl+Home")
+check(until(lambda: doc().get("activeCell") == "A1", 5), "Ctrl+Home goes to A1: %r" % doc().get("activeCell"))
+xdo("ctrl+Down")
+check(until(lambda: doc().get("activeCell") == "A6", 5),
+      "Ctrl+Down stops on the last shown row: %r" % doc().get("activeCell"))
+ui.shot("08-ctrl-down.png")
+xdo("ctrl+Up")
+check(until(lambda: doc().get("activeCell") == "A1", 5),
+      "Ctrl+Up goes back to the header: %r" % doc().get("activeCell"))
+xdo("ctrl+shift+Down")
+check(until(lambda: doc().get("selection") in ("A1:A6", ["A1:A6"]), 5),
+      "Ctrl+Shift+Down selects to the last shown row: %r" % doc().get("selection"))
+
+# Sort Z to A on the Data tab, clicked with B2 the active cell, orders the list by quantity and
+# keeps the filter true: the rows shown are the apples, whichever rows they moved to.
+xdo("ctrl+Home", "Right", "Down")
+check(until(lambda: doc().get("activeCell") == "B2", 5), "B2 active: %r" % doc().get("activeCell"))
+unsorted = quantities()
+check(unsorted != sorted(unsorted, reverse=True), "the list is not in that order yet: %r" % unsorted)
+ui.click_button("Data")
+ui.click_button("Sort Z to A")
+check(until(lambda: quantities() == sorted(unsorted, reverse=True), 5),
+      "the list sorted by quantity, largest first: %r" % quantities())
+ui.shot("09-sorted.png")
+ui.must("selection.set", {"range": "A2:A7"})
+seen = ui.must("edit.goToSpecial", {"kind": "visible"}).get("selection", "")
+shown_rows = []
+for part in seen.split(","):
+    ends = part.split(":")
+    shown_rows += range(int(ends[0][1:]), int(ends[-1][1:]) + 1)
+check([value("A%d" % r) for r in shown_rows] == ["apple"] * 3,
+      "the rows shown after the sort are the three apples: %s" % seen)
+check(sum(1 for r in range(2, 8) if value("A%d" % r) == "apple") == 3, "three apples in the list")
+
+# Under the filtered list, reached by Ctrl+Down and Down, Alt+= totals the rows shown.
+# Escape first ends the copy of A1:B6 made above, which Enter would paste.
+xdo("Escape", "ctrl+Home", "Right", "ctrl+Down", "Down")
+check(until(lambda: doc().get("activeCell") == "B8", 5), "B8 under the list: %r" % doc().get("activeCell"))
+xdo("alt+equal")
+until(lambda: (c.call("cell.get", {"cell": "B8"}).get("result") or {}).get("formula"), 5)
+total = c.call("cell.get", {"cell": "B8"}).get("result") or {}
+shown_sum = sum(value("B%d" % r) for r in shown_rows)
+check(total.get("formula") == "=SUBTOTAL(9,B2:B7)" and total.get("value") == shown_sum,
+      "Alt+= under the filtered list totals the shown rows, %r: %r" % (shown_sum, total))
+ui.shot("10-autosum-filtered.png")
 
 quit_checked(c, proc, wm, errlog, check, failures)

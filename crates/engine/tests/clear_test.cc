@@ -79,9 +79,45 @@ TEST_F(Clear, KindsRemoveWhatTheyName) {
   EXPECT_TRUE(sheet().hyperlinks.empty());
   ok(s, "edit.clearAll", R"({"range":"A1:D2"})");
   EXPECT_FALSE(sheet().used_range());
-  // The cleared area is the target within the used range (A1:B2): B2:D2 reaches past it.
-  EXPECT_EQ(sheet().merges.size(), 1u);
+  // B2:D2 lies inside the target, though past the stored cells (A1:B2): it goes too.
+  EXPECT_TRUE(sheet().merges.empty());
   EXPECT_EQ(ok(s, "edit.clearAll", R"({"range":"Z99"})"), nullptr);
+}
+
+// A merged area the target covers is unmerged by Clear Formats and Clear All wherever its
+// cells are stored: a title merged wider than the list, or merged and empty. One the target
+// only overlaps stays, and Clear Contents keeps every merge.
+TEST_F(Clear, MergesInsideTheTargetGoWhereverTheirCellsAre) {
+  struct Case {
+    const char* command;
+    const char* range;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"edit.clearFormats", "A1:E1", {"F3:G4"}},
+      {"edit.clearAll", "A1:E1", {"F3:G4"}},
+      {"edit.clearFormats", "F3:G4", {"A1:E1"}},
+      {"edit.clearAll", "A1:G4", {}},
+      {"edit.clearFormats", "A1:D1", {"A1:E1", "F3:G4"}},
+      {"edit.clearContents", "A1:G4", {"A1:E1", "F3:G4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.range);
+    ok(s, "edit.clearAll", R"({"range":"A1:Z99"})");
+    change([](auto& wb) { wb.sheet_mut(0)->merges.clear(); });
+    set("A1", "Title");
+    set("A2", "1");
+    set("B2", "2");
+    change([](auto& wb) {
+      wb.sheet_mut(0)->merges = {*RangeRef::parse("A1:E1"), *RangeRef::parse("F3:G4")};
+    });
+    Json p = Json::object();
+    p["range"] = c.range;
+    ok(s, c.command, p.dump());
+    std::vector<std::string> left;
+    for (const auto& m : sheet().merges) left.push_back(m.a1());
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 // Clear Formats and Clear All take the cleared cells out of the conditional formats, empty

@@ -117,7 +117,21 @@ TEST_F(Names, NameManagerAndCreateFromSelection) {
   EXPECT_EQ(r1->formula, "Sheet1!$H$2:$H$2");
 }
 
-using Sums = Book;
+struct Sums : Book {
+  using Cells = std::vector<std::pair<const char*, const char*>>;
+  // A sheet holding only CELLS in A1:E9.
+  void fill(const Cells& cells) {
+    ok(s, "edit.clearAll", R"({"range":"A1:E9"})");
+    for (const auto& [cell, input] : cells) set(cell, input);
+  }
+  // AutoSum over RANGE on a sheet holding only CELLS: its answer.
+  Json sum_over(const Cells& cells, const char* range) {
+    fill(cells);
+    Json p = Json::object();
+    p["range"] = range;
+    return ok(s, "formulas.autoSum", p.dump());
+  }
+};
 
 TEST_F(Sums, OneCellRules) {
   struct Case {
@@ -135,11 +149,7 @@ TEST_F(Sums, OneCellRules) {
       {{{"A1", "1"}}, "B1", "=SUM(A1)"},
   };
   for (const auto& c : cases) {
-    ok(s, "edit.clearAll", R"({"range":"A1:E9"})");
-    for (const auto& [cell, input] : c.cells) set(cell, input);
-    Json p = Json::object();
-    p["range"] = c.target;
-    EXPECT_EQ(ok(s, "formulas.autoSum", p.dump())["formula"], c.formula) << c.target;
+    EXPECT_EQ(sum_over(c.cells, c.target)["formula"], c.formula) << c.target;
     auto at = *cellwright_core::addr::CellRef::parse(c.target);
     EXPECT_EQ("=" + sheet().cells.get(at.row, at.col)->formula->text(),
               c.formula.get<std::string>().substr(0))
@@ -158,6 +168,123 @@ TEST_F(Sums, OneCellRules) {
   EXPECT_EQ(sheet().cells.get(1, 0), nullptr);
   ASSERT_EQ(s.ui_requests.size(), 1u);
   EXPECT_EQ(s.ui_requests[0].payload, "=AVERAGE(A1)");
+}
+
+// A subtotal (a SUM or SUBTOTAL over its own column above it, or its own row to its left) ends
+// the run of numbers, so that the total does not count the subtotalled rows twice; directly
+// under subtotals the total is their grand total. A row's own total in a column is data.
+TEST_F(Sums, RunsEndAtSubtotals) {
+  struct Case {
+    const char* what;
+    Cells cells;
+    const char* target;
+    const char* formula;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {"numbers under a subtotal",
+       {{"B1", "1"}, {"B2", "2"}, {"B3", "3"}, {"B4", "=SUM(B1:B3)"}, {"B5", "4"}, {"B6", "5"}},
+       "B7", "=SUM(B5:B6)", 9},
+      {"grand total of two subtotals",
+       {{"B1", "1"}, {"B2", "2"}, {"B3", "=SUM(B1:B2)"}, {"B4", "4"}, {"B5", "5"},
+        {"B6", "=SUM(B4:B5)"}},
+       "B7", "=SUM(B6,B3)", 12},
+      {"a SUBTOTAL ends the run",
+       {{"B1", "1"}, {"B2", "2"}, {"B3", "=SUBTOTAL(9,B1:B2)"}, {"B4", "7"}}, "B5", "=SUM(B4)",
+       7},
+      {"no blank bridged up to a subtotal",
+       {{"B1", "1"}, {"B2", "=SUM(B1)"}, {"B4", "5"}}, "B5", "=SUM(B4)", 5},
+      {"a row's subtotal ends the row run",
+       {{"A5", "1"}, {"B5", "2"}, {"C5", "=SUM(A5:B5)"}, {"D5", "6"}}, "E5", "=SUM(D5)", 6},
+      {"row totals in a column are data",
+       {{"C1", "1"}, {"D1", "2"}, {"C2", "3"}, {"D2", "4"}, {"B1", "=SUM(C1:D1)"},
+        {"B2", "=SUM(C2:D2)"}},
+       "B3", "=SUM(B1:B2)", 10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sum_over(c.cells, c.target)["formula"], c.formula) << c.what;
+    auto at = *cellwright_core::addr::CellRef::parse(c.target);
+    EXPECT_DOUBLE_EQ(sheet().value(at.row, at.col).as_number(), c.value) << c.what;
+  }
+}
+
+// A single empty row selected under a list gets each column's total of the numbers above it,
+// found as for one cell: never a range that takes in the total's own cell.
+TEST_F(Sums, AnEmptyRowOnItsOwnTotalsWhatIsAbove) {
+  struct Case {
+    const char* what;
+    Cells cells;
+    const char* range;
+    std::vector<std::pair<const char*, const char*>> totals;  // cell, formula ("" for none)
+  };
+  const std::vector<Case> cases = {
+      {"under a list with a heading",
+       {{"B1", "Qty"}, {"C1", "Cost"}, {"B2", "1"}, {"B3", "2"}, {"C2", "5"}, {"C3", "6"}},
+       "B4:C4",
+       {{"B4", "SUM(B2:B3)"}, {"C4", "SUM(C2:C3)"}}},
+      {"a column with nothing above gets nothing",
+       {{"B2", "1"}, {"B3", "2"}, {"D3", "x"}},
+       "B4:D4",
+       {{"B4", "SUM(B2:B3)"}, {"C4", ""}, {"D4", ""}}},
+      {"under subtotals",
+       {{"B1", "1"}, {"B2", "=SUM(B1)"}, {"B3", "4"}, {"B4", "=SUM(B3)"}},
+       "B5:B5",
+       {{"B5", "SUM(B4,B2)"}}},
+      {"the first row has nothing above", {{"B3", "1"}}, "A1:C1", {{"A1", ""}, {"B1", ""}}},
+  };
+  for (const auto& c : cases) {
+    sum_over(c.cells, c.range);
+    for (const auto& [cell, formula] : c.totals) {
+      auto at = *cellwright_core::addr::CellRef::parse(cell);
+      const auto* got = sheet().cells.get(at.row, at.col);
+      EXPECT_EQ(got && got->formula ? got->formula->text() : "", formula) << c.what << " " << cell;
+      if (*formula != 0) {
+        EXPECT_TRUE(sheet().value(at.row, at.col).is_number()) << c.what << " " << cell;
+      }
+    }
+  }
+}
+
+// Under a list its filter narrows, AutoSum totals the rows shown: SUBTOTAL with the function's
+// number, as Excel writes it, so the total is what the list shows. Rows hidden by hand, or a
+// function SUBTOTAL has no number for, keep the plain call.
+TEST_F(Sums, AFilteredListIsTotalledOverItsShownRows) {
+  struct Case {
+    const char* params;
+    bool filter;
+    const char* cell;
+    const char* formula;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {R"({"range":"B8"})", true, "B8", "SUBTOTAL(9,B2:B7)", 9},
+      {R"({"range":"B8","function":"average"})", true, "B8", "SUBTOTAL(1,B2:B7)", 3},
+      {R"({"range":"B8:B8"})", true, "B8", "SUBTOTAL(9,B2:B7)", 9},
+      {R"({"range":"B2:B7"})", true, "B8", "SUBTOTAL(9,B2:B7)", 9},
+      {R"({"range":"B8","function":"product"})", true, "B8", "PRODUCT(B2:B7)", 720},
+      {R"({"range":"B8"})", false, "B8", "SUM(B2:B7)", 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    if (sheet().autofilter) ok(s, "data.filter", R"({"range":"A1"})");
+    ok(s, "home.unhideRows", R"({"rows":"1:9"})");
+    fill({{"A1", "Fruit"}, {"B1", "Qty"}, {"A2", "apple"}, {"A3", "pear"}, {"A4", "apple"},
+          {"A5", "kiwi"}, {"A6", "apple"}, {"A7", "pear"}, {"B2", "1"}, {"B3", "2"}, {"B4", "3"},
+          {"B5", "4"}, {"B6", "5"}, {"B7", "6"}});
+    ok(s, "selection.set", R"({"cell":"A2"})");
+    if (c.filter) {
+      ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
+    } else {
+      for (const char* rows : {"3:3", "5:5", "7:7"})
+        ok(s, "home.hideRows", Json{{"rows", rows}}.dump());
+    }
+    ok(s, "formulas.autoSum", c.params);
+    const auto at = *cellwright_core::addr::CellRef::parse(c.cell);
+    const auto* got = sheet().cells.get(at.row, at.col);
+    ASSERT_TRUE(got && got->formula);
+    EXPECT_EQ(got->formula->text(), c.formula);
+    EXPECT_DOUBLE_EQ(sheet().value(at.row, at.col).as_number(), c.value);
+  }
 }
 
 TEST_F(Sums, OneAutoSumIsOneUndoStepAndOneJournalLine) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cellwright_engine/selection.h"
 #include "cellwright_model/sheet.h"
 
@@ -78,6 +80,45 @@ TEST(Selection, JumpToTheEdgeOfData) {
   EXPECT_EQ(jump(sh, 0, 0, -1, 0), CellRef(0, 0));
   EXPECT_EQ(jump(sh, 5, 3, 0, 1), CellRef(5, 16383));
   EXPECT_EQ(jump(sh, 5, 3, 0, -1), CellRef(5, 0));
+}
+
+
+// Hidden rows and columns are passed over as if absent: the jump stops on the last shown cell
+// of a block and a value in a hidden cell neither starts nor ends one.
+TEST(Selection, JumpPassesOverHiddenLines) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> filled;
+    std::vector<std::uint32_t> hidden_rows, hidden_cols;
+    const char* from;
+    int dr, dc;
+    const char* lands;
+  };
+  const std::vector<Case> cases = {
+      {"block ends on a hidden row", {"A1", "A2", "A3", "A4"}, {3}, {}, "A1", 1, 0, "A3"},
+      {"hidden value starts no block", {"A1", "A2", "A3", "A10", "A20"}, {9}, {}, "A3", 1, 0,
+       "A20"},
+      {"block goes on past a hidden gap", {"A1", "A2", "A3", "A5"}, {3}, {}, "A1", 1, 0, "A5"},
+      {"block ends on a hidden column", {"B1", "C1", "D1", "E1"}, {}, {4}, "B1", 0, 1, "D1"},
+      {"hidden value to the left", {"A1", "D1"}, {}, {0}, "D1", 0, -1, "B1"},
+      {"sheet edge is the last shown row", {"A1"}, {1048574, 1048575}, {}, "A1", 1, 0,
+       "A1048574"},
+      {"upwards over hidden top rows", {"B5", "B1"}, {0, 1}, {}, "B5", -1, 0, "B3"},
+      {"hidden value below leaves the walk to the edge", {"A1", "A2"}, {1}, {}, "A1", 1, 0,
+       "A1048576"},
+      {"along a hidden row", {"C7", "F7"}, {6}, {}, "C7", 0, 1, "F7"},
+  };
+  for (const auto& k : cases) {
+    Sheet sh("S");
+    for (const char* a : k.filled) {
+      auto c = *CellRef::parse(a);
+      sh.set_value(c.row, c.col, Value::number(1));
+    }
+    for (auto r : k.hidden_rows) sh.rows[r].hidden = true;
+    for (auto c : k.hidden_cols) sh.cols[c].hidden = true;
+    const CellRef from = *CellRef::parse(k.from);
+    EXPECT_EQ(jump(sh, from.row, from.col, k.dr, k.dc).a1(), k.lands) << k.what;
+  }
 }
 
 }  // namespace selection_test

@@ -672,4 +672,34 @@ TEST_F(StructPeers, AListCutWholeTakesItsFilterIntoTheSavedFile) {
   EXPECT_EQ(python(dump, at("undone.xlsx")), python(dump, at("before.xlsx")));
 }
 
+// A sheet openpyxl wrote with manual page breaks and print titles gains and loses rows: the
+// saved file's breaks and titles name the rows they stood at, as openpyxl reads them back.
+TEST_F(StructPeers, PageBreaksAndPrintTitlesFollowInsertedAndDeletedRowsIntoTheSavedFile) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.pagebreak import Break\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "for r in range(1, 31): ws.cell(row=r, column=1, value=r)\n"
+                   "ws.row_breaks.append(Break(id=10)); ws.row_breaks.append(Break(id=20))\n"
+                   "ws.col_breaks.append(Break(id=3))\n"
+                   "ws.print_title_rows='1:2'\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.insertRows", R"({"rows":"3:4"})");
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  ok(s, "home.deleteRows", R"({"rows":"16:16"})");
+  ok(s, "home.insertColumns", R"({"cols":"A:A"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+      "print([b.id for b in ws.row_breaks.brk], [b.id for b in ws.col_breaks.brk],"
+      " ws.print_title_rows)\n"
+      "print(ws.cell(row=14, column=2).value, ws.cell(row=23, column=2).value)\n";
+  // The pages began at the rows holding 11 and 21, now rows 14 and 23 (B14 and B23); the
+  // titles, rows 1 and 2, are rows 2 and 3.
+  EXPECT_EQ(python(dump, at("out.xlsx")), "[13, 22] [4] $2:$3\n11 21\n");
+}
+
 }  // namespace sheet_struct_peers_test

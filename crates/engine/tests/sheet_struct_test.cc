@@ -228,6 +228,98 @@ TEST_F(Structure, CellShiftsAndTheirForms) {
   EXPECT_EQ(input("A3"), "");
 }
 
+// A cell shift that would move part of a merged area and leave the rest is refused, as in
+// Excel: the merged cell would be torn and its value moved out of it. A shift that moves the
+// whole area, or misses it, goes ahead.
+TEST_F(Structure, CellShiftsRefuseToTearMergedAreas) {
+  struct Case {
+    const char* merge;
+    const char* command;
+    const char* params;
+    const char* after;  // the merged area afterwards; nullptr when refused
+  };
+  const Case cases[] = {
+      {"B3:C3", "home.insertCells", R"({"range":"B1","shift":"down"})", nullptr},
+      {"B3:C3", "home.deleteCells", R"({"range":"C1","shift":"up"})", nullptr},
+      {"B3:C3", "home.insertCells", R"({"range":"A3:C3","shift":"down"})", "B4:C4"},
+      {"B3:C3", "home.insertCells", R"({"range":"B1:C1","shift":"down"})", "B4:C4"},
+      {"B3:C3", "home.deleteCells", R"({"range":"B1:D2","shift":"up"})", "B1:C1"},
+      {"B3:C3", "home.insertCells", R"({"range":"B5","shift":"down"})", "B3:C3"},
+      {"B3:C3", "home.insertCells", R"({"range":"A3","shift":"right"})", "C3:D3"},
+      {"B3:C3", "home.insertCells", R"({"range":"D3","shift":"right"})", "B3:C3"},
+      {"B3:B4", "home.insertCells", R"({"range":"A3","shift":"right"})", nullptr},
+      {"B3:B4", "home.deleteCells", R"({"range":"A4","shift":"left"})", nullptr},
+      {"B3:B4", "home.insertCells", R"({"range":"A3:A4","shift":"right"})", "C3:C4"},
+  };
+  const std::string msg = "We can't do that to a merged cell.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params + " over " + c.merge);
+    const RangeRef m = *RangeRef::parse(c.merge);
+    edit_book([&](Workbook& wb) {
+      auto& sh = *wb.sheet_mut(0);
+      sh.cells = {};
+      sh.merges = {m};
+      sh.set_value(m.start.row, m.start.col, cellwright_core::value::Value::text("Head"));
+    });
+    if (c.after == nullptr) {
+      EXPECT_EQ(fails(s, c.command, c.params), msg);
+      ASSERT_EQ(sheet().merges.size(), 1u);
+      EXPECT_EQ(sheet().merges[0], m);
+      EXPECT_EQ(input(m.start.a1()), "Head");
+    } else {
+      ok(s, c.command, c.params);
+      ASSERT_EQ(sheet().merges.size(), 1u);
+      const RangeRef after = sheet().merges[0];
+      EXPECT_EQ(after.a1(), c.after);
+      EXPECT_EQ(input(after.start.a1()), "Head");
+    }
+  }
+}
+
+// Manual page breaks and print titles go with their rows and columns when lines are inserted
+// or deleted, as Excel's do: a page still starts at the row it started at, a break on a
+// deleted line goes with it, and the titles grow or shrink by the lines among them.
+TEST_F(Structure, PageBreaksAndPrintTitlesFollowTheirLines) {
+  using Lines = std::vector<std::uint32_t>;
+  using Span = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+  struct Case {
+    const char* command;
+    const char* params;
+    Lines row_breaks, col_breaks;
+    Span title_rows, title_cols;
+  };
+  const Span rows12 = std::make_pair(0u, 1u), colA = std::make_pair(0u, 0u);
+  const std::vector<Case> cases = {
+      {"home.insertRows", R"({"rows":"3:4"})", {7, 12}, {3}, rows12, colA},
+      {"home.insertRows", R"({"rows":"2:2"})", {6, 11}, {3}, std::make_pair(0u, 2u), colA},
+      {"home.insertRows", R"({"rows":"1:1"})", {6, 11}, {3}, std::make_pair(1u, 2u), colA},
+      {"home.insertRows", R"({"rows":"6:6"})", {6, 11}, {3}, rows12, colA},
+      {"home.deleteRows", R"({"rows":"6:6"})", {9}, {3}, rows12, colA},
+      {"home.deleteRows", R"({"rows":"1:1"})", {4, 9}, {3}, std::make_pair(0u, 0u), colA},
+      {"home.deleteRows", R"({"rows":"1:2"})", {3, 8}, {3}, std::nullopt, colA},
+      {"home.deleteRows", R"({"rows":"2:7"})", {4}, {3}, std::make_pair(0u, 0u), colA},
+      {"home.insertColumns", R"({"cols":"A:A"})", {5, 10}, {4}, rows12, std::make_pair(1u, 1u)},
+      {"home.deleteColumns", R"({"cols":"A:A"})", {5, 10}, {2}, rows12, std::nullopt},
+      {"home.deleteColumns", R"({"cols":"D:D"})", {5, 10}, {}, rows12, colA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    edit_book([](Workbook& wb) {
+      auto& p = wb.sheet_mut(0)->print;
+      p.row_breaks = {5, 10};
+      p.col_breaks = {3};
+      p.title_rows = std::make_pair(0u, 1u);
+      p.title_cols = std::make_pair(0u, 0u);
+    });
+    ok(s, c.command, c.params);
+    const auto& p = sheet().print;
+    EXPECT_EQ(p.row_breaks, c.row_breaks);
+    EXPECT_EQ(p.col_breaks, c.col_breaks);
+    EXPECT_EQ(p.title_rows, c.title_rows);
+    EXPECT_EQ(p.title_cols, c.title_cols);
+  }
+}
+
 TEST_F(Structure, TablesRefusePartialShifts) {
   give_table("B2:C5", false);
   const std::string msg =

@@ -2,6 +2,7 @@
 // objects following their rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "cellwright_model/workbook.h"
@@ -181,6 +182,90 @@ TEST_F(Sorting, AnAutoFiltersButtonRowStaysItsHeader) {
   ASSERT_FALSE(sheet().autofilter);
   ok(s, "data.sortAscending", R"({"range":"A1:B4","column":"A"})");
   EXPECT_EQ(column('A', 1, 4), (Texts{"apple", "fig", "Fruit", "pear"}));
+}
+
+// A list filtered to apple and then sorted shows the apples and only them: a row the filter
+// hid does not come into view at a shown position, nor an apple go out of view at a hidden
+// one; rows hidden by hand under a filter without criteria stay as they were.
+TEST_F(Sorting, AFilteredListShowsWhatItsCriteriaPassAfterASort) {
+  struct Case {
+    const char* command;
+    const char* params;
+  };
+  const Case cases[] = {
+      {"data.sortDescending", R"({"column":"B"})"},
+      {"data.sortAscending", R"({"column":"C"})"},
+      {"data.sort", R"({"range":"A1:C7","header":true,"keys":[{"column":"B","order":"desc"}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ok(s, "edit.clearAll", R"({"range":"A1:D9"})");
+    if (sheet().autofilter) ok(s, "data.filter");
+    fill('A', 1, {"Fruit", "apple", "pear", "apple", "kiwi", "apple", "pear"});
+    fill('B', 1, {"Qty", "1", "2", "3", "4", "5", "6"});
+    fill('C', 1, {"Shop", "f", "e", "d", "c", "b", "a"});
+    ok(s, "selection.set", R"({"cell":"B2"})");
+    ok(s, "data.filterBy", R"({"column":"A","values":["apple"]})");
+    ASSERT_TRUE(sheet().autofilter);
+    ok(s, c.command, c.params);
+    std::vector<std::string> shown, hidden;
+    for (std::uint32_t r = 1; r <= 6; ++r) {
+      const auto it = sheet().rows.find(r);
+      const bool off = it != sheet().rows.end() && it->second.hidden;
+      (off ? hidden : shown).push_back(input("A" + std::to_string(r + 1)));
+    }
+    EXPECT_EQ(shown, (Texts{"apple", "apple", "apple"}));
+    EXPECT_EQ(hidden.size(), 3u);
+    EXPECT_EQ(std::count(hidden.begin(), hidden.end(), "apple"), 0);
+  }
+  // A filter with no criteria leaves a row hidden by hand hidden, at its place.
+  ok(s, "data.filter");
+  ok(s, "data.filter");
+  ASSERT_TRUE(sheet().autofilter && sheet().autofilter->criteria.empty());
+  edit_book([](Workbook& wb) { wb.sheet_mut(0)->rows[3].hidden = true; });
+  ok(s, "data.sortAscending", R"({"column":"B"})");
+  ASSERT_TRUE(sheet().rows.count(3));
+  EXPECT_TRUE(sheet().rows.at(3).hidden);
+  EXPECT_EQ(std::count_if(sheet().rows.begin(), sheet().rows.end(),
+                          [](const auto& r) { return r.second.hidden; }),
+            1);
+}
+
+// Sort and Filter from an empty cell with nothing around it have no list to work on: each is
+// refused with Excel's words, leaving the sheet, its filter and the dialogs alone. A lone
+// filled cell is a list of one.
+TEST_F(Sorting, AnEmptyCellAloneIsNoList) {
+  const char* msg =
+      "This can't be applied to the selected range. Select a single cell in a range and try again.";
+  fill('A', 1, {"Fruit", "pear", "apple"});
+  struct Case {
+    const char* command;
+    const char* params;
+  };
+  const Case cases[] = {
+      {"data.sortAscending", "{}"},
+      {"data.sortDescending", "{}"},
+      {"data.sort", R"({"keys":[{"column":"C"}]})"},
+      {"data.sort", "{}"},
+      {"data.filter", "{}"},
+      {"data.filterBy", R"({"column":"C","values":["x"]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    ok(s, "selection.set", R"({"cell":"C5"})");
+    s.ui_requests.clear();
+    EXPECT_EQ(fails(s, c.command, c.params), msg);
+    EXPECT_FALSE(sheet().autofilter);
+    EXPECT_TRUE(s.ui_requests.empty());
+  }
+  EXPECT_EQ(column('A', 1, 3), (Texts{"Fruit", "pear", "apple"}));
+  // Given a range, the command does as told; a filled cell alone takes a filter.
+  ok(s, "data.filter", R"({"range":"C5"})");
+  ASSERT_TRUE(sheet().autofilter);
+  ok(s, "data.filter");
+  set("C5", "x");
+  ok(s, "selection.set", R"({"cell":"C5"})");
+  EXPECT_EQ(ok(s, "data.filter")["range"], "C5");
 }
 
 TEST_F(Sorting, FormulasMoveWithRelativeParts) {

@@ -186,43 +186,68 @@ CellRef jump(const Sheet& sheet, std::uint32_t row, std::uint32_t col, std::int6
   const auto inside = [](std::int64_t r, std::int64_t c) {
     return r >= 0 && r <= kMaxRow && c >= 0 && c <= kMaxCol;
   };
-  std::int64_t r = row, c = col;
-  if ((dr == 0 && dc == 0) || !inside(r + dr, c + dc)) return CellRef(row, col);
   const auto at = [](std::int64_t rr, std::int64_t cc) {
     return CellRef(static_cast<std::uint32_t>(rr), static_cast<std::uint32_t>(cc));
   };
-  if (has_value(sheet, row, col) &&
-      has_value(sheet, static_cast<std::uint32_t>(r + dr), static_cast<std::uint32_t>(c + dc))) {
-    r += dr;
-    c += dc;
-    while (inside(r + dr, c + dc) && has_value(sheet, static_cast<std::uint32_t>(r + dr),
-                                               static_cast<std::uint32_t>(c + dc))) {
-      r += dr;
-      c += dc;
+  const auto line_hidden = [](const cellwright_model::sheet::LineMap& lines, std::int64_t i) {
+    auto it = lines.find(static_cast<std::uint32_t>(i));
+    return it != lines.end() && it->second.hidden;
+  };
+  // The walk sees only the rows and columns on screen, as Excel's does: a hidden cell neither
+  // ends a block nor starts one, and the jump never lands where the user cannot see it. Only
+  // the lines it crosses count: a walk along a hidden row still moves.
+  const auto shown = [&](std::int64_t rr, std::int64_t cc) {
+    return !(dr != 0 && line_hidden(sheet.rows, rr)) && !(dc != 0 && line_hidden(sheet.cols, cc));
+  };
+  // Moves (rr, cc) to the next shown cell in the direction; false, leaving it, at the edge.
+  const auto advance = [&](std::int64_t& rr, std::int64_t& cc) {
+    std::int64_t nr = rr, nc = cc;
+    do {
+      nr += dr;
+      nc += dc;
+      if (!inside(nr, nc)) return false;
+    } while (!shown(nr, nc));
+    rr = nr;
+    cc = nc;
+    return true;
+  };
+  const auto value_at = [&](std::int64_t rr, std::int64_t cc) {
+    return has_value(sheet, static_cast<std::uint32_t>(rr), static_cast<std::uint32_t>(cc));
+  };
+  std::int64_t r = row, c = col;
+  if (dr == 0 && dc == 0) return CellRef(row, col);
+  std::int64_t nr = r, nc = c;
+  if (!advance(nr, nc)) return CellRef(row, col);
+  if (value_at(r, c) && value_at(nr, nc)) {
+    r = nr;
+    c = nc;
+    while (advance(nr, nc) && value_at(nr, nc)) {
+      r = nr;
+      c = nc;
     }
     return at(r, c);
   }
   const auto used = sheet.used_range();
+  // The sheet's last shown line in the direction, the other coordinate kept.
   const auto edge = [&](std::int64_t rr, std::int64_t cc) {
-    if (dr > 0) rr = kMaxRow;
-    if (dr < 0) rr = 0;
-    if (dc > 0) cc = kMaxCol;
-    if (dc < 0) cc = 0;
-    return at(rr, cc);
+    std::int64_t er = dr > 0 ? kMaxRow : dr < 0 ? 0 : rr;
+    std::int64_t ec = dc > 0 ? kMaxCol : dc < 0 ? 0 : cc;
+    while (!shown(er, ec) && (er != rr || ec != cc)) {
+      er -= dr;
+      ec -= dc;
+    }
+    return at(er, ec);
   };
-  r += dr;
-  c += dc;
+  r = nr;
+  c = nc;
   while (true) {
-    if (has_value(sheet, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)))
-      return at(r, c);
+    if (value_at(r, c)) return at(r, c);
     if (!used) return edge(r, c);
     if ((dr > 0 && r > used->end.row) || (dc > 0 && c > used->end.col) ||
         (dr < 0 && r < used->start.row) || (dc < 0 && c < used->start.col)) {
       return edge(r, c);
     }
-    if (!inside(r + dr, c + dc)) return at(r, c);
-    r += dr;
-    c += dc;
+    if (!advance(r, c)) return at(r, c);
   }
 }
 

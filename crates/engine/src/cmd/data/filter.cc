@@ -356,7 +356,7 @@ std::optional<EngineError> filter_protected(const Sheet& sheet) {
 }  // namespace
 
 Result install_filter(Session& session, const Json& params) {
-  auto range_r = data_range(session, params);
+  auto range_r = list_range(session, params);
   if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
   RangeRef range = std::get<RangeRef>(range_r);
   const DocState* doc = session.active_doc();

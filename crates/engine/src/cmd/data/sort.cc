@@ -173,6 +173,21 @@ Or<RangeRef> data_range(const Session& session, const Json& params) {
   return cur;
 }
 
+Or<RangeRef> list_range(const Session& session, const Json& params) {
+  auto r = data_range(session, params);
+  if (std::holds_alternative<EngineError>(r) || (params.is_object() && params.contains("range")))
+    return r;
+  const RangeRef range = std::get<RangeRef>(r);
+  const DocState* doc = session.active_doc();
+  const Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
+  if (range.start == range.end && sheet.value(range.start.row, range.start.col).is_empty() &&
+      !sheet.table_at(range.start.row, range.start.col))
+    return EngineError::failed(
+        "This can't be applied to the selected range. Select a single cell in a range and try "
+        "again.");
+  return r;
+}
+
 bool guess_header(const Workbook& workbook, const Sheet& sheet, const RangeRef& range) {
   if (const auto* t = sheet.table_at(range.start.row, range.start.col)) return t->header_row;
   // A block that starts on an AutoFilter's button row has that row for its header, however
@@ -455,6 +470,11 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
         if (!t.filter.empty() && t.header_row && table_filter_range(t).intersection(area))
           apply_table_filter(ctx.workbook, si, ti);
       }
+      // So is the sheet's own AutoFilter: otherwise a row its criteria hid would show at a
+      // position that was shown, and a row they pass would sit hidden.
+      if (const auto& af = sheet.autofilter;
+          af && !af->criteria.empty() && af->range.intersection(area))
+        apply_filter(ctx.workbook, si);
     }
     ctx.blocks.push_back(ChangedBlock{si, area});
     ctx.full_recalc = true;
@@ -467,7 +487,7 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
 namespace {
 
 Result quick_sort(Session& session, const Json& params, bool ascending) {
-  auto range_r = data_range(session, params);
+  auto range_r = list_range(session, params);
   if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
   const RangeRef range = std::get<RangeRef>(range_r);
   const DocState* doc = session.active_doc();
@@ -487,7 +507,7 @@ Result sort_ascending(Session& session, const Json& params) { return quick_sort(
 Result sort_descending(Session& session, const Json& params) { return quick_sort(session, params, false); }
 
 Result sort(Session& session, const Json& params) {
-  auto range_r = data_range(session, params);
+  auto range_r = list_range(session, params);
   if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
   const RangeRef range = std::get<RangeRef>(range_r);
   const DocState* doc = session.active_doc();

@@ -30,6 +30,9 @@ inline constexpr std::uint64_t kMaxSortCells = 20000000;
 std::optional<std::uint32_t> col_param(const Json* value, std::uint32_t first);
 // The block a Data command works on when the parameters give no "range".
 Or<RangeRef> data_range(const Session& session, const Json& params);
+// The data range of Sort and Filter, refused as Excel refuses it when no range is given and
+// the active cell is empty with nothing around it: there is no list to sort or filter.
+Or<RangeRef> list_range(const Session& session, const Json& params);
 bool guess_header(const Workbook& workbook, const Sheet& sheet, const RangeRef& range);
 // Orders two texts equal apart from case: lowercase first; 0 when no such difference.
 int case_order(std::string_view a, std::string_view b);

@@ -70,6 +70,17 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
         std::erase_if(sh.cond_formats, [](const auto& cf) { return cf.ranges.empty(); });
         view = &sh;
       }
+      // A merged area goes when the target covers it, also where it reaches past the stored
+      // cells (a title merged wider than the list under it, an empty merged cell).
+      if ((kind == "all" || kind == "formats") &&
+          std::any_of(view->merges.begin(), view->merges.end(),
+                      [&](const RangeRef& m) { return range.contains_range(m); })) {
+        Sheet& sh = *ctx.workbook.sheet_mut(si);
+        std::erase_if(sh.merges, [&](const RangeRef& m) { return range.contains_range(m); });
+        for (auto pc : sh.cells.iter_range(range))
+          ctx.changed.push_back(Changed{si, pc.pos.row, pc.pos.col});
+        view = &sh;
+      }
       const auto used = view->used_range();
       if (!used) continue;
       const auto area = range.intersection(*used);
@@ -97,13 +108,6 @@ Result clear(Session& session, const Json& params, std::string_view kind) {
         for (const auto& [pos, c] : cells) sh.remove_cell(pos.row, pos.col);
       } else if (kind == "formats") {
         for (const auto& [pos, c] : cells) sh.set_style(pos.row, pos.col, 0);
-      }
-      if (kind == "all" || kind == "formats") {
-        const auto before = sh.merges.size();
-        std::erase_if(sh.merges, [&](const RangeRef& m) { return area->contains_range(m); });
-        if (sh.merges.size() != before) {
-          for (const auto& [pos, c] : cells) ctx.changed.push_back(Changed{si, pos.row, pos.col});
-        }
       }
     }
     return Json();

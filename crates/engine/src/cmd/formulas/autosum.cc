@@ -185,33 +185,106 @@ Result auto_sum(Session& session, const Json& params) {
   }
   auto number = [&](std::uint32_t r, std::uint32_t c) { return sheet->value(r, c).is_number(); };
   auto empty = [&](std::uint32_t r, std::uint32_t c) { return sheet->value(r, c).is_empty(); };
+  // A subtotal is a cell whose whole formula is one SUM or SUBTOTAL call over cells of its own
+  // line before it (above it for a column, left of it for a row). A run of numbers ends at
+  // one, as in Excel, so that a total under a subtotalled list does not count its rows twice;
+  // a run that starts at one is a grand total of the subtotals it meets. A SUM across a row
+  // (a row's total in a column of them) is no subtotal of the column.
+  auto subtotal = [&](std::uint32_t r, std::uint32_t c, bool column) {
+    const auto* cell = sheet->cells.get(r, c);
+    if (cell == nullptr || !cell->formula) return false;
+    const std::string& text = cell->formula->text();
+    if (!plv_base::ascii::istarts_with(text, "SUM(") &&
+        !plv_base::ascii::istarts_with(text, "SUBTOTAL("))
+      return false;
+    // Parsed afresh, so that its references count from row and column 0.
+    const auto tree = cellwright_model::cell::Formula::create(text).expr_arc();
+    namespace ast = cellwright_formula::ast;
+    if (!tree || tree->kind != ast::Kind::Call) return false;
+    bool any = false;
+    for (const auto& arg : tree->children) {
+      if (arg.kind != ast::Kind::Ref) continue;
+      if (arg.ref->sheet.kind != ast::SheetSel::Kind::Current) return false;
+      const RangeRef area = arg.ref->range();
+      const bool before = column ? area.start.col == c && area.end.col == c && area.end.row < r
+                                 : area.start.row == r && area.end.row == r && area.end.col < c;
+      if (!before) return false;
+      any = true;
+    }
+    return any;
+  };
+  // The call over a range: over a list whose filter hides some of its rows, Excel's AutoSum
+  // totals the rows shown, writing SUBTOTAL with the function's number instead of the
+  // function itself, so the total matches what the list shows.
+  auto call_over = [&](const RangeRef& r) {
+    constexpr std::pair<std::string_view, int> kSubtotal[] = {
+        {"SUM", 9}, {"AVERAGE", 1}, {"COUNT", 2}, {"COUNTA", 3}, {"MAX", 4}, {"MIN", 5}};
+    const auto code = std::find_if(std::begin(kSubtotal), std::end(kSubtotal),
+                                   [&](const auto& k) { return k.first == fn; });
+    bool filtered = false;
+    for (auto it = sheet->rows.lower_bound(r.start.row);
+         code != std::end(kSubtotal) && !filtered && it != sheet->rows.end() &&
+         it->first <= r.end.row;
+         ++it)
+      filtered = it->second.hidden && sheet->is_row_filtered(it->first);
+    if (filtered) return "SUBTOTAL(" + std::to_string(code->second) + "," + r.a1() + ")";
+    return fn + "(" + r.a1() + ")";
+  };
+  // The call summing for the cell T by the column rule (numbers above, one blank bridged)
+  // or, failing it, by the row rule (numbers to the left); none when neither applies.
+  auto arguments = [&](CellRef t, bool rows_too) -> std::optional<std::string> {
+    // n cells lie before T on its line; at(i) is the i-th of them walking away from T. Only
+    // the column rule bridges a blank.
+    const auto run = [&](std::uint32_t n, bool column, auto at) -> std::optional<std::string> {
+      const auto [r0, c0] = at(0);
+      if (!number(r0, c0)) return std::nullopt;
+      const bool grand = subtotal(r0, c0, column);
+      std::uint32_t last = 0;
+      std::vector<CellRef> totals;
+      if (grand) totals.push_back(CellRef(r0, c0));
+      for (std::uint32_t i = 1; i < n; ++i) {
+        const auto [r, c] = at(i);
+        const bool sub = number(r, c) && subtotal(r, c, column);
+        if (number(r, c) && (grand || !sub)) {
+          last = i;
+          if (sub) totals.push_back(CellRef(r, c));
+          continue;
+        }
+        if (!column || !empty(r, c) || i + 1 >= n) break;
+        const auto [nr, nc] = at(i + 1);
+        if (!number(nr, nc) || (!grand && subtotal(nr, nc, column))) break;
+      }
+      if (grand) {
+        std::string list;
+        for (const auto& cell : totals) list += (list.empty() ? "" : ",") + cell.a1();
+        return fn + "(" + list + ")";
+      }
+      const auto [fr, fc] = at(last);
+      return call_over(RangeRef(CellRef(std::min(fr, r0), std::min(fc, c0)),
+                                CellRef(std::max(fr, r0), std::max(fc, c0))));
+    };
+    if (t.row > 0) {
+      if (auto a = run(t.row, true, [&](std::uint32_t i) {
+            return std::pair<std::uint32_t, std::uint32_t>(t.row - 1 - i, t.col);
+          }))
+        return a;
+    }
+    if (rows_too && t.col > 0) {
+      return run(t.col, false, [&](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(t.row, t.col - 1 - i);
+      });
+    }
+    return std::nullopt;
+  };
 
   if (target.start == target.end) {
     const CellRef t = target.start;
-    std::optional<RangeRef> sum;
-    if (t.row > 0 && number(t.row - 1, t.col)) {
-      std::uint32_t top = t.row - 1;
-      while (top > 0) {
-        const std::uint32_t above = top - 1;
-        if (number(above, t.col)) {
-          top = above;
-        } else if (empty(above, t.col) && above > 0 && number(above - 1, t.col)) {
-          top = above;
-        } else {
-          break;
-        }
-      }
-      sum = RangeRef(CellRef(top, t.col), CellRef(t.row - 1, t.col));
-    } else if (t.col > 0 && number(t.row, t.col - 1)) {
-      std::uint32_t first = t.col - 1;
-      while (first > 0 && number(t.row, first - 1)) --first;
-      sum = RangeRef(CellRef(t.row, first), CellRef(t.row, t.col - 1));
-    }
+    const std::optional<std::string> sum = arguments(t, true);
     if (!sum) {
       begin_edit(session, "=" + fn + "()");
       return Json();
     }
-    const std::string formula = "=" + fn + "(" + sum->a1() + ")";
+    const std::string formula = "=" + *sum;
     if (auto enter = bool_param(params, "enter"); enter && !*enter) {
       begin_edit(session, formula);
     } else {
@@ -242,11 +315,24 @@ Result auto_sum(Session& session, const Json& params) {
     totals_row = r1 + 1;
     data_end = r1;
   }
+  // An empty row selected on its own is a row of totals for what stands above it, each cell's
+  // numbers found as for one cell; it is never its own data, which would make each total
+  // read itself.
+  const bool own_rule = last_empty && r0 == r1;
+  std::vector<std::pair<std::uint32_t, std::string>> totals;  // column, call
+  for (std::uint32_t c = c0; c <= last_col; ++c) {
+    if (own_rule) {
+      if (auto a = arguments(CellRef(totals_row, c), false)) totals.emplace_back(c, *a);
+    } else {
+      const RangeRef part(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c));
+      totals.emplace_back(c, call_over(part));
+    }
+  }
+  if (totals.empty()) return Json();
   const std::int32_t year = edit::typed_year(session);
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
-    for (std::uint32_t c = c0; c <= last_col; ++c) {
-      const RangeRef part(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c));
-      const std::string text = "=" + fn + "(" + part.a1() + ")";
+    for (const auto& [c, args] : totals) {
+      const std::string text = "=" + args;
       auto content = edit::input_to_cell(text, si, totals_row, c, ctx.workbook, year);
       if (auto* e = std::get_if<EngineError>(&content)) return *e;
       auto s = ctx.sheet_mut(si);

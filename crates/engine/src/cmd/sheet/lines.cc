@@ -17,6 +17,7 @@ constexpr std::string_view kProtected =
     "The cell or chart you're trying to change is on a protected sheet.";
 constexpr std::string_view kTableShift =
     "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+constexpr std::string_view kMergedShift = "We can't do that to a merged cell.";
 constexpr std::string_view kLossOfData =
     "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
     "worksheet.";
@@ -121,6 +122,27 @@ Done check_table_shift(const Sheet& sheet, const Edit& edit) {
                 (r.start.row < e.start.row || e.end.row < r.end.row);
     }
     if (refused) return EngineError::failed(std::string(kTableShift));
+  }
+  return {};
+}
+
+// A cell shift moves the cells of the band's columns from its first row down (or of its rows
+// from its first column on). A merged area that lies partly in that moving part and partly
+// beside it would be torn: its top-left value would move out of it and leave it showing a
+// cell that was under it. Excel refuses such a shift, and so does this.
+Done check_merge_shift(const Sheet& sheet, const Edit& edit) {
+  if (edit.kind != Edit::Kind::InsertCells && edit.kind != Edit::Kind::DeleteCells) return {};
+  const auto& e = edit.band;
+  for (const auto& m : sheet.merges) {
+    if (m.start == m.end) continue;
+    const bool torn = edit.axis == Axis::Rows
+                          ? m.end.row >= e.start.row && m.end.col >= e.start.col &&
+                                m.start.col <= e.end.col &&
+                                (m.start.col < e.start.col || e.end.col < m.end.col)
+                          : m.end.col >= e.start.col && m.end.row >= e.start.row &&
+                                m.start.row <= e.end.row &&
+                                (m.start.row < e.start.row || e.end.row < m.end.row);
+    if (torn) return EngineError::failed(std::string(kMergedShift));
   }
   return {};
 }
@@ -300,6 +322,7 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
   const Sheet* before = session.active_doc()->workbook->sheet(si);
   if (before == nullptr) return EngineError::failed("no such sheet");
   PLV_TRY(check_table_shift(*before, edit));
+  PLV_TRY(check_merge_shift(*before, edit));
   const std::uint32_t width = range.end.col - range.start.col + 1;
   const std::uint32_t height = range.end.row - range.start.row + 1;
   if (insert) {

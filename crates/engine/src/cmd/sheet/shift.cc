@@ -180,6 +180,50 @@ void shift_print_areas(cellwright_model::features::PrintSettings& p, const Edit&
   p.more_print_areas = std::move(kept);
 }
 
+// Manual page breaks and the rows or columns printed on every page belong to their lines, as in
+// Excel: they move with the lines around them, a break goes with its deleted line, and the
+// titles grow by lines inserted among them and shrink by those deleted.
+void shift_page_lines(cellwright_model::features::PrintSettings& p, bool columns,
+                      std::uint32_t at, std::uint32_t count, bool insert) {
+  auto& breaks = columns ? p.col_breaks : p.row_breaks;
+  std::vector<std::uint32_t> kept;
+  kept.reserve(breaks.size());
+  for (const std::uint32_t b : breaks) {
+    // A break stands before its line: a break before the first line would split nothing.
+    if (auto m = map_line(b, columns, at, count, insert); m && *m > 0) kept.push_back(*m);
+  }
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  breaks = std::move(kept);
+  auto& titles = columns ? p.title_cols : p.title_rows;
+  if (!titles) return;
+  const std::uint64_t end = std::uint64_t{at} + count;  // one past the edited lines
+  const std::uint64_t limit = columns ? kColCount : kRowCount;
+  std::uint64_t first = titles->first, last = titles->second;
+  if (insert) {
+    if (first >= at) first += count;
+    if (last >= at) last += count;
+    if (first >= limit) {
+      titles.reset();
+      return;
+    }
+    last = std::min(last, limit - 1);
+  } else {
+    // The lines left of the span, its first line moved to the first line past the deletion.
+    const auto gone_before = [&](std::uint64_t v) {
+      return v < at ? 0 : std::min<std::uint64_t>(v + 1, end) - at;
+    };
+    if (first >= at && last < end) {
+      titles.reset();
+      return;
+    }
+    const std::uint64_t new_first = first < at ? first : (first < end ? at : first - count);
+    last -= gone_before(last);
+    first = new_first;
+  }
+  titles = std::make_pair(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+}
+
 void shift_filter_and_print(Sheet& sheet, const Edit& edit) {
   if (sheet.autofilter) {
     if (auto r = map_range(sheet.autofilter->range, edit)) {
@@ -593,6 +637,7 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
     return true;
   });
   shift_print_areas(sheet.print, edit);
+  shift_page_lines(sheet.print, columns, at, count, insert);
 }
 
 void shift_cell_features(Sheet& sheet, const Edit& edit) {
