@@ -1221,7 +1221,7 @@ TEST(PivotKept, AChangedTableKeepsWhatItsStyleMarks) {
     pivots[2].style = "PivotStyleDark3";
     auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
     ASSERT_TRUE(bytes);
-    const std::string& changed = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+    const std::string changed = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
     // Written from its record (a cache of its own), with the new style and the marks read.
     EXPECT_EQ(attr_of(changed, "cacheId"), "2");
     EXPECT_NE(changed.find("<pivotTableStyleInfo name=\"PivotStyleDark3\"" + marks + "/>"),
