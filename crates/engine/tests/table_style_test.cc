@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "cellwright_engine/tables.h"
@@ -155,6 +156,14 @@ TEST_F(Banded, ATableWithoutAStyleNameLaysNoLook) {
 // one-row second stripes that only colour the text, column stripes showing between them, a
 // border around the whole table, a totals row and a last header cell of its own.
 struct Custom : Banded {
+  static cellwright_model::workbook::TableStyleElement element(std::string type, Style style,
+                                                              std::uint32_t size = 1) {
+    cellwright_model::workbook::TableStyleElement e;
+    e.type = std::move(type);
+    e.style = std::move(style);
+    e.size = size;
+    return e;
+  }
   static Style fill(std::uint32_t rgb) {
     Style s;
     s.fill.pattern = PatternType::Solid;
@@ -173,6 +182,9 @@ struct Custom : Banded {
     Style whole;
     whole.borders.left = whole.borders.right = whole.borders.top = whole.borders.bottom =
         cellwright_model::style::BorderLine{BorderStyle::Thin, Color::rgb(0x203864)};
+    TableStyleElement whole_table = element("wholeTable", whole);
+    whole_table.inner_vertical = {BorderStyle::Dotted, Color::rgb(0x8EA9DB)};
+    whole_table.inner_horizontal = {BorderStyle::Hair, Color::rgb(0xB4C6E7)};
     Style header = fill(0x203864);
     header.font.bold = true;
     header.font.color = Color::rgb(0xFFFFFF);
@@ -186,16 +198,16 @@ struct Custom : Banded {
     cellwright_model::workbook::CustomTableStyle cs;
     cs.name = "Ledger";
     cs.elements = {
-        TableStyleElement{"lastHeaderCell", fill(0x7030A0), 1},
-        TableStyleElement{"headerRow", header, 1},
-        TableStyleElement{"secondRowStripe", second_row, 1},
-        TableStyleElement{"firstRowStripe", fill(0xDDEBF7), 2},
-        TableStyleElement{"firstColumnStripe", fill(0xE2EFDA), 1},
-        TableStyleElement{"secondColumnStripe", fill(0xFCE4D6), 1},
-        TableStyleElement{"wholeTable", whole, 1},
-        TableStyleElement{"totalRow", total, 1},
-        TableStyleElement{"firstColumn", first_col, 1},
-        TableStyleElement{"pageFieldLabels", fill(0x000000), 1},
+        element("lastHeaderCell", fill(0x7030A0)),
+        element("headerRow", header),
+        element("secondRowStripe", second_row),
+        element("firstRowStripe", fill(0xDDEBF7), 2),
+        element("firstColumnStripe", fill(0xE2EFDA)),
+        element("secondColumnStripe", fill(0xFCE4D6)),
+        whole_table,
+        element("totalRow", total),
+        element("firstColumn", first_col),
+        element("pageFieldLabels", fill(0x000000)),
     };
     wb.table_styles.push_back(cs);
   }
@@ -234,16 +246,20 @@ TEST_F(Custom, BordersGoRoundThePartsTheyBelongTo) {
   const auto thin = [](const cellwright_model::style::BorderLine& l) {
     return l.style == BorderStyle::Thin && l.color == Color::rgb(0x203864);
   };
+  // The outer edges of the table are thin, the lines between its cells dotted across and
+  // hairlines down; the totals row's own top edge is double.
   EXPECT_TRUE(thin(at("B2").borders.top));
   EXPECT_TRUE(thin(at("B2").borders.left));
-  EXPECT_FALSE(thin(at("C2").borders.left));
-  EXPECT_FALSE(thin(at("C5").borders.top));
-  EXPECT_FALSE(thin(at("C5").borders.bottom));
+  EXPECT_EQ(at("B2").borders.right.style, BorderStyle::Dotted);
+  EXPECT_EQ(at("C2").borders.left.style, BorderStyle::Dotted);
+  EXPECT_EQ(at("C2").borders.left.color, Color::rgb(0x8EA9DB));
+  EXPECT_EQ(at("C5").borders.top.style, BorderStyle::Hair);
+  EXPECT_EQ(at("C5").borders.bottom.style, BorderStyle::Hair);
   EXPECT_TRUE(thin(at("E5").borders.right));
-  EXPECT_FALSE(thin(at("D5").borders.right));
+  EXPECT_EQ(at("D5").borders.right.style, BorderStyle::Dotted);
   EXPECT_TRUE(thin(at("C9").borders.bottom));
   EXPECT_EQ(at("C9").borders.top.style, BorderStyle::Double);
-  EXPECT_EQ(at("C8").borders.bottom.style, BorderStyle::None);
+  EXPECT_EQ(at("C8").borders.bottom.style, BorderStyle::Hair);
 }
 
 TEST_F(Custom, TheCellsOwnStyleAndTheOptionsDecideWhatShows) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -337,12 +339,17 @@ TEST_F(WindowStyles, ATableInTheWorkbooksOwnStyleShowsItsStripes) {
     st.fill.fg = Color::rgb(rgb);
     return st;
   };
-  using cellwright_model::workbook::TableStyleElement;
   cellwright_model::workbook::CustomTableStyle ledger;
   ledger.name = "Ledger";
-  ledger.elements = {TableStyleElement{"headerRow", fill(0x0000FF), 1},
-                     TableStyleElement{"firstRowStripe", fill(0xFF0000), 2},
-                     TableStyleElement{"secondRowStripe", fill(0x00FF00), 1}};
+  for (const auto& [type, rgb, size] : {std::tuple{"headerRow", 0x0000FFu, 1u},
+                                        std::tuple{"firstRowStripe", 0xFF0000u, 2u},
+                                        std::tuple{"secondRowStripe", 0x00FF00u, 1u}}) {
+    cellwright_model::workbook::TableStyleElement e;
+    e.type = type;
+    e.style = fill(rgb);
+    e.size = size;
+    ledger.elements.push_back(e);
+  }
   wb->table_styles.push_back(ledger);
   auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
   cellwright_model::features::Table t;

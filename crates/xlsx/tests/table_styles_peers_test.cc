@@ -19,7 +19,7 @@ using namespace peer_tools;
 
 // A table over A1:C7 named Sales in the custom style Ledger, whose elements cover the kinds
 // Excel writes: borders on the whole table, a filled bold header, stripes two rows and one row
-// deep, column stripes, a totals row and single corner cells.
+// deep, column stripes, a totals row and single corner cells, and lines between the cells.
 constexpr const char* kMake = R"PY(
 import sys, openpyxl
 from openpyxl.styles import Font, PatternFill, Border, Side, Color
@@ -34,7 +34,9 @@ for r in rows: ws.append(r)
 def dxf(**kw): return wb._differential_styles.add(DifferentialStyle(**kw))
 thin = Side(style="thin", color="FF203864")
 els = [
-  ("wholeTable", None, dxf(border=Border(left=thin, right=thin, top=thin, bottom=thin))),
+  ("wholeTable", None, dxf(border=Border(left=thin, right=thin, top=thin, bottom=thin,
+                                         vertical=Side(style="dotted", color="FF8EA9DB"),
+                                         horizontal=Side(style="hair", color="FFB4C6E7")))),
   ("headerRow", None, dxf(font=Font(b=True, color="FFFFFFFF"), fill=PatternFill(bgColor="FF203864"))),
   ("totalRow", None, dxf(font=Font(b=True), border=Border(top=Side(style="double", color="FF203864")))),
   ("firstColumn", None, dxf(font=Font(i=True))),
@@ -84,7 +86,7 @@ for s in ts.tableStyle:
         out += ["fill", d.fill.patternType or "solid", col(fg if unset(bg) else bg)]
       b = d.border
       if b is not None:
-        for side in ("left", "right", "top", "bottom"):
+        for side in ("left", "right", "top", "bottom", "vertical", "horizontal"):
           sd = getattr(b, side)
           if sd is not None and sd.style: out += [side, sd.style, col(sd.color)]
     print(*out)
@@ -107,6 +109,7 @@ TEST(CustomTableStyles, ASaveKeepsEveryElementOpenpyxlWrote) {
   ASSERT_NE(before.find("style Ledger pivot False table True\n"), std::string::npos) << before;
   ASSERT_NE(before.find("firstRowStripe 2 fill"), std::string::npos) << before;
   ASSERT_NE(before.find("secondColumnStripe 3 fill"), std::string::npos) << before;
+  ASSERT_NE(before.find("horizontal hair"), std::string::npos) << before;
 
   auto read = cellwright_xlsx::read::read_xlsx(slurp(theirs));
   ASSERT_TRUE(read.ok()) << read.error().display();

@@ -33,20 +33,23 @@ struct Layer {
   std::optional<cellwright_model::style::Underline> underline;
   std::optional<BorderLine> left, right, top, bottom;
 
-  void add(const Style& f, const Part& p, std::uint32_t row, std::uint32_t col) {
+  void add(const cellwright_model::workbook::TableStyleElement& e, const Part& p,
+           std::uint32_t row, std::uint32_t col) {
+    const Style& f = *e.style;
     if (f.fill.pattern != PatternType::None) fill = f.fill;
     if (!f.font.color.is_auto()) color = f.font.color;
     bold = bold || f.font.bold;
     italic = italic || f.font.italic;
     strike = strike || f.font.strike;
     if (f.font.underline != cellwright_model::style::Underline::None) underline = f.font.underline;
-    const auto edge = [](std::optional<BorderLine>& to, const BorderLine& from, bool at_edge) {
-      if (at_edge && from.style != BorderStyle::None) to = from;
+    const auto edge = [](std::optional<BorderLine>& to, const BorderLine& from) {
+      if (from.style != BorderStyle::None) to = from;
     };
-    edge(left, f.borders.left, col == p.left);
-    edge(right, f.borders.right, col == p.right);
-    edge(top, f.borders.top, row == p.top);
-    edge(bottom, f.borders.bottom, row == p.bottom);
+    // Inside the part the lines between its cells take the place of its outer edges.
+    edge(left, col == p.left ? f.borders.left : e.inner_vertical);
+    edge(right, col == p.right ? f.borders.right : e.inner_vertical);
+    edge(top, row == p.top ? f.borders.top : e.inner_horizontal);
+    edge(bottom, row == p.bottom ? f.borders.bottom : e.inner_horizontal);
   }
 };
 
@@ -118,7 +121,7 @@ Style custom_cell_style(Style st, const cellwright_model::workbook::CustomTableS
   for (const auto& [type, covers, part] : order) {
     if (!covers) continue;
     for (const auto& e : cs.elements)
-      if (e.type == type && e.style) layer.add(*e.style, part, row, col);
+      if (e.type == type && e.style) layer.add(e, part, row, col);
   }
   if (st.fill.pattern == PatternType::None && layer.fill) st.fill = *layer.fill;
   if (st.font.color.is_auto() && layer.color) st.font.color = *layer.color;

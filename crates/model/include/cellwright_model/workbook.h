@@ -63,11 +63,14 @@ struct DefinedName {
 // One part of a table style the workbook defines itself: the element type as the file names it
 // ("wholeTable", "headerRow", "firstRowStripe", ...), the differential format laid over that
 // part (none when the element gives none) and, for stripes, how many rows or columns one
-// stripe spans.
+// stripe spans. A cell style has no lines between cells, which a table style's format may
+// draw inside the part it covers: those come beside the style.
 struct TableStyleElement {
   std::string type;
   std::optional<style::Style> style;
   std::uint32_t size = 1;
+  style::BorderLine inner_vertical;
+  style::BorderLine inner_horizontal;
   friend bool operator==(const TableStyleElement&, const TableStyleElement&) = default;
 };
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/styles.h"
@@ -277,6 +278,8 @@ XfRec read_xf(const xml::El& xf, const std::vector<bool>& flags) {
 struct DxfRec {
   Style style;
   std::optional<std::uint32_t> num_fmt_id;
+  // The lines between the cells of a range, which only a table style's formats use.
+  BorderLine vertical, horizontal;
 };
 
 DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
@@ -298,7 +301,11 @@ DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
       d.num_fmt_id = nf->attr_u32("numFmtId");
   }
   if (const xml::El* f = dxf.child("fill")) s.fill = read_fill(*f, palette, true);
-  if (const xml::El* b = dxf.child("border")) s.borders = read_border(*b, palette);
+  if (const xml::El* b = dxf.child("border")) {
+    s.borders = read_border(*b, palette);
+    d.vertical = read_line(b->child("vertical"), palette);
+    d.horizontal = read_line(b->child("horizontal"), palette);
+  }
   if (const xml::El* a = dxf.child("alignment")) s.align = read_alignment(*a);
   if (const xml::El* p = dxf.child("protection")) s.protection = read_protection(*p);
   return d;
@@ -539,6 +546,10 @@ void StylesReader::finish(const xml::El& root) {
   for (const auto& [name, xf] : st.cell_styles)
     if (xf < st.style_xfs.size())
       out.cell_styles.emplace_back(name, style_of(st.style_xfs[xf], out.custom_formats));
+  std::vector<std::pair<BorderLine, BorderLine>> inner;
+  inner.reserve(st.table_styles.empty() ? 0 : st.dxfs.size());
+  if (!st.table_styles.empty())
+    for (const DxfRec& d : st.dxfs) inner.emplace_back(d.vertical, d.horizontal);
   out.dxf_styles.reserve(st.dxfs.size());
   for (DxfRec& d : st.dxfs) {
     if (d.num_fmt_id) d.style.num_fmt = NumFmtCode(num_fmt_code(*d.num_fmt_id, out.custom_formats));
@@ -552,7 +563,10 @@ void StylesReader::finish(const xml::El& root) {
     c.for_pivots = t.for_pivots;
     for (auto& [e, dxf] : t.elements) {
       // An element naming a differential format the part lacks keeps its place, unformatted.
-      if (dxf && *dxf < out.dxf_styles.size()) e.style = out.dxf_styles[*dxf];
+      if (dxf && *dxf < out.dxf_styles.size()) {
+        e.style = out.dxf_styles[*dxf];
+        std::tie(e.inner_vertical, e.inner_horizontal) = inner[*dxf];
+      }
       c.elements.push_back(std::move(e));
     }
     out.table_styles.push_back(std::move(c));

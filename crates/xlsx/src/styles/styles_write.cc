@@ -302,7 +302,8 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
   std::string dxfs;
   const Style& def = default_style();
   std::size_t dxf_count = dxf_styles.size();
-  const auto write_dxf = [&](const Style& st) {
+  const auto write_dxf = [&](const Style& st, const BorderLine& vertical,
+                             const BorderLine& horizontal) {
     dxfs += "<dxf>";
     const Font& f = st.font;
     if (f.bold || f.italic || f.strike || f.underline != Underline::None || !f.color.is_auto() ||
@@ -313,10 +314,18 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
               "\" formatCode=\"" + xml::esc_attr(st.num_fmt.text()) + "\"/>";
     if (st.fill != def.fill) dxfs += fill_xml(st.fill, true);
     dxfs += alignment_xml(st.align);
-    if (st.borders != def.borders) dxfs += border_xml(st.borders);
+    const bool inner = vertical.style != BorderStyle::None || horizontal.style != BorderStyle::None;
+    if (st.borders != def.borders || inner) {
+      std::string b = border_xml(st.borders);
+      // The lines inside the part a table style's format covers follow the diagonal.
+      if (inner)
+        b.insert(b.size() - std::string_view("</border>").size(),
+                 line_xml("vertical", vertical) + line_xml("horizontal", horizontal));
+      dxfs += b;
+    }
     dxfs += "</dxf>";
   };
-  for (const Style& st : dxf_styles) write_dxf(st);
+  for (const Style& st : dxf_styles) write_dxf(st, {}, {});
   // The workbook's own table styles: each element's format follows the sheets' formats.
   std::string table_styles;
   for (const auto& ts : wb.table_styles) {
@@ -328,7 +337,7 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
       table_styles += "<tableStyleElement type=\"" + xml::esc_attr(e.type) + "\"";
       if (e.size != 1) table_styles += " size=\"" + std::to_string(e.size) + "\"";
       if (e.style) {
-        write_dxf(*e.style);
+        write_dxf(*e.style, e.inner_vertical, e.inner_horizontal);
         table_styles += " dxfId=\"" + std::to_string(dxf_count++) + "\"";
       }
       table_styles += "/>";
