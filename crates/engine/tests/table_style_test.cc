@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cellwright_engine/tables.h"
+#include "cmd/print/render.h"
 
 namespace table_style_test {
 
@@ -281,6 +282,25 @@ TEST_F(Custom, TheCellsOwnStyleAndTheOptionsDecideWhatShows) {
   EXPECT_TRUE(at("D4").font.color.is_auto());
   t.last_col = false;
   EXPECT_EQ(at("E2").fill.fg, Color::rgb(0x203864));
+}
+
+// The printed page takes the same look: the two-row stripes, the one-row stripes showing the
+// column stripes, the last header cell and the plain totals row.
+TEST_F(Custom, PrintsAsTheGridDraws) {
+  wb.sheet_mut(0)->tables.push_back(t);
+  const auto* sh = wb.sheet(0);
+  const std::pair<const char*, std::optional<cellwright_pdf::Color>> cases[] = {
+      {"B2", cellwright_pdf::rgb(0x20, 0x38, 0x64)}, {"E2", cellwright_pdf::rgb(0x70, 0x30, 0xA0)},
+      {"C3", cellwright_pdf::rgb(0xDD, 0xEB, 0xF7)}, {"C4", cellwright_pdf::rgb(0xDD, 0xEB, 0xF7)},
+      {"C5", cellwright_pdf::rgb(0xFC, 0xE4, 0xD6)}, {"D5", cellwright_pdf::rgb(0xE2, 0xEF, 0xDA)},
+      {"C9", std::nullopt},
+  };
+  for (const auto& [a1, want] : cases) {
+    const auto c = *cellwright_core::addr::CellRef::parse(a1);
+    EXPECT_EQ(cellwright_engine::cmd::print::cell_look(wb, 0, *sh, c.row, c.col, nullptr).fill,
+              want)
+        << a1;
+  }
 }
 
 }  // namespace table_style_test
