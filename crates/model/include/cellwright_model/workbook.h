@@ -105,9 +105,10 @@ class Workbook {
   std::vector<std::vector<std::string>> custom_lists;
   std::vector<std::pair<std::string, style::Style>> cell_styles;
   std::vector<CustomTableStyle> table_styles;
-  // The styles new tables and PivotTables take, as the workbook names them.
-  std::string default_table_style = "TableStyleMedium2";
-  std::string default_pivot_style = "PivotStyleLight16";
+  // The styles the workbook names for new tables and PivotTables; empty for Excel's own
+  // defaults, TableStyleMedium2 and PivotStyleLight16.
+  std::string default_table_style;
+  std::string default_pivot_style;
   // The workbook's own table style of that name; null when it has none.
   const CustomTableStyle* custom_table_style(std::string_view name) const;
   std::optional<std::vector<std::uint8_t>> vba_project;

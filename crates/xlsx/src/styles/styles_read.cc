@@ -573,9 +573,9 @@ void StylesReader::finish(const xml::El& root) {
   }
   st.table_styles = {};
   if (const xml::El* ts = root.child("tableStyles")) {
-    if (const std::string* d = ts->attr("defaultTableStyle"); d && !d->empty())
+    if (const std::string* d = ts->attr("defaultTableStyle"); d && !d->empty() && *d != "TableStyleMedium2")
       out.default_table_style = *d;
-    if (const std::string* d = ts->attr("defaultPivotStyle"); d && !d->empty())
+    if (const std::string* d = ts->attr("defaultPivotStyle"); d && !d->empty() && *d != "PivotStyleLight16")
       out.default_pivot_style = *d;
   }
 }

@@ -368,8 +368,11 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
        "</cellXfs><cellStyles count=\"" + std::to_string(k) + "\">" + cell_styles +
        "</cellStyles><dxfs count=\"" + std::to_string(dxf_count) + "\">" + dxfs +
        "</dxfs><tableStyles count=\"" + std::to_string(wb.table_styles.size()) +
-       "\" defaultTableStyle=\"" + xml::esc_attr(wb.default_table_style) +
-       "\" defaultPivotStyle=\"" + xml::esc_attr(wb.default_pivot_style) + "\"";
+       "\" defaultTableStyle=\"" +
+       xml::esc_attr(wb.default_table_style.empty() ? "TableStyleMedium2" : wb.default_table_style) +
+       "\" defaultPivotStyle=\"" +
+       xml::esc_attr(wb.default_pivot_style.empty() ? "PivotStyleLight16" : wb.default_pivot_style) +
+       "\"";
   s += table_styles.empty() ? "/>" : ">" + table_styles + "</tableStyles>";
   s += "</styleSheet>";
   out.custom = fmts.map();
