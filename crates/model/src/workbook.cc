@@ -86,6 +86,14 @@ std::string Workbook::next_sheet_name() const {
   }
 }
 
+// Excel keeps table style names unique ignoring letter case, and a table naming one in other
+// case still shows it.
+const CustomTableStyle* Workbook::custom_table_style(std::string_view name) const {
+  for (const CustomTableStyle& s : table_styles)
+    if (plv_base::ascii::iequal(s.name, name)) return &s;
+  return nullptr;
+}
+
 const DefinedName* Workbook::name(std::string_view name, std::size_t sheet) const {
   for (const DefinedName& d : names) {
     if (d.scope && *d.scope == sheet && plv_base::ascii::iequal(d.name, name)) return &d;

@@ -1134,6 +1134,36 @@ TEST(SheetJson, ArrayFormAndDefaults) {
   EXPECT_EQ(rd(unknown, s), "ok");
 }
 
+// The workbook's own table styles stay with a JSON save, element by element; a workbook
+// without any writes no key for them, as files written before them had none.
+TEST(WorkbookJson, TheWorkbooksOwnTableStylesRoundTrip) {
+  Workbook wb;
+  EXPECT_EQ(wb.serialize().find("table_style"), std::string::npos);
+  cellwright_model::workbook::CustomTableStyle ledger;
+  ledger.name = "Ledger";
+  ledger.for_pivots = false;
+  cellwright_model::workbook::TableStyleElement whole;
+  whole.type = "wholeTable";
+  whole.style.emplace();
+  whole.style->borders.left = {st::BorderStyle::Thin, st::Color::rgb(0x203864)};
+  whole.inner_horizontal = {st::BorderStyle::Hair, st::Color::rgb(0xB4C6E7)};
+  cellwright_model::workbook::TableStyleElement stripe;
+  stripe.type = "firstRowStripe";
+  stripe.style.emplace();
+  stripe.style->fill.pattern = st::PatternType::Solid;
+  stripe.style->fill.fg = st::Color::theme(4, 800);
+  stripe.size = 2;
+  cellwright_model::workbook::TableStyleElement empty;
+  empty.type = "lastTotalCell";
+  ledger.elements = {whole, stripe, empty};
+  wb.table_styles.push_back(ledger);
+  wb.default_table_style = "Ledger";
+  const Workbook back = read_workbook(wb.serialize());
+  EXPECT_EQ(back.table_styles, wb.table_styles);
+  EXPECT_EQ(back.default_table_style, "Ledger");
+  EXPECT_TRUE(back.default_pivot_style.empty());
+}
+
 TEST(WorkbookJson, EveryRecordRoundTrips) {
   const Workbook wb = rich_workbook();
   const std::string text = wb.serialize();

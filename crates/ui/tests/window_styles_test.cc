@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -489,4 +490,74 @@ TEST_F(WindowStyles, SerifAndFixedWidthFontsKeepTheirBoldAndItalic) {
 }
 
 }  // namespace
+// A table in the workbook's own style "Ledger", whose first row stripes are two rows deep and
+// second stripes one: down the table the window shows the header colour, then red and green
+// bands, the red ones twice as tall as the green. Such a table was drawn in the built-in blue
+// look with one-row stripes.
+TEST_F(WindowStyles, ATableInTheWorkbooksOwnStyleShowsItsStripes) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  auto* doc = app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  const auto fill = [](std::uint32_t rgb) {
+    Style st;
+    st.fill.pattern = PatternType::Solid;
+    st.fill.fg = Color::rgb(rgb);
+    return st;
+  };
+  cellwright_model::workbook::CustomTableStyle ledger;
+  ledger.name = "Ledger";
+  for (const auto& [type, rgb, size] : {std::tuple{"headerRow", 0x0000FFu, 1u},
+                                        std::tuple{"firstRowStripe", 0xFF0000u, 2u},
+                                        std::tuple{"secondRowStripe", 0x00FF00u, 1u}}) {
+    cellwright_model::workbook::TableStyleElement e;
+    e.type = type;
+    e.style = fill(rgb);
+    e.size = size;
+    ledger.elements.push_back(e);
+  }
+  wb->table_styles.push_back(ledger);
+  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
+  cellwright_model::features::Table t;
+  t.id = 1;
+  t.name = "Sales";
+  t.range = *cellwright_core::addr::RangeRef::parse("B2:C8");
+  t.header_row = true;
+  t.banded_rows = true;
+  t.style = "Ledger";
+  t.columns = {"Region", "Units"};
+  sheet->tables.push_back(t);
+  wb->sheets[wb->active_sheet] = sheet;
+  doc->workbook = wb;
+  ++doc->revision;
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "custom_table_style.png");
+
+  const auto header = box_of(img, {0, 0, 255});
+  ASSERT_GT(header[2] - header[0], 60) << "no header in the table's own colour";
+  // Down the middle of the table: the colours met, each band's height in pixels (a grid line
+  // of another colour between two rows of one band does not split it).
+  const int x = (header[0] + header[2]) / 2;
+  std::vector<std::pair<char, int>> bands;
+  int last_y = 0;
+  for (int y = header[1]; y < img.height; ++y) {
+    const Px p = pixel(img, x, y);
+    const char c = p == Px{0, 0, 255} ? 'h' : p == Px{255, 0, 0} ? 'r' : p == Px{0, 255, 0} ? 'g' : 0;
+    if (c == 0) continue;
+    if (!bands.empty() && bands.back().first == c && y - last_y <= 3)
+      bands.back().second += y - last_y;
+    else
+      bands.push_back({c, 1});
+    last_y = y;
+  }
+  std::string order;
+  for (const auto& b : bands) order += b.first;
+  ASSERT_EQ(order, "hrgrg");
+  for (int i : {1, 3}) {
+    EXPECT_NEAR(bands[i].second, 2 * bands[4].second, 3) << i;
+    EXPECT_NEAR(bands[i + 1].second, bands[0].second, 3) << i;
+  }
+}
+
 }  // namespace cellwright_ui

@@ -29,7 +29,7 @@ namespace pt = cellwright_xlsx::passthrough;
 
 fs::path tools_dir() { return fs::path(XLSX_DUMP_PY).parent_path(); }
 
-bool have_openpyxl() { return have("/usr/bin/python3 -c 'import openpyxl'"); }
+using peer_tools::have_openpyxl;
 
 // The count of non-overlapping occurrences of `what` in `text`.
 std::size_t count_of(const std::string& text, const std::string& what) {

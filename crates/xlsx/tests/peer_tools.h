@@ -32,6 +32,8 @@ inline bool have(const std::string& check) {
   return run(check + " >/dev/null 2>&1; echo $?") == "0\n";
 }
 
+inline bool have_openpyxl() { return have("/usr/bin/python3 -c 'import openpyxl'"); }
+
 // A folder of its own under the system's temporary folder, removed at the end.
 struct TempDir {
   fs::path path;

@@ -32,7 +32,7 @@ using peer_tools::run;
 using peer_tools::slurp;
 using peer_tools::TempDir;
 
-bool have_openpyxl() { return have("/usr/bin/python3 -c 'import openpyxl'"); }
+using peer_tools::have_openpyxl;
 bool have_soffice() { return have("command -v soffice"); }
 
 fs::path save(const fs::path& dir, const std::string& name,

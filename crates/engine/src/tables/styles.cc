@@ -1,5 +1,7 @@
 // Table styles: the colour scheme a style name stands for and the banded look of one cell.
+#include <algorithm>
 #include <charconv>
+#include <tuple>
 
 #include "cellwright_engine/tables.h"
 
@@ -15,6 +17,125 @@ namespace {
 constexpr std::string_view kPrefix = "TableStyle";
 
 Color tinted(const Color& c, std::int16_t tint) { return Color::theme(c.theme_index(), tint); }
+
+// The part of a table one element of a workbook's own style covers, with the cell being drawn;
+// borders of the element go on the cells at the part's edges only, as Excel draws a border
+// around the header row or a stripe rather than around each of its cells.
+struct Part {
+  std::uint32_t top, bottom, left, right;
+};
+
+// What the elements that cover a cell lay over it, later elements over earlier ones.
+struct Layer {
+  std::optional<cellwright_model::style::Fill> fill;
+  std::optional<Color> color;
+  bool bold = false, italic = false, strike = false;
+  std::optional<cellwright_model::style::Underline> underline;
+  std::optional<BorderLine> left, right, top, bottom;
+
+  void add(const cellwright_model::workbook::TableStyleElement& e, const Part& p,
+           std::uint32_t row, std::uint32_t col) {
+    const Style& f = *e.style;
+    if (f.fill.pattern != PatternType::None) fill = f.fill;
+    if (!f.font.color.is_auto()) color = f.font.color;
+    bold = bold || f.font.bold;
+    italic = italic || f.font.italic;
+    strike = strike || f.font.strike;
+    if (f.font.underline != cellwright_model::style::Underline::None) underline = f.font.underline;
+    const auto edge = [](std::optional<BorderLine>& to, const BorderLine& from) {
+      if (from.style != BorderStyle::None) to = from;
+    };
+    // Inside the part the lines between its cells take the place of its outer edges.
+    edge(left, col == p.left ? f.borders.left : e.inner_vertical);
+    edge(right, col == p.right ? f.borders.right : e.inner_vertical);
+    edge(top, row == p.top ? f.borders.top : e.inner_horizontal);
+    edge(bottom, row == p.bottom ? f.borders.bottom : e.inner_horizontal);
+  }
+};
+
+// The stripe a position falls in when stripes of `first` and `second` rows (or columns)
+// alternate from `start`: whether it is a first stripe, and the stripe's first and last position.
+std::tuple<bool, std::uint32_t, std::uint32_t> stripe(std::uint32_t start, std::uint32_t at,
+                                                      std::uint32_t first, std::uint32_t second) {
+  const std::uint32_t cycle = first + second;
+  const std::uint32_t into = (at - start) % cycle;
+  const std::uint32_t cycle_start = at - into;
+  if (into < first) return {true, cycle_start, cycle_start + first - 1};
+  return {false, cycle_start + first, cycle_start + cycle - 1};
+}
+
+std::uint32_t stripe_size(const cellwright_model::workbook::CustomTableStyle& cs,
+                          std::string_view type) {
+  for (const auto& e : cs.elements)
+    if (e.type == type) return std::max<std::uint32_t>(e.size, 1);
+  return 1;
+}
+
+// A cell of a table in one of the workbook's own styles. The elements are laid in Excel's order,
+// each over the ones before: the whole table, column stripes, row stripes, the last and first
+// columns, the header and totals rows, then the four corner cells. As with the built-in styles
+// the stripes cover only the data rows, a row stripe shows over a column stripe, and the layers
+// fill only a cell without a fill of its own, colour only an automatic font and replace borders.
+Style custom_cell_style(Style st, const cellwright_model::workbook::CustomTableStyle& cs,
+                        const cellwright_model::features::Table& table, std::uint32_t row,
+                        std::uint32_t col) {
+  const auto& r = table.range;
+  const bool header = table.header_row && row == r.start.row;
+  const bool totals = table.totals_row && row == r.end.row && !header;
+  const std::uint32_t data_top = r.start.row + (table.header_row ? 1 : 0);
+  const std::uint32_t data_bottom = r.end.row - (table.totals_row && r.end.row > r.start.row ? 1 : 0);
+  const bool data = !header && !totals;
+  const Part whole{r.start.row, r.end.row, r.start.col, r.end.col};
+  const auto [first_band, band_top, band_bottom] =
+      data ? stripe(data_top, row, stripe_size(cs, "firstRowStripe"),
+                    stripe_size(cs, "secondRowStripe"))
+           : std::tuple<bool, std::uint32_t, std::uint32_t>{true, row, row};
+  const auto [first_cband, cband_left, cband_right] =
+      stripe(r.start.col, col, stripe_size(cs, "firstColumnStripe"),
+             stripe_size(cs, "secondColumnStripe"));
+  const bool first_col = table.first_col && col == r.start.col;
+  const bool last_col = table.last_col && col == r.end.col;
+  const Part cell{row, row, col, col};
+
+  // (type, whether it covers the cell, the part it covers) in the order they are laid.
+  const std::tuple<std::string_view, bool, Part> order[] = {
+      {"wholeTable", true, whole},
+      {"firstColumnStripe", data && table.banded_cols && first_cband,
+       Part{data_top, data_bottom, cband_left, cband_right}},
+      {"secondColumnStripe", data && table.banded_cols && !first_cband,
+       Part{data_top, data_bottom, cband_left, cband_right}},
+      {"firstRowStripe", data && table.banded_rows && first_band,
+       Part{band_top, band_bottom, r.start.col, r.end.col}},
+      {"secondRowStripe", data && table.banded_rows && !first_band,
+       Part{band_top, band_bottom, r.start.col, r.end.col}},
+      {"lastColumn", last_col, Part{r.start.row, r.end.row, col, col}},
+      {"firstColumn", first_col, Part{r.start.row, r.end.row, col, col}},
+      {"headerRow", header, Part{row, row, r.start.col, r.end.col}},
+      {"totalRow", totals, Part{row, row, r.start.col, r.end.col}},
+      {"firstHeaderCell", header && first_col, cell},
+      {"lastHeaderCell", header && last_col, cell},
+      {"firstTotalCell", totals && first_col, cell},
+      {"lastTotalCell", totals && last_col, cell},
+  };
+  Layer layer;
+  for (const auto& [type, covers, part] : order) {
+    if (!covers) continue;
+    for (const auto& e : cs.elements)
+      if (e.type == type && e.style) layer.add(e, part, row, col);
+  }
+  if (st.fill.pattern == PatternType::None && layer.fill) st.fill = *layer.fill;
+  if (st.font.color.is_auto() && layer.color) st.font.color = *layer.color;
+  st.font.bold = st.font.bold || layer.bold;
+  st.font.italic = st.font.italic || layer.italic;
+  st.font.strike = st.font.strike || layer.strike;
+  if (st.font.underline == cellwright_model::style::Underline::None && layer.underline)
+    st.font.underline = *layer.underline;
+  if (layer.left) st.borders.left = *layer.left;
+  if (layer.right) st.borders.right = *layer.right;
+  if (layer.top) st.borders.top = *layer.top;
+  if (layer.bottom) st.borders.bottom = *layer.bottom;
+  return st;
+}
 
 }  // namespace
 
@@ -71,6 +192,8 @@ Style table_cell_style(const cellwright_model::workbook::Workbook& workbook, std
   // A table with no style name (one read from a file that gave it none) is shown plain, as
   // it was in the program that wrote it; tables made here always name their style.
   if (table.style.empty()) return st;
+  if (const auto* custom = workbook.custom_table_style(table.style))
+    return custom_cell_style(std::move(st), *custom, table, row, col);
   const TableLook lk = look(table.style);
   const auto& r = table.range;
   const bool header = table.header_row && row == r.start.row;

@@ -60,6 +60,30 @@ struct DefinedName {
   friend bool operator==(const DefinedName&, const DefinedName&) = default;
 };
 
+// One part of a table style the workbook defines itself: the element type as the file names it
+// ("wholeTable", "headerRow", "firstRowStripe", ...), the differential format laid over that
+// part (none when the element gives none) and, for stripes, how many rows or columns one
+// stripe spans. A cell style has no lines between cells, which a table style's format may
+// draw inside the part it covers: those come beside the style.
+struct TableStyleElement {
+  std::string type;
+  std::optional<style::Style> style;
+  std::uint32_t size = 1;
+  style::BorderLine inner_vertical;
+  style::BorderLine inner_horizontal;
+  friend bool operator==(const TableStyleElement&, const TableStyleElement&) = default;
+};
+
+// A table style of the workbook's own (Excel's custom styles), offered for tables, for
+// PivotTables or both.
+struct CustomTableStyle {
+  std::string name;
+  bool for_tables = true;
+  bool for_pivots = true;
+  std::vector<TableStyleElement> elements;
+  friend bool operator==(const CustomTableStyle&, const CustomTableStyle&) = default;
+};
+
 // A defined name whose formula, after leading "=" and white space, begins "LAMBDA(".
 bool is_lambda_name(const DefinedName& name);
 
@@ -80,6 +104,13 @@ class Workbook {
   std::optional<password::PasswordHash> structure_password;
   std::vector<std::vector<std::string>> custom_lists;
   std::vector<std::pair<std::string, style::Style>> cell_styles;
+  std::vector<CustomTableStyle> table_styles;
+  // The styles the workbook names for new tables and PivotTables; empty for Excel's own
+  // defaults, TableStyleMedium2 and PivotStyleLight16.
+  std::string default_table_style;
+  std::string default_pivot_style;
+  // The workbook's own table style of that name; null when it has none.
+  const CustomTableStyle* custom_table_style(std::string_view name) const;
   std::optional<std::vector<std::uint8_t>> vba_project;
   std::optional<char> csv_delimiter;
   std::shared_ptr<const preserved::Preserved> kept;  // not part of the JSON format

@@ -70,6 +70,23 @@ void fields(V& v, DocProps& p) {
 }
 
 template <class V>
+void fields(V& v, TableStyleElement& e) {
+  v("type", e.type);
+  v("style", e.style, nullable);
+  v("size", e.size);
+  v("inner_vertical", e.inner_vertical, defaulted);
+  v("inner_horizontal", e.inner_horizontal, defaulted);
+}
+
+template <class V>
+void fields(V& v, CustomTableStyle& s) {
+  v("name", s.name);
+  v("for_tables", s.for_tables);
+  v("for_pivots", s.for_pivots);
+  v("elements", s.elements);
+}
+
+template <class V>
 void fields(V& v, Workbook& wb) {
   v("sheets", wb.sheets, sheet_list);
   v("names", wb.names);
@@ -85,12 +102,17 @@ void fields(V& v, Workbook& wb) {
   v("cell_styles", wb.cell_styles);
   v("vba_project", wb.vba_project, defaulted, base64);
   v("csv_delimiter", wb.csv_delimiter, omitted_when_empty, as_byte);
+  v("table_styles", wb.table_styles, omitted_when_empty);
+  v("default_table_style", wb.default_table_style, omitted_when_empty);
+  v("default_pivot_style", wb.default_pivot_style, omitted_when_empty);
 }
 
 // Only this file reads and writes these records.
 CW_JSON_RECORD(DefinedName)
 CW_JSON_RECORD(CalcSettings)
 CW_JSON_RECORD(DocProps)
+CW_JSON_RECORD(TableStyleElement)
+CW_JSON_RECORD(CustomTableStyle)
 
 std::string Workbook::serialize() const {
   std::string out;

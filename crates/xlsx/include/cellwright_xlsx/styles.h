@@ -26,6 +26,9 @@ struct StylesIn {
   std::vector<std::uint32_t> palette;
   std::vector<std::pair<std::string, Style>> cell_styles;
   std::map<std::uint32_t, std::string> custom_formats;
+  std::vector<cellwright_model::workbook::CustomTableStyle> table_styles;
+  std::optional<std::string> default_table_style;
+  std::optional<std::string> default_pivot_style;
 };
 
 // The 64 colours of the default indexed palette.

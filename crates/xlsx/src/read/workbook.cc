@@ -273,6 +273,9 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       ctx.palette = std::move(in.palette);
       ctx.num_fmts = std::move(in.custom_formats);
       wb.cell_styles = std::move(in.cell_styles);
+      wb.table_styles = std::move(in.table_styles);
+      if (in.default_table_style) wb.default_table_style = std::move(*in.default_table_style);
+      if (in.default_pivot_style) wb.default_pivot_style = std::move(*in.default_pivot_style);
     }
   }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/styles.h"
@@ -277,6 +278,8 @@ XfRec read_xf(const xml::El& xf, const std::vector<bool>& flags) {
 struct DxfRec {
   Style style;
   std::optional<std::uint32_t> num_fmt_id;
+  // The lines between the cells of a range, which only a table style's formats use.
+  BorderLine vertical, horizontal;
 };
 
 DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
@@ -298,7 +301,11 @@ DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
       d.num_fmt_id = nf->attr_u32("numFmtId");
   }
   if (const xml::El* f = dxf.child("fill")) s.fill = read_fill(*f, palette, true);
-  if (const xml::El* b = dxf.child("border")) s.borders = read_border(*b, palette);
+  if (const xml::El* b = dxf.child("border")) {
+    s.borders = read_border(*b, palette);
+    d.vertical = read_line(b->child("vertical"), palette);
+    d.horizontal = read_line(b->child("horizontal"), palette);
+  }
   if (const xml::El* a = dxf.child("alignment")) s.align = read_alignment(*a);
   if (const xml::El* p = dxf.child("protection")) s.protection = read_protection(*p);
   return d;
@@ -322,14 +329,45 @@ std::vector<std::uint32_t> read_palette(const xml::El& indexed_colors) {
 
 enum Section : std::size_t {
   kColors, kNumFmts, kFonts, kFills, kBorders, kCellXfs, kCellStyleXfs, kCellStyles, kDxfs,
-  kSections
+  kTableStyles, kSections
 };
 constexpr std::string_view kSectionNames[kSections] = {
     "colors", "numFmts", "fonts", "fills", "borders", "cellXfs", "cellStyleXfs", "cellStyles",
-    "dxfs"};
+    "dxfs", "tableStyles"};
 constexpr std::string_view kItemNames[kSections] = {
-    "indexedColors", "numFmt", "font", "fill", "border", "xf", "xf", "cellStyle", "dxf"};
+    "indexedColors", "numFmt", "font", "fill", "border", "xf", "xf", "cellStyle", "dxf",
+    "tableStyle"};
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// A table style as the part gives it; its elements name differential formats by position, which
+// are known only once the whole part is read.
+struct TableStyleRec {
+  std::string name;
+  bool for_tables = true;
+  bool for_pivots = true;
+  std::vector<std::pair<cellwright_model::workbook::TableStyleElement, std::optional<std::uint32_t>>>
+      elements;
+};
+
+std::optional<TableStyleRec> read_table_style(const xml::El& el) {
+  const std::string* name = el.attr("name");
+  if (!name || name->empty()) return std::nullopt;
+  TableStyleRec r;
+  r.name = *name;
+  r.for_tables = el.attr_bool("table").value_or(true);
+  r.for_pivots = el.attr_bool("pivot").value_or(true);
+  el.each("tableStyleElement", [&](const xml::El& e) {
+    const std::string* type = e.attr("type");
+    if (!type || type->empty()) return;
+    cellwright_model::workbook::TableStyleElement t;
+    t.type = *type;
+    // Excel writes stripe sizes 1 to 9; anything else reads as one row or column.
+    const std::uint32_t size = e.attr_u32("size").value_or(1);
+    t.size = size >= 1 && size <= 9 ? size : 1;
+    r.elements.emplace_back(std::move(t), e.attr_u32("dxfId"));
+  });
+  return r;
+}
 
 }  // namespace records
 
@@ -359,6 +397,7 @@ struct StylesReader::State {
   std::vector<XfRec> style_xfs;
   std::vector<std::pair<std::string, std::uint32_t>> cell_styles;
   std::vector<DxfRec> dxfs;
+  std::vector<TableStyleRec> table_styles;
   std::map<std::string, NumFmtCode> codes;
   StylesIn out;
   // Streaming: the most formats worth reserving room for, the table the formats go into as they
@@ -387,6 +426,7 @@ struct StylesReader::State {
       case kCellStyleXfs: style_xfs.clear(); break;
       case kCellStyles: cell_styles.clear(); break;
       case kDxfs: dxfs.clear(); break;
+      case kTableStyles: table_styles.clear(); break;
       default: break;
     }
   }
@@ -473,6 +513,9 @@ void StylesReader::add(const xml::El& section, std::size_t section_at, const xml
     case kDxfs:
       append_counted(st.dxfs, section, st.room, read_dxf(item, st.palette));
       return;
+    case kTableStyles:
+      if (auto t = read_table_style(item)) st.table_styles.push_back(std::move(*t));
+      return;
     default: return;
   }
 }
@@ -503,12 +546,38 @@ void StylesReader::finish(const xml::El& root) {
   for (const auto& [name, xf] : st.cell_styles)
     if (xf < st.style_xfs.size())
       out.cell_styles.emplace_back(name, style_of(st.style_xfs[xf], out.custom_formats));
+  std::vector<std::pair<BorderLine, BorderLine>> inner;
+  inner.reserve(st.table_styles.empty() ? 0 : st.dxfs.size());
+  if (!st.table_styles.empty())
+    for (const DxfRec& d : st.dxfs) inner.emplace_back(d.vertical, d.horizontal);
   out.dxf_styles.reserve(st.dxfs.size());
   for (DxfRec& d : st.dxfs) {
     if (d.num_fmt_id) d.style.num_fmt = NumFmtCode(num_fmt_code(*d.num_fmt_id, out.custom_formats));
     out.dxf_styles.push_back(std::move(d.style));
   }
   st.dxfs = {};
+  for (TableStyleRec& t : st.table_styles) {
+    cellwright_model::workbook::CustomTableStyle c;
+    c.name = std::move(t.name);
+    c.for_tables = t.for_tables;
+    c.for_pivots = t.for_pivots;
+    for (auto& [e, dxf] : t.elements) {
+      // An element naming a differential format the part lacks keeps its place, unformatted.
+      if (dxf && *dxf < out.dxf_styles.size()) {
+        e.style = out.dxf_styles[*dxf];
+        std::tie(e.inner_vertical, e.inner_horizontal) = inner[*dxf];
+      }
+      c.elements.push_back(std::move(e));
+    }
+    out.table_styles.push_back(std::move(c));
+  }
+  st.table_styles = {};
+  if (const xml::El* ts = root.child("tableStyles")) {
+    if (const std::string* d = ts->attr("defaultTableStyle"); d && !d->empty() && *d != "TableStyleMedium2")
+      out.default_table_style = *d;
+    if (const std::string* d = ts->attr("defaultPivotStyle"); d && !d->empty() && *d != "PivotStyleLight16")
+      out.default_pivot_style = *d;
+  }
 }
 
 Style StylesReader::style_of(const XfRec& r, const std::map<std::uint32_t, std::string>& custom) {

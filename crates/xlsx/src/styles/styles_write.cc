@@ -301,7 +301,9 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
 
   std::string dxfs;
   const Style& def = default_style();
-  for (const Style& st : dxf_styles) {
+  std::size_t dxf_count = dxf_styles.size();
+  const auto write_dxf = [&](const Style& st, const BorderLine& vertical,
+                             const BorderLine& horizontal) {
     dxfs += "<dxf>";
     const Font& f = st.font;
     if (f.bold || f.italic || f.strike || f.underline != Underline::None || !f.color.is_auto() ||
@@ -312,8 +314,35 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
               "\" formatCode=\"" + xml::esc_attr(st.num_fmt.text()) + "\"/>";
     if (st.fill != def.fill) dxfs += fill_xml(st.fill, true);
     dxfs += alignment_xml(st.align);
-    if (st.borders != def.borders) dxfs += border_xml(st.borders);
+    const bool inner = vertical.style != BorderStyle::None || horizontal.style != BorderStyle::None;
+    if (st.borders != def.borders || inner) {
+      std::string b = border_xml(st.borders);
+      // The lines inside the part a table style's format covers follow the diagonal.
+      if (inner)
+        b.insert(b.size() - std::string_view("</border>").size(),
+                 line_xml("vertical", vertical) + line_xml("horizontal", horizontal));
+      dxfs += b;
+    }
     dxfs += "</dxf>";
+  };
+  for (const Style& st : dxf_styles) write_dxf(st, {}, {});
+  // The workbook's own table styles: each element's format follows the sheets' formats.
+  std::string table_styles;
+  for (const auto& ts : wb.table_styles) {
+    table_styles += "<tableStyle name=\"" + xml::esc_attr(ts.name) + "\"";
+    if (!ts.for_pivots) table_styles += " pivot=\"0\"";
+    if (!ts.for_tables) table_styles += " table=\"0\"";
+    table_styles += " count=\"" + std::to_string(ts.elements.size()) + "\">";
+    for (const auto& e : ts.elements) {
+      table_styles += "<tableStyleElement type=\"" + xml::esc_attr(e.type) + "\"";
+      if (e.size != 1) table_styles += " size=\"" + std::to_string(e.size) + "\"";
+      if (e.style) {
+        write_dxf(*e.style, e.inner_vertical, e.inner_horizontal);
+        table_styles += " dxfId=\"" + std::to_string(dxf_count++) + "\"";
+      }
+      table_styles += "/>";
+    }
+    table_styles += "</tableStyle>";
   }
   for (const std::string& code : extra_codes) fmts.id(code);
 
@@ -337,9 +366,15 @@ StylesOut write_styles(const cellwright_model::workbook::Workbook& wb,
   s += "</borders><cellStyleXfs count=\"" + std::to_string(k) + "\">" + style_xfs +
        "</cellStyleXfs><cellXfs count=\"" + std::to_string(xf_count) + "\">" + xfs +
        "</cellXfs><cellStyles count=\"" + std::to_string(k) + "\">" + cell_styles +
-       "</cellStyles><dxfs count=\"" + std::to_string(dxf_styles.size()) + "\">" + dxfs +
-       "</dxfs><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" "
-       "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
+       "</cellStyles><dxfs count=\"" + std::to_string(dxf_count) + "\">" + dxfs +
+       "</dxfs><tableStyles count=\"" + std::to_string(wb.table_styles.size()) +
+       "\" defaultTableStyle=\"" +
+       xml::esc_attr(wb.default_table_style.empty() ? "TableStyleMedium2" : wb.default_table_style) +
+       "\" defaultPivotStyle=\"" +
+       xml::esc_attr(wb.default_pivot_style.empty() ? "PivotStyleLight16" : wb.default_pivot_style) +
+       "\"";
+  s += table_styles.empty() ? "/>" : ">" + table_styles + "</tableStyles>";
+  s += "</styleSheet>";
   out.custom = fmts.map();
   return out;
 }
