@@ -489,7 +489,6 @@ TEST_F(WindowStyles, SerifAndFixedWidthFontsKeepTheirBoldAndItalic) {
   EXPECT_GT(ink[4], ink[3] * 5 / 4) << ink[4] << " against " << ink[3];
 }
 
-}  // namespace
 // A table in the workbook's own style "Ledger", whose first row stripes are two rows deep and
 // second stripes one: down the table the window shows the header colour, then red and green
 // bands, the red ones twice as tall as the green. Such a table was drawn in the built-in blue
@@ -560,4 +559,5 @@ TEST_F(WindowStyles, ATableInTheWorkbooksOwnStyleShowsItsStripes) {
   }
 }
 
+}  // namespace
 }  // namespace cellwright_ui
