@@ -704,6 +704,15 @@ test("a difference arrow on a line chart stands on the line's points", { skip },
     }
     await ok("manage_annotations", { chart_ref: ref, action: "clear" });
   }
+  // A hidden line has no points to stand on: the arrow on it is refused,
+  // rather than drawn somewhere else or reported as added.
+  await ok("style_series", { chart_ref: ref, series: [{ index: 1, visible: false }] });
+  const hidden = await client.callTool({
+    name: "manage_annotations",
+    arguments: { chart_ref: ref, action: "add", kind: "differenceArrow", startCategory: 0, endCategory: last, seriesName: rows[1][0] },
+  });
+  if (!hidden.isError || !/would draw nothing for the differenceArrow/.test(textOf(hidden))) wrong.push(`an arrow on a hidden line: ${textOf(hidden)}`);
+  if ((await ok("get_chart_state", { chart_ref: ref })).annotations.length > 0) wrong.push("an arrow on a hidden line is read back");
   await ok("set_chart_data", { chart_ref: ref, chart_data: original });
   assert.deepEqual(wrong, []);
 });
