@@ -4,6 +4,7 @@
 // sums of their own values (which lie near the axis), and the room the chart
 // keeps above the plot must hold the label where the connector is drawn.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,16 +115,10 @@ TEST(WaterfallDifference, ConnectorAndLabelClearTheFloatingColumnsBetween) {
     EXPECT_GE(b.x, 0);
     EXPECT_LE(b.x + b.w, s.width);
     EXPECT_LE(b.y + b.h, s.height);
-    ASSERT_FALSE(s.layout.trace.empty());
-    const auto top = s.layout.trace.back().stacks.find(plv_pptx_scene::Side::Top);
-    ASSERT_NE(top, s.layout.trace.back().stacks.end());
-    double above_padding = 0;
-    for (const plv_pptx_scene::StackEntry& item : top->second) {
-      if (item.id == "topChartPadding") break;
-      above_padding += item.distance;
-    }
-    EXPECT_GT(above_padding, 0);
-    EXPECT_GE(b.y, above_padding);
+    const std::optional<double> above_padding = testing::above_chart_padding(s);
+    ASSERT_TRUE(above_padding.has_value());
+    EXPECT_GT(*above_padding, 0);
+    EXPECT_GE(b.y, *above_padding);
     for (const Element& e : s.elements) {
       if (!e.visible || !e.text || e.id.rfind("annotation-", 0) == 0) continue;
       const auto& t = e.bounds;

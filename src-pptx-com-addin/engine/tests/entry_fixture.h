@@ -54,4 +54,19 @@ inline const plv_pptx_scene::Element* find_element(const plv_pptx_scene::Scene& 
   return nullptr;
 }
 
+// How far down the furniture above the plot reaches (the title's place): the
+// last layout pass's top stack items before the chart padding; nothing when
+// the scene carries no trace.
+inline std::optional<double> above_chart_padding(const plv_pptx_scene::Scene& s) {
+  if (s.layout.trace.empty()) return std::nullopt;
+  const auto top = s.layout.trace.back().stacks.find(plv_pptx_scene::Side::Top);
+  if (top == s.layout.trace.back().stacks.end()) return std::nullopt;
+  double reach = 0;
+  for (const plv_pptx_scene::StackEntry& item : top->second) {
+    if (item.id == "topChartPadding") break;
+    reach += item.distance;
+  }
+  return reach;
+}
+
 }  // namespace plv_pptx_engine::testing

@@ -646,6 +646,77 @@ test("an arrow added to clustered bars without a series keeps the plot's size", 
   assert.deepEqual(wrong, []);
 });
 
+// A difference arrow on a line chart stands on the points of a line, as one
+// between two columns stands on their tops: of the first line when none is
+// named, else of the named one. Its label reads the change between those
+// points, the plot keeps its size and the bracket stands below the title:
+// it was drawn in the chart's top-left corner, over the title.
+test("a difference arrow on a line chart stands on the line's points", { skip }, async () => {
+  const sample = "line-users";
+  const id = `e${SAMPLES.indexOf(sample)}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const doc = JSON.parse(fs.readFileSync(path.join(EXAMPLES, sample + ".json"), "utf8"));
+  await ok("set_chart_data", { chart_ref: ref, chart_data: doc });
+  const rows = doc.seriesData.slice(1);
+  const last = rows[0].length - 2;
+  const wrong = [];
+  const named = (one) => slideShapes(id).find((shape) => shape.name === one);
+  const before = named("axisLine-left")?.h ?? 0;
+  assert.ok(before > 100, `the plot stands ${before} points high`);
+  for (const [series, extra] of [[0, {}], [1, { seriesName: rows[1][0] }]]) {
+    const what = `${sample} with a difference arrow on ${rows[series][0]}`;
+    const added = await ok("manage_annotations", { chart_ref: ref, action: "add", kind: "differenceArrow", startCategory: 0, endCategory: last, ...extra });
+    assert.equal(added.status, "applied", what);
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(what, state, slideShapes(id)));
+    const arrow = state.annotations.find((a) => a.kind === "differenceArrow");
+    const first = rows[series][1];
+    const change = Math.round(((rows[series][last + 1] - first) / Math.abs(first)) * 100);
+    if (!arrow?.drawn || arrow.label !== `+${change}%`) wrong.push(`${what}: reads ${JSON.stringify(arrow)}, +${change}% expected`);
+    // Both lines rise from their first point to their last: the line's box
+    // runs from the first point (bottom left) to the last (top right).
+    const line = named(`line-${series}`);
+    const bracket = named(`annotation-${arrow?.id}-line`);
+    const head = named(`annotation-${arrow?.id}-head`);
+    const title = named("title");
+    if (!line || !bracket || !head || !title) {
+      wrong.push(`${what}: no line, bracket, head or title on the slide`);
+    } else {
+      const near = (a, b, d) => Math.abs(a - b) <= d;
+      if (!near(bracket.x, line.x, 1.5) || !near(bracket.x + bracket.w, line.x + line.w, 1.5)) {
+        wrong.push(`${what}: the bracket runs ${bracket.x} to ${bracket.x + bracket.w}, the line ${line.x} to ${line.x + line.w}`);
+      }
+      // The first leg rises from just above the first point, the head
+      // stops just above the last.
+      const foot = bracket.y + bracket.h;
+      const firstY = line.y + line.h;
+      if (!(foot < firstY && foot > firstY - 8)) wrong.push(`${what}: the first leg ends at ${foot}, the first point at ${firstY}`);
+      const tip = head.y + head.h;
+      if (!(tip < line.y && tip > line.y - 8)) wrong.push(`${what}: the head ends at ${tip}, the last point at ${line.y}`);
+      if (bracket.y < title.y + title.h) wrong.push(`${what}: the bracket's top ${bracket.y} is over the title, down to ${title.y + title.h}`);
+    }
+    if (named("axisLine-left").h < 0.8 * before) wrong.push(`${what}: the plot stands ${named("axisLine-left").h} points high, ${before} before`);
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "line-arrow.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `readback-${sample}-difference-${series}.png`));
+    }
+    await ok("manage_annotations", { chart_ref: ref, action: "clear" });
+  }
+  // A hidden line has no points to stand on: the arrow on it is refused,
+  // rather than drawn somewhere else or reported as added.
+  await ok("style_series", { chart_ref: ref, series: [{ index: 1, visible: false }] });
+  const hidden = await client.callTool({
+    name: "manage_annotations",
+    arguments: { chart_ref: ref, action: "add", kind: "differenceArrow", startCategory: 0, endCategory: last, seriesName: rows[1][0] },
+  });
+  if (!hidden.isError || !/would draw nothing for the differenceArrow/.test(textOf(hidden))) wrong.push(`an arrow on a hidden line: ${textOf(hidden)}`);
+  if ((await ok("get_chart_state", { chart_ref: ref })).annotations.length > 0) wrong.push("an arrow on a hidden line is read back");
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+});
+
 // A stack whose series order is reversed keeps its legend's order, which
 // only the legend's own reversed order turns: the legend reads as before and
 // as it stands on the slide.

@@ -27,6 +27,36 @@ std::optional<double> raw_index(const plv_json::Value* arrow) {
   return std::trunc(*v);
 }
 
+// The points a line chart's difference arrow stands on: those of the series
+// the arrow names at its two categories, else those of the first line drawn
+// with a point at both. Nothing when the named series has no point there
+// (hidden, or a blank cell) or no line has both points.
+struct LineEnds {
+  std::size_t series = 0;
+  const bar::LinePoint* start = nullptr;
+  const bar::LinePoint* end = nullptr;
+};
+
+std::optional<LineEnds> line_ends(const Geo& geo, const Keyed& k) {
+  const auto named = geo.ends(*k.arrow);
+  if (named.first && named.second) {
+    const bar::LinePoint* a = geo.line_point(*named.first, k.start);
+    const bar::LinePoint* b = geo.line_point(*named.second, k.end);
+    if (a == nullptr || b == nullptr) return std::nullopt;
+    return LineEnds{*named.first, a, b};
+  }
+  for (const auto& [series, points] : geo.line_points()) {
+    const bar::LinePoint* a = geo.line_point(series, k.start);
+    const bar::LinePoint* b = geo.line_point(series, k.end);
+    if (a != nullptr && b != nullptr) return LineEnds{series, a, b};
+  }
+  return std::nullopt;
+}
+
+// How far above a line point an arrow's leg stops, so that it does not run
+// into the point's marker.
+constexpr double kPointGap = 5;
+
 std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_geometry::Ctx>& ctx,
                                      bool line_mode) {
   const model::Chart& chart = geo.chart();
@@ -54,16 +84,13 @@ std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_g
     const Keyed& k = arrows[i];
     const plv_json::Value& arrow = *k.arrow;
     const auto ends = geo.ends(arrow);
-    auto visible_sum = [&](std::size_t col) {
-      double sum = 0;
-      for (std::size_t s = 0; s < chart.values.size(); ++s) {
-        if (details::series_hidden(chart.document, s)) continue;
-        if (auto v = series_cell(chart, s, col)) sum += *v;
-      }
-      return sum;
-    };
-    const double vs = line_mode ? visible_sum(k.start) : geo.value_at(k.start, ends.first);
-    const double ve = line_mode ? visible_sum(k.end) : geo.value_at(k.end, ends.second);
+    std::optional<LineEnds> on_line;
+    if (line_mode) {
+      on_line = line_ends(geo, k);
+      if (!on_line) continue;
+    }
+    const double vs = on_line ? on_line->start->value : geo.value_at(k.start, ends.first);
+    const double ve = on_line ? on_line->end->value : geo.value_at(k.end, ends.second);
     bool below = !line_mode && vs < 0 && ve < 0;
     const double sign = h ? -1 : 1;
     auto negative_clear = [&](std::size_t col, std::optional<std::size_t> series) {
@@ -114,14 +141,18 @@ std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_g
     }
     double xs = geo.centre_at(k.start, ends.first) + offsets[i].start_shift;
     double xe = geo.centre_at(k.end, ends.second) + offsets[i].end_shift;
-    if (line_mode) {
-      // Lines have no bar ends to hang a bracket on; the arrow keeps the
-      // reference's origin placement.
-      level = -18;
-      p1 = 0;
-      p2 = 0;
-      xs = 0;
-      xe = 0;
+    if (on_line) {
+      // The bracket stands on the line's points as it stands on column tops,
+      // and clears the points of that line between them.
+      p1 = on_line->start->y - kPointGap;
+      p2 = on_line->end->y - kPointGap;
+      xs = on_line->start->x + offsets[i].start_shift;
+      xe = on_line->end->x + offsets[i].end_shift;
+      level = std::min(p1, p2) - 18;
+      for (std::size_t col = lo_col + 1; col < hi_col; ++col) {
+        const bar::LinePoint* pt = geo.line_point(on_line->series, col);
+        if (pt != nullptr && pt->y - kPointGap - 8 < level) level = pt->y - kPointGap - 8;
+      }
     }
     const double bar_level = level;
     const double bar_p1 = p1;

@@ -18,6 +18,7 @@
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "shared.h"
 
@@ -75,6 +76,38 @@ Ends ends_of(const Context& context, const Arrow& arrow) {
   }
   return e;
 }
+
+// A vertical line chart's difference arrow stands on the points of one line,
+// as the drawing places it: the series the arrow names, else the first line
+// shown with a value at both ends. Its values per category; nothing when no
+// such line is drawn.
+std::optional<std::vector<std::optional<double>>> arrow_line(const model::Chart& chart,
+                                                             const Arrow& arrow) {
+  if (!chart.combo || chart.horizontal ||
+      !document::text_is(document::member(&chart.document.get(), "chartType"), "line")) {
+    return std::nullopt;
+  }
+  const model::Combo& combo = *chart.combo;
+  auto shown = [&](std::size_t s, std::size_t column) {
+    return s < combo.line_values.size() && s < combo.is_line.size() && combo.is_line[s] &&
+           !details::series_hidden(chart.document, s) && column < combo.line_values[s].size() &&
+           combo.line_values[s][column].has_value();
+  };
+  if (const auto named = bar_ends(chart, *arrow.object)) {
+    if (!shown(named->first, arrow.start) || !shown(named->second, arrow.end)) return std::nullopt;
+    std::vector<std::optional<double>> line = combo.line_values[named->first];
+    line.resize(std::max(line.size(), arrow.end + 1));
+    line[arrow.end] = combo.line_values[named->second][arrow.end];
+    return line;
+  }
+  for (std::size_t s = 0; s < combo.line_values.size(); ++s) {
+    if (shown(s, arrow.start) && shown(s, arrow.end)) return combo.line_values[s];
+  }
+  return std::nullopt;
+}
+
+// How far above a line point the drawing stops an arrow's leg.
+constexpr double kPointGap = 5;
 
 // The vertical clearance at category `i` for the arrow end of `series`
 // (when the arrow has bar ends).
@@ -346,7 +379,28 @@ void difference_top(const Context& context, RequestTable& table) {
   bool any = false;
   double top = kInf;
   const std::vector<bar::WfColumn> columns = columns_of(chart);
+  const bool line_chart =
+      !chart.horizontal &&
+      document::text_is(document::member(&chart.document.get(), "chartType"), "line");
   for (const Arrow& arrow : arrows_of(chart, "differenceArrows")) {
+    if (line_chart) {
+      const auto line = arrow_line(chart, arrow);
+      if (!line) continue;
+      const double a_end = value_position(context, *(*line)[arrow.start]) - kPointGap;
+      const double b_end = value_position(context, *(*line)[arrow.end]) - kPointGap;
+      double reach = std::min(a_end, b_end) - 15;
+      const std::size_t lo = std::min(arrow.start, arrow.end);
+      const std::size_t hi = std::max(arrow.start, arrow.end);
+      for (std::size_t col = lo + 1; col < hi && col < line->size(); ++col) {
+        if (!(*line)[col]) continue;
+        const double between = value_position(context, *(*line)[col]) - kPointGap;
+        if (between < std::min(a_end, b_end) - 18) reach = std::min(reach, between - 8 + 3);
+      }
+      const double arrow_top = reach - difference_half_height(*arrow.object) - 1;
+      top = any ? std::min(top, arrow_top) : arrow_top;
+      any = true;
+      continue;
+    }
     const Ends e = ends_of(context, arrow);
     const double va = e.start_value;
     const double vb = e.end_value;
