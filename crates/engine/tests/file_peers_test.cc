@@ -54,6 +54,44 @@ struct FilePeers : Book {
     write("script.py", script);
     return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
   }
+  // A flat ODF book with Region and Sales rows on Data and a DataPilot "Pilot1" on Report that
+  // sums Sales by Region; `members` is what the Region field holds (its shown and hidden items).
+  void write_pilot(const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& rows,
+                   const std::string& members) {
+    auto cell = [](const char* type, const std::string& v) {
+      return std::string("<table:table-cell office:value-type=\"") + type + "\"" +
+             (std::string(type) == "float" ? " office:value=\"" + v + "\"" : "") + "><text:p>" +
+             v + "</text:p></table:table-cell>";
+    };
+    std::string data = "<table:table-row>" + cell("string", "Region") + cell("string", "Sales") +
+                       "</table:table-row>";
+    for (const auto& [region, sales] : rows)
+      data += "<table:table-row>" + cell("string", region) + cell("float", sales) +
+              "</table:table-row>";
+    const std::string last = std::to_string(rows.size() + 1);
+    write(name,
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+          "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+          "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
+          "<office:spreadsheet><table:table table:name=\"Data\">" +
+              data +
+              "</table:table><table:table table:name=\"Report\"><table:table-row>"
+              "<table:table-cell/></table:table-row></table:table><table:data-pilot-tables>"
+              "<table:data-pilot-table table:name=\"Pilot1\" "
+              "table:target-range-address=\"Report.A1:Report.B5\">"
+              "<table:source-cell-range table:cell-range-address=\"Data.A1:Data.B" +
+              last +
+              "\"/><table:data-pilot-field table:source-field-name=\"Region\" "
+              "table:orientation=\"row\">" +
+              members +
+              "</table:data-pilot-field><table:data-pilot-field "
+              "table:source-field-name=\"Sales\" table:orientation=\"data\" "
+              "table:function=\"sum\"/></table:data-pilot-table></table:data-pilot-tables>"
+              "</office:spreadsheet></office:body></office:document>");
+  }
   // Every value of the first sheet as "A1=repr" lines, as openpyxl reads them.
   std::string cells(const std::string& xlsx) {
     return python(
@@ -316,33 +354,9 @@ TEST_F(FilePeers, ARefreshedPivotTableKeptAsReadHasExcelRefreshItsCacheOnOpen) {
   // report shows the new sum in the same cells; the kept records still hold the old value, so
   // the saved cache must ask for a refresh on open, or Excel's report and field lists go back
   // to the values the file was read with. Saved without a refresh, it stays as read.
-  auto cell = [](const char* type, const std::string& v) {
-    return std::string("<table:table-cell office:value-type=\"") + type + "\"" +
-           (std::string(type) == "float" ? " office:value=\"" + v + "\"" : "") + "><text:p>" + v +
-           "</text:p></table:table-cell>";
-  };
-  std::string data;
-  const char* rows[][2] = {{"East", "10"}, {"West", "20"}, {"East", "30"}};
-  data += "<table:table-row>" + cell("string", "Region") + cell("string", "Sales") +
-          "</table:table-row>";
-  for (const auto& r : rows)
-    data += "<table:table-row>" + cell("string", r[0]) + cell("float", r[1]) + "</table:table-row>";
-  write("pilot.fods",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
-        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-        "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body>"
-        "<office:spreadsheet><table:table table:name=\"Data\">" +
-            data +
-            "</table:table><table:table table:name=\"Report\"><table:table-row><table:table-cell/>"
-            "</table:table-row></table:table><table:data-pilot-tables><table:data-pilot-table "
-            "table:name=\"Pilot1\" table:target-range-address=\"Report.A1:Report.B5\">"
-            "<table:source-cell-range table:cell-range-address=\"Data.A1:Data.B4\"/>"
-            "<table:data-pilot-field table:source-field-name=\"Region\" "
-            "table:orientation=\"row\"/><table:data-pilot-field table:source-field-name=\"Sales\" "
-            "table:orientation=\"data\" table:function=\"sum\"/></table:data-pilot-table>"
-            "</table:data-pilot-tables></office:spreadsheet></office:body></office:document>");
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"East", "10"}, {"West", "20"}, {"East", "30"}};
+  write_pilot("pilot.fods", rows, "");
   soffice("--convert-to xlsx " + at("pilot.fods"));
   ok(s, "file.open", Json{{"path", at("pilot.xlsx")}}.dump());
   const std::string read_range = ok(s, "pivot.list")[0]["range"].get<std::string>();
@@ -376,6 +390,44 @@ TEST_F(FilePeers, ARefreshedPivotTableKeptAsReadHasExcelRefreshItsCacheOnOpen) {
                    at("refreshed.xlsx"))
                 .find("45"),
             std::string::npos);
+}
+
+TEST_F(FilePeers, ARefreshShowsAnItemNewToTheSourceOfAFieldWithHiddenItems) {
+  // LibreOffice saves a DataPilot whose Region hides West as items with West marked hidden.
+  // After the source's South became North, a refresh shows East and North and still hides
+  // West; the save marks only West hidden, and South, gone from the source, is no item.
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"East", "10"}, {"West", "20"}, {"East", "30"}, {"South", "40"}};
+  write_pilot("hidden.fods", rows,
+              "<table:data-pilot-level><table:data-pilot-members>"
+              "<table:data-pilot-member table:name=\"East\" table:display=\"true\"/>"
+              "<table:data-pilot-member table:name=\"South\" table:display=\"true\"/>"
+              "<table:data-pilot-member table:name=\"West\" table:display=\"false\"/>"
+              "</table:data-pilot-members></table:data-pilot-level>");
+  soffice("--convert-to xlsx " + at("hidden.fods"));
+  // Each item of the Region field: its cache label and whether it is hidden.
+  const std::string items =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1])['Report']\n"
+      "p=ws._pivots[0]\n"
+      "labels=[i.v for i in p.cache.cacheFields[0].sharedItems._fields]\n"
+      "print(sorted((labels[i.x], bool(i.h)) for i in p.pivotFields[0].items if i.x is not "
+      "None))\n";
+  ASSERT_EQ(python(items, at("hidden.xlsx")),
+            "[('East', False), ('South', False), ('West', True)]\n");
+  ok(s, "file.open", Json{{"path", at("hidden.xlsx")}}.dump());
+  ok(s, "sheet.activate", R"({"sheet":"Data"})");
+  set("A5", "North");
+  ok(s, "pivot.refresh", R"({"pivot":"Pilot1","replace":true})");
+  std::vector<std::string> shown;
+  sheet(1).cells.for_each([&](auto at, const auto& cell) {
+    if (at.col == 0 && cell.value.is_text()) shown.emplace_back(cell.value.as_text());
+  });
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "North"), shown.end());
+  EXPECT_EQ(std::find(shown.begin(), shown.end(), "West"), shown.end());
+  ok(s, "file.saveAs", Json{{"path", at("refreshed.xlsx")}}.dump());
+  EXPECT_EQ(python(items, at("refreshed.xlsx")),
+            "[('East', False), ('North', False), ('West', True)]\n");
 }
 
 TEST_F(FilePeers, AnImplicitIntersectionMadeHereIsSavedAsThePlainFormula) {

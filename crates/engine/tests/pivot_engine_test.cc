@@ -11,6 +11,7 @@
 #include "cellwright_core/parse.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/pivot.h"
+#include "cellwright_model/pivot_kept.h"
 #include "pivot_calc/pivot_calc.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -894,6 +895,61 @@ TEST_F(Refresh, ColumnWidthsGrowButNeverShrinkOrUnhide) {
   EXPECT_EQ(wb.sheet(0)->cols.at(7).size, std::optional<float>(300));
   EXPECT_TRUE(wb.sheet(0)->cols.at(8).hidden);
   EXPECT_FALSE(wb.sheet(0)->cols.at(8).size.has_value());
+}
+
+TEST_F(Refresh, AFieldFilteredByHiddenItemsInAFileShowsItemsNewToTheSource) {
+  // The file's cache held East, West and North and hid West; North has left the source since.
+  auto& pt = add(CellRef(2, 7));
+  pt.filters = {PivotFilter{"Region", std::vector<std::string>{"East", "North"}}};
+  auto kept = std::make_shared<cellwright_model::features::PivotKept>();
+  kept->known_items = {{"Region", {"East", "West", "North"}, {"East", "North"}}};
+  pt.kept = cellwright_model::features::PivotKeptRef(kept);
+  PivotTable made_here = pt;
+  made_here.kept.reset();
+  made_here.anchor = CellRef(2, 10);
+  wb.sheet_mut(0)->pivots.push_back(made_here);
+  wb.sheet_mut(0)->set_cell(5, 0, Cell(Value::text("South")));
+
+  // The row labels of the report at `col`, from below its caption to above the grand total.
+  const auto labels = [&](std::uint32_t col) {
+    std::vector<std::string> out;
+    for (std::uint32_t r = 3; r < 12; ++r) {
+      const std::string t = cellwright_engine::display::cell_text(wb, *wb.sheet(0), r, col);
+      if (t == "Grand Total") break;
+      out.push_back(t);
+    }
+    return out;
+  };
+  struct Case {
+    const char* item;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"East", true},    // shown in the file and still in the source
+      {"West", false},   // hidden in the file
+      {"North", false},  // gone from the source
+      {"South", true},   // new to the source
+  };
+  ASSERT_EQ(run(0), "H3:I6");
+  ASSERT_EQ(run(1, true), "K3:L5");
+  const auto read_kept = labels(7);
+  const auto made = labels(10);
+  for (const Case& c : cases) {
+    const bool in_kept = std::find(read_kept.begin(), read_kept.end(), c.item) != read_kept.end();
+    EXPECT_EQ(in_kept, c.shown) << c.item;
+  }
+  // A selection made here lists the items it shows, so it never takes in a new one.
+  EXPECT_EQ(made, std::vector<std::string>{"East"});
+
+  // Once seen, South is an item the user may hide; an item new after that still shows.
+  wb.sheet_mut(0)->pivots[0].filters[0].selected = std::vector<std::string>{"East"};
+  ASSERT_EQ(run(0, true), "H3:I5");
+  EXPECT_EQ(labels(7), std::vector<std::string>{"East"});
+  wb.sheet_mut(0)->set_cell(4, 0, Cell(Value::text("Central")));
+  ASSERT_EQ(run(0, true), "H3:I6");
+  EXPECT_EQ(labels(7), (std::vector<std::string>{"Central", "East"}));
+  ASSERT_EQ(run(0, true), "H3:I6");
+  EXPECT_EQ(labels(7), (std::vector<std::string>{"Central", "East"}));
 }
 
 TEST(PivotLook, PaletteFromTheStyleName) {

@@ -3,13 +3,16 @@
 // that follow the new report.
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/pivot.h"
 #include "cellwright_model/pivot_kept.h"
 #include "cmd/hooks.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::pivot {
 
@@ -75,12 +78,59 @@ namespace {
 
 bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
 
+// A field that a file filtered by marking the items it hides shows every other item, so an item
+// its source gained since the file was written is shown by the refresh that first sees it. The
+// record lists the items shown; the items known are those of the file's cache and of every
+// refresh since. A selection the user changed since the last refresh is taken as it is, its
+// field's items at that time known.
+void show_new_items(const Workbook& wb, PivotTable& pt, std::size_t sheet) {
+  if (!pt.kept || pt.kept->known_items.empty()) return;
+  auto read = read_source(wb, pt.source, sheet);
+  const auto* src = std::get_if<Source>(&read);
+  if (!src) return;
+  auto kept = std::make_shared<cellwright_model::features::PivotKept>(*pt.kept);
+  const auto named = [](std::string_view name) {
+    return [name](const auto& x) { return plv_base::ascii::iequal(x.source_col, name); };
+  };
+  for (auto& known : kept->known_items) {
+    auto filter = std::find_if(pt.filters.begin(), pt.filters.end(), named(known.source_col));
+    if (filter == pt.filters.end() || !filter->selected) continue;
+    const auto column = std::find_if(src->names.begin(), src->names.end(), [&](const auto& n) {
+      return plv_base::ascii::iequal(n, known.source_col);
+    });
+    if (column == src->names.end()) continue;
+    auto group = cellwright_model::features::PivotDateGroup::None;
+    if (auto r = std::find_if(pt.rows.begin(), pt.rows.end(), named(known.source_col));
+        r != pt.rows.end())
+      group = r->date_group;
+    else if (auto c = std::find_if(pt.columns.begin(), pt.columns.end(), named(known.source_col));
+             c != pt.columns.end())
+      group = c->date_group;
+    const auto labels =
+        distinct_labels(wb, *src, static_cast<std::size_t>(column - src->names.begin()), group,
+                        std::numeric_limits<std::size_t>::max());
+    std::unordered_set<std::string> seen, shown;
+    for (const auto& l : known.labels) seen.insert(plv_base::ascii::lower(l));
+    for (const auto& l : *filter->selected) shown.insert(plv_base::ascii::lower(l));
+    const bool as_left = *filter->selected == known.shown;
+    for (const auto& label : labels) {
+      const std::string key = plv_base::ascii::lower(label);
+      if (!seen.insert(key).second) continue;
+      known.labels.push_back(label);
+      if (as_left && shown.insert(key).second) filter->selected->push_back(label);
+    }
+    known.shown = *filter->selected;
+  }
+  pt.kept = cellwright_model::features::PivotKeptRef(std::move(kept));
+}
+
 }  // namespace
 
 Or<RangeRef> refresh(Workbook& wb, std::size_t sheet_index, std::size_t index, bool replace) {
   const auto* sheet = wb.sheet(sheet_index);
   if (!sheet || index >= sheet->pivots.size()) return std::string(kNoSuchPivot);
   PivotTable pt = sheet->pivots[index];
+  show_new_items(wb, pt, sheet_index);
 
   auto computed = compute(wb, pt, sheet_index);
   if (auto* e = std::get_if<std::string>(&computed)) return *e;

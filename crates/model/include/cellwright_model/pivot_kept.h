@@ -34,6 +34,18 @@ struct PivotKeptCache {
   std::string records_rel_id;
 };
 
+// The items a field's cache held when the file was read, for a field the file filtered by
+// marking the items it hides. Such a filter hides only the items it names, so an item the source
+// gains later is shown; the record keeps the items shown, and a refresh tells the new ones by
+// their absence from this list.
+struct PivotKnownItems {
+  std::string source_col;
+  std::vector<std::string> labels;
+  // The field's selection when the list was last brought up to date: one changed since is the
+  // user's own choice among the items then known, which the list takes in before showing more.
+  std::vector<std::string> shown;
+};
+
 // What a read gave of one table beside its record.
 struct PivotKept {
   PivotTable as_read;  // the record as read, without `kept`
@@ -44,6 +56,7 @@ struct PivotKept {
   std::string definition;
   PivotKeptStyles styles;
   std::shared_ptr<const PivotKeptCache> cache;
+  std::vector<PivotKnownItems> known_items;
   // The report was laid out again from the source since it was read: the cache's records may
   // be older than the cells the report now shows, so a save asks Excel to refresh the cache
   // when it opens the file.

@@ -542,6 +542,14 @@ std::vector<std::int64_t> indexes(const xml::El& root, std::string_view list) {
   return out;
 }
 
+// The fields filtered by their hidden items, each with every item its cache holds.
+using Known = std::vector<features::PivotKnownItems>;
+void known_add(Known& known, const CacheIn& cache, std::size_t field,
+               const features::PivotFilter& filter) {
+  known.push_back({filter.source_col, cache.fields[field].item_labels(),
+                   filter.selected.value_or(std::vector<std::string>{})});
+}
+
 struct Axis {
   std::vector<features::PivotField> fields;
   std::optional<std::size_t> values_at;  // fields made before the last -2
@@ -550,7 +558,7 @@ struct Axis {
 // Row or column fields, with the filters their hidden items make.
 Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xml::El*>& pfields,
                 const FieldItems& items, const std::vector<std::int64_t>& xs,
-                std::vector<features::PivotFilter>& filters, Lacks& lacks) {
+                std::vector<features::PivotFilter>& filters, Known& known, Lacks& lacks) {
   Axis axis;
   for (std::int64_t x : xs) {
     if (x == -2) {
@@ -582,8 +590,10 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       }
       if (any_hidden && std::none_of(filters.begin(), filters.end(), [&](const auto& f) {
             return same(f.source_col, field.source_col);
-          }))
+          })) {
         filters.push_back({field.source_col, std::move(visible)});
+        known_add(known, cache, index, filters.back());
+      }
       field.sort = sort == "descending"  ? features::PivotSort::Desc
                    : sort == "ascending" ? features::PivotSort::Asc
                                          : listed_order(cache.fields[index], listed);
@@ -729,7 +739,7 @@ void once_on_axes(read::Ctx& ctx, const CacheIn& cache, std::vector<std::int64_t
 
 std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, const xml::El& root,
                                           const FieldItems& items, std::uint32_t next_id,
-                                          Lacks& lacks) {
+                                          Known& known, Lacks& lacks) {
   features::PivotTable t;
   const std::string& name = attr_or_empty(root, "name");
   t.name = trim(name).empty() ? "PivotTable" + std::to_string(next_id) : name;
@@ -793,8 +803,8 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     lacks_add(lacks, "its conditional formats");
 
   std::vector<features::PivotFilter> axis_filters;
-  Axis rows = read_table(ctx, cache, pfields, items, rows_x, axis_filters, lacks);
-  Axis cols = read_table(ctx, cache, pfields, items, cols_x, axis_filters, lacks);
+  Axis rows = read_table(ctx, cache, pfields, items, rows_x, axis_filters, known, lacks);
+  Axis cols = read_table(ctx, cache, pfields, items, cols_x, axis_filters, known, lacks);
   t.rows = std::move(rows.fields);
   t.columns = std::move(cols.fields);
   if (std::find(rows_x.begin(), rows_x.end(), -2) != rows_x.end()) {
@@ -838,6 +848,7 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
             if (!i.hidden)
               if (auto label = label_at(cache, index, i.x)) visible.push_back(*label);
           filter.selected = std::move(visible);
+          known_add(known, cache, index, filter);
         }
       }
       t.filters.push_back(std::move(filter));
@@ -1028,13 +1039,15 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     const CacheIn* cache = get_cache(ctx, caches, *cache_part, sheet_name);
     if (!cache) continue;
     Lacks lacks;
-    auto table = build(ctx, *cache, root, items, caches.next_id, lacks);
+    Known known;
+    auto table = build(ctx, *cache, root, items, caches.next_id, known, lacks);
     if (!table) continue;
     table->id = caches.next_id;
     if (caches.next_id != UINT32_MAX) ++caches.next_id;
     auto kept = std::make_shared<features::PivotKept>();
     kept->as_read = *table;
     kept->lacks = std::move(lacks);
+    kept->known_items = std::move(known);
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);
       kept->definition = std::move(text);
