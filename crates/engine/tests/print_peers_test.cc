@@ -51,6 +51,18 @@ struct PrintPeers : Book {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
+  // Makes the workbook NAME.xlsx with the openpyxl SCRIPT, opens it, exports it as a PDF and
+  // gives the picture of the first page at 288 dpi.
+  std::string printed_page(const std::string& name, const std::string& script) {
+    const std::string book = at(name + ".xlsx");
+    std::ofstream(at(name + ".py")) << script;
+    EXPECT_EQ(run("/usr/bin/python3 " + at(name + ".py") + " " + book), "");
+    ok(s, "file.open", Json{{"path", book}}.dump());
+    const std::string pdf = at(name + ".pdf");
+    ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+    run("/usr/bin/pdftoppm -r 288 -png " + pdf + " " + at(name + "-page"));
+    return at(name + "-page-1.png");
+  }
 };
 
 TEST_F(PrintPeers, AnOpenpyxlWorkbookPrintsAsLibreOfficePrintsIt) {
@@ -396,23 +408,46 @@ TEST_F(PrintPeers, AJsonWorkbookPrintsItsPictureAndShapes) {
   EXPECT_EQ(run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png")), "True True\n");
 }
 
+// A thick line on the outer edge of the printed cells prints as heavy as the same line between
+// two cells: the left line of column A and the top line of row 1 stay whole inside the page's
+// cells. Half of each was cut away at the edge of the printed area.
+TEST_F(PrintPeers, ThickLinesOnTheEdgeOfThePrintedCellsPrintWhole) {
+  const std::string page =
+      printed_page("edges",
+                   "import sys, openpyxl\nfrom openpyxl.styles import Border, Side\n"
+                   "wb = openpyxl.Workbook(); ws = wb.active\n"
+                   "ws['A2'].border = Border(left=Side('thick', color='FFFF0000'))\n"
+                   "ws['B1'].border = Border(top=Side('thick', color='FF0000FF'))\n"
+                   "ws['B3'].border = Border(left=Side('thick', color='FF00B050'))\n"
+                   "ws['C3'] = 1\nwb.save(sys.argv[1])\n");
+  // The width of each vertical line and the height of the horizontal one, in device pixels.
+  std::ofstream(at("px.py"))
+      << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
+         "w,h=im.size; px=im.load()\n"
+         "near=lambda p,q: all(abs(a-b)<=40 for a,b in zip(p,q))\n"
+         "def box(c):\n"
+         "  pts=[(x,y) for y in range(h) for x in range(w) if near(px[x,y],c)]\n"
+         "  if not pts: return 0,0\n"
+         "  xs=[p[0] for p in pts]; ys=[p[1] for p in pts]\n"
+         "  return max(xs)-min(xs)+1, max(ys)-min(ys)+1\n"
+         "red=box((255,0,0))[0]; green=box((0,176,80))[0]; blue=box((0,0,255))[1]\n"
+         "print(green>=6, abs(red-green)<=1, abs(blue-green)<=1, red, green, blue)\n";
+  const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + page);
+  EXPECT_EQ(seen.substr(0, 15), "True True True ") << seen;
+}
+
 // Pattern fills of an openpyxl workbook print as their pattern: horizontal stripes of the
 // foreground and background colours, each two pattern pixels (1.5 points) high, and a dark grey
 // as three parts foreground to one of background; they printed as one flat tint that held a
 // quarter of the foreground whatever the pattern.
 TEST_F(PrintPeers, PatternFillsPrintAsTheirPattern) {
-  const std::string book = at("patterns.xlsx");
-  std::ofstream(at("patterns.py"))
-      << "import sys, openpyxl\nfrom openpyxl.styles import PatternFill\n"
-         "wb = openpyxl.Workbook(); ws = wb.active\n"
-         "ws['B2'].fill = PatternFill('darkHorizontal', fgColor='FF0000FF', bgColor='FFFFFF00')\n"
-         "ws['D2'].fill = PatternFill('darkGray', fgColor='FF00B050', bgColor='FFFFFFFF')\n"
-         "ws.row_dimensions[2].height = 30\nwb.save(sys.argv[1])\n";
-  ASSERT_EQ(run("/usr/bin/python3 " + at("patterns.py") + " " + book), "");
-  ok(s, "file.open", Json{{"path", book}}.dump());
-  const std::string pdf = at("patterns.pdf");
-  ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
-  run("/usr/bin/pdftoppm -r 288 -png " + pdf + " " + at("page"));
+  const std::string page = printed_page(
+      "patterns",
+      "import sys, openpyxl\nfrom openpyxl.styles import PatternFill\n"
+      "wb = openpyxl.Workbook(); ws = wb.active\n"
+      "ws['B2'].fill = PatternFill('darkHorizontal', fgColor='FF0000FF', bgColor='FFFFFF00')\n"
+      "ws['D2'].fill = PatternFill('darkGray', fgColor='FF00B050', bgColor='FFFFFFFF')\n"
+      "ws.row_dimensions[2].height = 30\nwb.save(sys.argv[1])\n");
   // At 288 dpi a pattern pixel of 0.75 points is 3 device pixels: the stripes are 6 high.
   std::ofstream(at("px.py"))
       << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
@@ -431,7 +466,7 @@ TEST_F(PrintPeers, PatternFillsPrintAsTheirPattern) {
          "all(a[0]!=b[0] for a,b in zip(inner,inner[1:]))\n"
          "grey=sum(1 for y in range(0,h,2) for x in range(0,w,2) if near(px[x,y],(64,196,124),4))\n"
          "print(stripes, grey>100, inner[:6])\n";
-  const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png"));
+  const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + page);
   EXPECT_EQ(seen.substr(0, 10), "True True ") << seen;
 }
 

@@ -749,7 +749,7 @@ TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
 // its piece of the edge. The top-left cell's top and left lines ran along the whole range, and
 // the other edge cells' lines were left out.
 TEST(PrintRender, MergedRangesPrintTheirEdgeCellsBorders) {
-  Workbook wb = numbers(4, 4);
+  Workbook wb = numbers(4, 5);
   auto* sh = wb.sheet_mut(0);
   sh->merges.push_back(*RangeRef::parse("B2:D3"));
   const auto lined = [&](const char* cell, auto change) {

@@ -52,9 +52,9 @@ class WindowStyles : public WindowTest {
   }
   // The bounding box of the grid's pixels of exactly this colour: left, top, right, bottom
   // (the ribbon above the grid has colour samples of its own).
-  static std::array<int, 4> box_of(const tk::Image& img, Px c) {
+  static std::array<int, 4> box_of(const tk::Image& img, Px c, int top = kGridTop) {
     std::array<int, 4> b{img.width, img.height, -1, -1};
-    for (int y = kGridTop; y < img.height; ++y)
+    for (int y = top; y < img.height; ++y)
       for (int x = 0; x < img.width; ++x)
         if (pixel(img, x, y) == c) {
           b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
@@ -62,6 +62,14 @@ class WindowStyles : public WindowTest {
     return b;
   }
 };
+
+// A style with one line on one side of the cell.
+Style bordered(cellwright_model::style::BorderLine cellwright_model::style::Borders::*side,
+               BorderStyle b, std::uint32_t rgb) {
+  Style st;
+  st.borders.*side = {b, Color::rgb(rgb)};
+  return st;
+}
 
 Style pattern(PatternType p, std::uint32_t fg, std::uint32_t bg) {
   Style st;
@@ -232,9 +240,7 @@ TEST_F(WindowStyles, DashDotAndDoubleBordersShowTheirMarks) {
   SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
   app.session().new_workbook();
   auto bottom = [](BorderStyle b, std::uint32_t rgb) {
-    Style st;
-    st.borders.bottom = {b, Color::rgb(rgb)};
-    return st;
+    return bordered(&cellwright_model::style::Borders::bottom, b, rgb);
   };
   style_cells(app, {{{1, 1}, bottom(BorderStyle::DashDot, 0xFF0000)},
                     {{3, 1}, bottom(BorderStyle::DashDotDot, 0x0000FF)},
@@ -266,6 +272,57 @@ TEST_F(WindowStyles, DashDotAndDoubleBordersShowTheirMarks) {
   EXPECT_EQ(pixel(img, x, green[1]), (Px{0, 128, 0}));
   EXPECT_EQ(pixel(img, x, green[3]), (Px{0, 128, 0}));
   EXPECT_NE(pixel(img, x, green[1] + 1), (Px{0, 128, 0}));
+}
+
+// A border on the outer side of column A or of row 1 shows its whole width inside the sheet,
+// next to the headings, as it does in any other cell. Half of it stood under the headings:
+// a thick line showed one pixel, a thin one none.
+TEST_F(WindowStyles, BordersAlongTheHeadingsShowTheirWholeWidth) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  auto left = [](BorderStyle b, std::uint32_t rgb) {
+    return bordered(&cellwright_model::style::Borders::left, b, rgb);
+  };
+  const Style top = bordered(&cellwright_model::style::Borders::top, BorderStyle::Thick, 0xC000C0);
+  const Style inner = left(BorderStyle::Thick, 0x00A0A0);
+  style_cells(app, {{{1, 0}, left(BorderStyle::Thick, 0xFF0000)},
+                    {{3, 0}, left(BorderStyle::Medium, 0x00A000)},
+                    {{5, 0}, left(BorderStyle::Thin, 0x0000FF)},
+                    {{7, 0}, left(BorderStyle::Double, 0xA0A000)},
+                    {{0, 2}, top},
+                    {{1, 2}, inner}});
+  for (int i = 0; i < 6; ++i) frame(app);
+  const tk::Image img = window->capture();
+  save(img, "heading_side_borders.png");
+
+  struct Case {
+    const char* what;
+    Px colour;
+    int width;
+  };
+  const std::vector<Case> cases = {{"thick", {255, 0, 0}, 3},
+                                   {"medium", {0, 160, 0}, 2},
+                                   {"thin", {0, 0, 255}, 1},
+                                   {"double", {160, 160, 0}, 3}};
+  int first_left = -1;
+  for (const auto& c : cases) {
+    const auto b = box_of(img, c.colour);
+    ASSERT_GE(b[2], 0) << c.what << " left border of column A not drawn";
+    EXPECT_EQ(b[2] - b[0] + 1, c.width) << c.what;
+    EXPECT_GE(b[3] - b[1], 10) << c.what;
+    // Every line starts on the sheet's first column of pixels.
+    if (first_left < 0) first_left = b[0];
+    EXPECT_EQ(b[0], first_left) << c.what;
+  }
+  // A thick line between two columns still stands across their shared edge.
+  const auto between = box_of(img, {0, 160, 160});
+  ASSERT_GE(between[2], 0);
+  EXPECT_EQ(between[2] - between[0] + 1, 3);
+  // The top line of row 1, searched from the window's top so that nothing hides it.
+  const auto above = box_of(img, {192, 0, 192}, 0);
+  ASSERT_GE(above[2], 0) << "top border of row 1 not drawn";
+  EXPECT_EQ(above[3] - above[1] + 1, 3);
+  EXPECT_GE(above[2] - above[0], 20);
 }
 
 // A gradient fill runs from its first colour to its last across the cell: top to bottom at

@@ -530,24 +530,45 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
   auto borders_of = [&](std::uint32_t r, std::uint32_t c) {
     return look(wb, sheet_index, sheet, r, c, cf).first.style().borders;
   };
+  // The sheet's first column and first row have the headings on their outer side, which would
+  // hide the half of a line that stands outside the cell: there the line moves wholly inside.
+  auto inset = [](const BorderLine& line) {
+    switch (line.style) {
+      case BorderStyle::None:
+        return 0.0f;
+      case BorderStyle::Thick:
+      case BorderStyle::Double:
+        return 2.0f;
+      default:
+        return 1.0f;
+    }
+  };
+  auto left_line = [&](float x, float ya, float yb, const BorderLine& line, bool first) {
+    const float d = first ? inset(line) : 0.0f;
+    border({x + d, ya}, {x + d, yb}, line);
+  };
+  auto top_line = [&](float y, float xa, float xb, const BorderLine& line, bool first) {
+    const float d = first ? inset(line) : 0.0f;
+    border({xa, y + d}, {xb, y + d}, line);
+  };
   for (const Entry& e : entries) {
     const float L = e.rect.left, T = e.rect.top, R = e.rect.right, B = e.rect.bottom;
     const auto& bd = e.look.style().borders;
     if (!e.merge) {
-      border({L, T}, {R, T}, bd.top);
+      top_line(T, L, R, bd.top, e.row == 0);
       border({L, B}, {R, B}, bd.bottom);
-      border({L, T}, {L, B}, bd.left);
+      left_line(L, T, B, bd.left, e.col == 0);
       border({R, T}, {R, B}, bd.right);
     } else {
       const RangeRef& m = *e.merge;
       for (std::uint32_t q = std::max(m.start.col, p.c0); q <= std::min(m.end.col, p.c1); ++q) {
         const float xa = geo.x(q), xb = xa + sheet.col_width(q) * s;
-        border({xa, T}, {xb, T}, borders_of(m.start.row, q).top);
+        top_line(T, xa, xb, borders_of(m.start.row, q).top, m.start.row == 0);
         border({xa, B}, {xb, B}, borders_of(m.end.row, q).bottom);
       }
       for (std::uint32_t r = std::max(m.start.row, p.r0); r <= std::min(m.end.row, p.r1); ++r) {
         const float ya = geo.y(r), yb = ya + sheet.row_height(r) * s;
-        border({L, ya}, {L, yb}, borders_of(r, m.start.col).left);
+        left_line(L, ya, yb, borders_of(r, m.start.col).left, m.start.col == 0);
         border({R, ya}, {R, yb}, borders_of(r, m.end.col).right);
       }
     }

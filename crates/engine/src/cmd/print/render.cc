@@ -77,6 +77,31 @@ bool any_border(const cellwright_model::style::Borders& b) {
   return false;
 }
 
+double thin_width(double k) { return std::clamp(k, 0.25, 6.0); }
+double medium_width(double k) { return std::clamp(2 * k, 0.25, 6.0); }
+double thick_width(double k) { return std::clamp(3 * k, 0.25, 6.0); }
+double double_width(double k) { return std::max(0.75 * k, 0.2); }
+
+// How far a printed line of this style reaches to either side of the edge it stands on.
+double border_half_width(BorderStyle style, double k) {
+  switch (style) {
+    case BorderStyle::None:
+      return 0;
+    case BorderStyle::Medium:
+    case BorderStyle::MediumDashed:
+    case BorderStyle::MediumDashDot:
+    case BorderStyle::MediumDashDotDot:
+    case BorderStyle::SlantDashDot:
+      return medium_width(k) / 2;
+    case BorderStyle::Thick:
+      return thick_width(k) / 2;
+    case BorderStyle::Double:
+      return k + double_width(k) / 2;
+    default:
+      return thin_width(k) / 2;
+  }
+}
+
 double grid_width(double scale) { return std::clamp(scale * 0.35, 0.1, 0.5); }
 
 // Everything one sheet's pages share.
@@ -276,16 +301,30 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   }
   // A cell of a hidden row or column has no room on the page: its borders would stroke a line
   // where the grid shows none, and its icon or checkbox would stand over its neighbours.
+  // A line along the block's own edge would be cut in half by the block's clip: it moves
+  // inside by half its width, so the printed outline of a table is as heavy as its inner lines.
+  const auto side = [&](const BorderLine& line, double x1, double y1, double x2, double y2) {
+    const double h = border_half_width(line.style, k);
+    const auto inward = [h](double v, double lo, double hi) {
+      return std::abs(v - lo) < 0.001 ? v + h : std::abs(v - hi) < 0.001 ? v - h : v;
+    };
+    if (x1 == x2) {
+      x1 = x2 = inward(x1, area.x, area.x + area.w);
+    } else if (y1 == y2) {
+      y1 = y2 = inward(y1, area.y, area.y + area.h);
+    }
+    draw_border(page, line, s.workbook, x1, y1, x2, y2, k);
+  };
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
     if (r.w <= 0 || r.h <= 0) continue;
     const auto& borders = c.look.style.borders;
     const auto& wb = s.workbook;
     if (!c.merge) {
-      draw_border(page, borders.top, wb, r.x, r.y, r.x + r.w, r.y, k);
-      draw_border(page, borders.bottom, wb, r.x, r.y + r.h, r.x + r.w, r.y + r.h, k);
-      draw_border(page, borders.left, wb, r.x, r.y, r.x, r.y + r.h, k);
-      draw_border(page, borders.right, wb, r.x + r.w, r.y, r.x + r.w, r.y + r.h, k);
+      side(borders.top, r.x, r.y, r.x + r.w, r.y);
+      side(borders.bottom, r.x, r.y + r.h, r.x + r.w, r.y + r.h);
+      side(borders.left, r.x, r.y, r.x, r.y + r.h);
+      side(borders.right, r.x + r.w, r.y, r.x + r.w, r.y + r.h);
     } else {
       // As the grid draws a merged range: each edge cell's own line along its piece of the
       // range's edge, for the cells of the range on this page.
@@ -297,15 +336,15 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
            q <= std::min(m.end.col, b.last_col); ++q) {
         const double x0 = b.x(q), x1 = b.x(q + 1);
         if (!(x1 > x0)) continue;  // a hidden column
-        draw_border(page, edge(m.start.row, q).top, wb, x0, r.y, x1, r.y, k);
-        draw_border(page, edge(m.end.row, q).bottom, wb, x0, r.y + r.h, x1, r.y + r.h, k);
+        side(edge(m.start.row, q).top, x0, r.y, x1, r.y);
+        side(edge(m.end.row, q).bottom, x0, r.y + r.h, x1, r.y + r.h);
       }
       for (std::uint32_t q = std::max(m.start.row, b.first_row);
            q <= std::min(m.end.row, b.last_row); ++q) {
         const double y0 = b.y(q), y1 = b.y(q + 1);
         if (!(y1 > y0)) continue;  // a hidden row
-        draw_border(page, edge(q, m.start.col).left, wb, r.x, y0, r.x, y1, k);
-        draw_border(page, edge(q, m.end.col).right, wb, r.x + r.w, y0, r.x + r.w, y1, k);
+        side(edge(q, m.start.col).left, r.x, y0, r.x, y1);
+        side(edge(q, m.end.col).right, r.x + r.w, y0, r.x + r.w, y1);
       }
     }
     draw_border(page, borders.diag_down, wb, r.x, r.y, r.x + r.w, r.y + r.h, k);
@@ -521,8 +560,7 @@ void draw_border(Surface& page, const BorderLine& border, const Workbook& workbo
   if (border.style == BorderStyle::None) return;
   const PdfColor color = resolve_color(border.color, workbook, 0);
   const double d = std::max(k, 0.2);
-  const double thin = std::clamp(k, 0.25, 6.0), medium = std::clamp(2 * k, 0.25, 6.0),
-               thick = std::clamp(3 * k, 0.25, 6.0);
+  const double thin = thin_width(k), medium = medium_width(k), thick = thick_width(k);
   const std::vector<double> dashed{4 * d, 2 * d}, dash_dot{4 * d, 1.5 * d, d, 1.5 * d},
       dash_dot_dot{4 * d, 1.5 * d, d, 1.5 * d, d, 1.5 * d};
   const auto line = [&](double w, const std::vector<double>& dash) {
@@ -556,7 +594,7 @@ void draw_border(Surface& page, const BorderLine& border, const Workbook& workbo
     case BorderStyle::SlantDashDot:
       return line(medium, dash_dot);
     case BorderStyle::Double: {
-      const double w = std::max(0.75 * k, 0.2);
+      const double w = double_width(k);
       const bool horizontal = std::abs(y1 - y2) < 0.001;
       const double dx = horizontal ? 0 : k, dy = horizontal ? k : 0;
       page.stroke_line_dashed(color, {}, x1 - dx, y1 - dy, x2 - dx, y2 - dy, w);
