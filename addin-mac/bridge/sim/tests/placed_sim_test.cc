@@ -1164,13 +1164,16 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
     // The selection the press makes when it is not the part on top alone
     // (a first press on the legend selects all of it).
     const char* selects = nullptr;
+    // The part on top hides the one beneath where the press lands: the
+    // slide shows its white there.
+    bool hides = false;
   } overlaps[] = {
       {example("clustered-bar-target"), "annotation-hll-line-target-line",
        "annotation-gap-1-level2", false},
       {example("combo-labels"), "dataLabel-0-1", "segment-0-1", false},
       {noted_labels, "textBox-note", "dataLabel-1-1", false},
       {noted_labels, "textBox-note", "dataLabel-1-1", true},
-      {noted_target, "textBox-note", "annotation-hll-line-target-line", true},
+      {noted_target, "textBox-note", "annotation-hll-line-target-line", true, nullptr, true},
       {free_legend, "legendText-0", "line-1", false, "legend legendText-0 legendText-1"},
       {arrowed_labels, "annotation-a1-level1", "dataLabel-2-0", false},
       {arrowed_markers, "annotation-a1-level1", "point-1-0", false},
@@ -1203,8 +1206,17 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
     // The stretch of the part beneath left of the one on top.
     if (o.under_first) steps += press((b.x + a.x) / 2, b.y + b.h / 2);
     steps += press((x0 + x1) / 2, (y0 + y1) / 2);
+    const fs::path slide = root / (o.chart.stem().string() + o.over + "-slide.png");
     const std::string out = run(place + steps + "window-png " +
-                                (root / (o.chart.stem().string() + o.over + ".png")).string() + "\n");
+                                (root / (o.chart.stem().string() + o.over + ".png")).string() +
+                                "\npng " + slide.string() + "\n");
+    if (o.hides) {
+      const auto picture = plvmac_sim::read_png(slide.string());
+      ASSERT_TRUE(picture) << out;
+      const std::uint32_t c = picture->at(int(std::lround((x0 + x1) / 2)), int(std::lround((y0 + y1) / 2)));
+      for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_GE(int((c >> shift) & 0xFF), 0xF0) << std::hex << "the slide shows " << c << " there";
+    }
     const auto selected = sim_run::lines_of(out, "cat targets.txt parts ");
     ASSERT_EQ(selected.size(), o.under_first ? 2u : 1u) << out;
     if (o.under_first) {
