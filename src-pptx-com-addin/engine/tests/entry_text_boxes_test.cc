@@ -122,6 +122,41 @@ TEST(EntryTextBoxes, DuplicateIdsTakeTheFirstEntry) {
   }
 }
 
+// A box's background fills it as a label's backdrop does; a clear or
+// unreadable colour leaves the box unfilled, so what lies beneath shows.
+TEST(EntryTextBoxes, BackgroundFillsTheBox) {
+  struct Case {
+    const char* colour;  // the entry's "backgroundColor", as JSON
+    std::optional<std::string> fill;
+    std::optional<double> opacity;
+  } cases[] = {
+      {"\"#ffffff\"", "#FFFFFF", std::nullopt},
+      {"\"#1F77B4\"", "#1F77B4", std::nullopt},
+      {"\"rgba(255, 0, 0, 0.5)\"", "#FF0000", 0.5},
+      {"\"transparent\"", std::nullopt, std::nullopt},
+      {"\"\"", std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt},
+      {"7", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour);
+    const Boxes b = boxes_of(std::string(R"([{"id": "n", "leftXPercentage": 0, "topYPercentage": 0,
+        "text": "Note", "backgroundColor": )") + c.colour + "}]");
+    const std::optional<Element> e = b.box(seed_box("n"));
+    ASSERT_TRUE(e.has_value());
+    if (!c.fill) {
+      EXPECT_FALSE(e->fill.has_value());
+      continue;
+    }
+    ASSERT_TRUE(e->fill.has_value());
+    EXPECT_EQ(e->fill->rgb_text, c.fill);
+    EXPECT_EQ(e->fill_opacity, c.opacity);
+    // The shape plan keeps a text's fill only on a box with rounded corners.
+    ASSERT_TRUE(e->corner_pt.has_value());
+    EXPECT_GT(*e->corner_pt, 0);
+  }
+}
+
 TEST(EntryTextBoxes, ScenePaintsThemOnce) {
   const plv_pptx_scene::Scene s = testing::scene_of(template_with("stackedBar", R"({"multilines": [
       {"id": "note", "leftXPercentage": 0.1, "topYPercentage": 0.1, "text": "Note"}]})"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace overlay_hit_test {
 
@@ -22,6 +23,21 @@ og::Placed box(std::string id, double x, double y, double w, double h, ElementKi
 og::Placed line(std::string id, std::vector<og::Point> points, double tolerance = 2) {
   og::Placed p = box(std::move(id), 0, 0, 0, 0, ElementKind::Line);
   p.hit_line = og::HitLine{std::move(points), tolerance};
+  return p;
+}
+
+// An annotation's stroked line, as the overlay places it.
+og::Placed arrow_line(std::string id, std::vector<og::Point> points) {
+  og::Placed p = line(std::move(id), std::move(points));
+  p.kind = ElementKind::Annotation;
+  return p;
+}
+
+// An annotation's part drawn as a box, or with `area` as a filled outline.
+og::Placed arrow_part(std::string id, double x, double y, double w, double h,
+                      std::optional<std::vector<og::Point>> area = std::nullopt) {
+  og::Placed p = box(std::move(id), x, y, w, h, ElementKind::Annotation);
+  p.hit_area = std::move(area);
   return p;
 }
 
@@ -70,6 +86,9 @@ TEST(OverlayHit, PriorityAndSize) {
     std::vector<og::Placed> placed;
     std::string want;
   };
+  // An arrow's elbow, its box far wider than the stroke under the point.
+  og::Placed wide_arrow = arrow_line("annotation-d1-line", {{0, 0}, {5, 0}, {5, 40}, {60, 40}});
+  wide_arrow.bounds = {0, 0, 60, 40};
   const Case cases[] = {
       {"label over a bar, whatever its size",
        {box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment), box("dataLabel-0-0", 0, 0, 50, 50)},
@@ -111,6 +130,32 @@ TEST(OverlayHit, PriorityAndSize) {
       {"the nearer of two lines, painted later",
        {line("line-0", {{0, 4}, {20, 3.5}}), line("line-1", {{0, 5.5}, {20, 5.5}})},
        "line-1"},
+      // An arrow is drawn over the markers and labels it starts at or crosses;
+      // its head is a filled triangle, its pill a box.
+      {"arrow line painted over a marker",
+       {box("point-1-0", 0, 0, 10, 10, ElementKind::Point),
+        arrow_line("annotation-a1-level1", {{5, 5}, {90, 5}})},
+       "annotation-a1-level1"},
+      {"arrow pill painted over a marker",
+       {box("point-5-1", 3, 3, 4, 4, ElementKind::Point),
+        arrow_part("annotation-a1-pill", 0, 0, 30, 12)},
+       "annotation-a1-pill"},
+      {"arrow line with a wide box painted over a label",
+       {box("dataLabel-0-1", 0, 0, 20, 10), wide_arrow},
+       "annotation-d1-line"},
+      {"arrow head painted over a label",
+       {box("dataLabel-0-1", 0, 0, 20, 10),
+        arrow_part("annotation-d1-head", 2, 2, 6, 6, std::vector<og::Point>{{2, 2}, {8, 2}, {5, 8}})},
+       "annotation-d1-head"},
+      {"label beside an arrow's box", {box("dataLabel-0-1", 0, 0, 20, 10), arrow_line("annotation-d1-line", {{0, 30}, {60, 30}})},
+       "dataLabel-0-1"},
+      {"pill over an arrow's line",
+       {arrow_line("annotation-a1-line", {{5, 0}, {5, 40}}), arrow_part("annotation-a1-pill", 0, 0, 30, 12)},
+       "annotation-a1-pill"},
+      {"shaded region under a marker",
+       {box("point-1-0", 0, 0, 10, 10, ElementKind::Point),
+        arrow_part("shaded-region-r1", 0, 0, 90, 90)},
+       "point-1-0"},
       // A legend moved onto the plot is drawn over its lines.
       {"legend entry painted over a line",
        {line("line-1", {{0, 5}, {20, 5}}), box("legendText-0", 0, 0, 20, 10)},

@@ -1118,19 +1118,44 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
   // target line.
   const fs::path noted_labels = noted("combo-labels", "0.22", "0.62");
   const fs::path noted_target = noted("clustered-bar-target", "0.22", "0.3");
+  // A sample with texts of it replaced, saved under `file`.
+  using Swaps = std::vector<std::pair<std::string, std::string>>;
+  auto patched = [&](const char* name, const Swaps& swaps, const char* file) {
+    std::string text = slurp(example(name));
+    for (const auto& [was, now] : swaps) {
+      EXPECT_NE(text.find(was), std::string::npos) << name << ": " << was;
+      if (text.find(was) != std::string::npos) text.replace(text.find(was), was.size(), now);
+    }
+    const fs::path out = root / file;
+    std::ofstream(out) << text;
+    return out;
+  };
   // The line chart's legend moved onto its plot, its first entry's text
   // written across the second line.
-  std::string lines = slurp(example("line-users"));
-  const std::string docked = "\"position\": \"leftBottom\"";
-  ASSERT_NE(lines.find(docked), std::string::npos);
-  lines.replace(lines.find(docked), docked.size(), "\"position\": \"free\"");
-  for (const auto& [was, now] : {std::pair<std::string, std::string>{"\"x\": -0.17308205075088143", "\"x\": 0.45"},
-                                 {"\"y\": 0.8637974683544304", "\"y\": 0.443"}}) {
-    ASSERT_NE(lines.find(was), std::string::npos) << was;
-    lines.replace(lines.find(was), was.size(), now);
-  }
-  const fs::path free_legend = root / "line-users-free.json";
-  std::ofstream(free_legend) << lines;
+  const fs::path free_legend =
+      patched("line-users",
+              {{"\"position\": \"leftBottom\"", "\"position\": \"free\""},
+               {"\"x\": -0.17308205075088143", "\"x\": 0.45"},
+               {"\"y\": 0.8637974683544304", "\"y\": 0.443"}},
+              "line-users-free.json");
+  // The labelled combination chart with arrows drawn over it: the level
+  // arrow's dotted level line runs through the line's label at March.
+  const fs::path arrowed_labels = patched(
+      "combo-labels",
+      {{"\"cagrs\": {}", R"("cagrs": {"cagr-1": {"start": 0, "end": 3}})"},
+       {"\"differenceArrows\": {}",
+        R"("differenceArrows": {"d1": {"start": 3, "end": 4, "startSeries": 2, "endSeries": 2}})"},
+       {"\"levelArrows\": {}", R"("levelArrows": {"a1": {"anchorPoints": [{"columnIndex": 1, "seriesIndex": 0},
+                                                   {"columnIndex": 3, "seriesIndex": 2}]}})"}},
+      "combo-labels-arrowed.json");
+  // The line chart with its markers shown and a level arrow between two of
+  // them: its level line starts on a marker, its pill lies over another.
+  const fs::path arrowed_markers = patched(
+      "line-users",
+      {{"\"drawPoints\": false", "\"drawPoints\": true"},
+       {"\"levelArrows\": {}", R"("levelArrows": {"a1": {"anchorPoints": [{"columnIndex": 1, "seriesIndex": 0},
+                                                   {"columnIndex": 4, "seriesIndex": 1}]}})"}},
+      "line-users-arrowed.json");
   struct Overlap {
     fs::path chart;
     const char* over;   // the part painted later, on top
@@ -1139,14 +1164,20 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
     // The selection the press makes when it is not the part on top alone
     // (a first press on the legend selects all of it).
     const char* selects = nullptr;
+    // The part on top hides the one beneath where the press lands: the
+    // slide shows its white there.
+    bool hides = false;
   } overlaps[] = {
       {example("clustered-bar-target"), "annotation-hll-line-target-line",
        "annotation-gap-1-level2", false},
       {example("combo-labels"), "dataLabel-0-1", "segment-0-1", false},
       {noted_labels, "textBox-note", "dataLabel-1-1", false},
       {noted_labels, "textBox-note", "dataLabel-1-1", true},
-      {noted_target, "textBox-note", "annotation-hll-line-target-line", true},
+      {noted_target, "textBox-note", "annotation-hll-line-target-line", true, nullptr, true},
       {free_legend, "legendText-0", "line-1", false, "legend legendText-0 legendText-1"},
+      {arrowed_labels, "annotation-a1-level1", "dataLabel-2-0", false},
+      {arrowed_markers, "annotation-a1-level1", "point-1-0", false},
+      {arrowed_markers, "annotation-a1-pill", "point-5-1", false},
   };
   for (const Overlap& o : overlaps) {
     SCOPED_TRACE(o.chart.stem().string() + ": " + o.over + " over " + o.under +
@@ -1175,8 +1206,17 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
     // The stretch of the part beneath left of the one on top.
     if (o.under_first) steps += press((b.x + a.x) / 2, b.y + b.h / 2);
     steps += press((x0 + x1) / 2, (y0 + y1) / 2);
+    const fs::path slide = root / (o.chart.stem().string() + o.over + "-slide.png");
     const std::string out = run(place + steps + "window-png " +
-                                (root / (o.chart.stem().string() + ".png")).string() + "\n");
+                                (root / (o.chart.stem().string() + o.over + ".png")).string() +
+                                "\npng " + slide.string() + "\n");
+    if (o.hides) {
+      const auto picture = plvmac_sim::read_png(slide.string());
+      ASSERT_TRUE(picture) << out;
+      const std::uint32_t c = picture->at(int(std::lround((x0 + x1) / 2)), int(std::lround((y0 + y1) / 2)));
+      for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_GE(int((c >> shift) & 0xFF), 0xF0) << std::hex << "the slide shows " << c << " there";
+    }
     const auto selected = sim_run::lines_of(out, "cat targets.txt parts ");
     ASSERT_EQ(selected.size(), o.under_first ? 2u : 1u) << out;
     if (o.under_first) {

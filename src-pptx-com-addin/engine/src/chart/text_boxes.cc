@@ -8,6 +8,7 @@
 #include "entry_util.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/text/richtext.h"
 
@@ -111,6 +112,10 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
   }
   const auto align = document::string(member(d, "textAlign"));
   e.text = paint::text(std::move(content), style, align ? std::string_view(*align) : "left");
+  // The box's own background, filled as a label's backdrop is: without it a
+  // box laid over a line or a label lets it show through its empty part.
+  const auto background = document::string(member(d, "backgroundColor"));
+  paint::point_label_backdrop(e, background ? std::optional<std::string_view>(*background) : std::nullopt);
   return e;
 }
 

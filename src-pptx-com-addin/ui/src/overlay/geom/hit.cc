@@ -51,6 +51,14 @@ bool selected_segment(const Placed& e, const std::set<std::string_view>& keys) {
   return e.kind == plv_pptx_scene::ElementKind::Segment && keys.count(e.id) > 0;
 }
 
+// An annotation part painted over the chart's bars, lines, markers and
+// labels; shaded regions and waterfall connectors lie beneath them.
+bool drawn_over_chart(const Placed& e) {
+  return e.kind == plv_pptx_scene::ElementKind::Annotation &&
+         !e.id.starts_with("waterfallConnector-") &&
+         !plv_pptx_engine::shaded_regions::region_id_of(e.id);
+}
+
 }  // namespace
 
 bool shape_hit(const Placed& e, double px, double py) {
@@ -102,16 +110,19 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
-    // A label, a legend entry or a text box is what the user sees where it
-    // is painted over another part: a label over a bubble it is written
-    // inside, or over the break marks across the bar it sits in, a legend
-    // laid over the plot's lines, and a text box whose background hides the
-    // line, label or marker beneath it take the click, though those rank
-    // first elsewhere.
+    // A label, a legend entry, a text box or an arrow is what the user sees
+    // where it is painted over another part: a label over a bubble it is
+    // written inside, or over the break marks across the bar it sits in, a
+    // legend laid over the plot's lines, a text box anywhere in its frame
+    // (as a slide's text box is), and an arrow's line, head or pill over the
+    // marker or label it starts at or crosses take the click, though those
+    // rank first elsewhere. Between two parts of the annotations themselves
+    // the ranks below still decide.
     const bool painted_over =
         best && (e.kind == plv_pptx_scene::ElementKind::TextBox || e.id.starts_with("dataLabel") ||
                  e.id.starts_with("totalLabel-") || e.id.starts_with("legendText-") ||
-                 e.id.starts_with("legendIcon-") || e.id.starts_with("legendLine-"));
+                 e.id.starts_with("legendIcon-") || e.id.starts_with("legendLine-") ||
+                 (drawn_over_chart(e) && best->kind != plv_pptx_scene::ElementKind::Annotation));
     // Of two lines of one rank under the point, the one drawn nearer takes
     // it, and where both run through it (a level line laid along another)
     // the one painted later, on top: their boxes say nothing of which the
