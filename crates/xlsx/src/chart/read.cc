@@ -542,6 +542,13 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
     ++out.chart_bubble_scale;
 }
 
+// The axis ids the plot area's first chart group names, in its order (x or categories first).
+std::vector<std::string> first_group_axis_ids(const xml::El& plot) {
+  for (const xml::El& g : plot.children)
+    if (group_kind(g)) return axis_ids(g);
+  return {};
+}
+
 struct TitledAxes {
   const xml::El* horizontal = nullptr;
   const xml::El* vertical = nullptr;
@@ -566,12 +573,7 @@ TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
     // apart as Excel reads them; otherwise the x axis's title would stand at the left and the
     // y axis's be lost.
     if (!out.horizontal || !out.vertical) {
-      std::vector<std::string> ids;
-      for (const xml::El& g : plot.children)
-        if (group_kind(g)) {
-          ids = axis_ids(g);
-          break;
-        }
+      const std::vector<std::string> ids = first_group_axis_ids(plot);
       const auto by_id = [&](const std::string& id) -> const xml::El* {
         const xml::El* found = nullptr;
         plot.each("valAx", [&](const xml::El& a) {
@@ -590,12 +592,7 @@ TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
   } else {
     // The category (or date) axis the first group names: beside a secondary pair, the other
     // category axis is the hidden one of the secondary groups.
-    std::vector<std::string> ids;
-    for (const xml::El& g : plot.children)
-      if (group_kind(g)) {
-        ids = axis_ids(g);
-        break;
-      }
+    const std::vector<std::string> ids = first_group_axis_ids(plot);
     for (const xml::El& a : plot.children) {
       if (a.name != "catAx" && a.name != "dateAx") continue;
       const std::string* id = a.child_val("axId");
