@@ -53,6 +53,32 @@ def patch_sheet(path, edit):
     return run("/usr/bin/python3 " + script + " " + args);
   }
   void open(const std::string& path) { ok(s, "file.open", Json{{"path", path}}.dump()); }
+  // Writes to path a workbook of five numbers in A1:A5 with a data bar as Excel writes it:
+  // the main list's rule pointing to the worksheet extension's, whose "x14:dataBar" element
+  // has the attributes given and automatic ends. Answers what the script printed.
+  std::string excel_data_bar(const std::string& path, const std::string& bar_attrs) {
+    std::ofstream(at("bar_attrs")) << bar_attrs;
+    return python(R"(import sys
+from openpyxl import Workbook
+from openpyxl.formatting.rule import DataBarRule
+wb = Workbook(); ws = wb.active
+for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
+ws.conditional_formatting.add("A1:A5", DataBarRule(start_type="min", end_type="max", color="638EC6"))
+wb.save(sys.argv[1] + ".plain")
+x14 = 'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"'
+bar_id = '<extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" ' + x14 + '><x14:id>{B}</x14:id></ext></extLst></cfRule>'
+ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" ' + x14 + '>'
+       '<x14:conditionalFormattings><x14:conditionalFormatting '
+       'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+       '<x14:cfRule type="dataBar" id="{B}"><x14:dataBar' + open(sys.argv[2]).read() + '>'
+       '<x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/></x14:dataBar></x14:cfRule>'
+       '<xm:sqref>A1:A5</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings>'
+       '</ext></extLst>')
+patch_sheet(sys.argv[1], lambda text: text.replace("</cfRule>", bar_id, 1)
+            .replace("</worksheet>", ext + "</worksheet>"))
+)",
+                  path + " " + at("bar_attrs"));
+  }
   // The icon index of each cell of rows first..last of a column (0-based), or -1 for none.
   std::vector<int> icons(std::uint32_t col, std::uint32_t first, std::uint32_t last) {
     return icons_of(*doc().workbook, col, first, last);
@@ -185,26 +211,7 @@ for rng, rules in ws.conditional_formatting._cf_rules.items():
 // names, finds a conditional-format extension there and no unknown one.
 TEST_F(CfPeers, ASolidDataBarIsSavedInTheExtensionExcelReads) {
   const std::string book = at("solid.xlsx");
-  ASSERT_EQ(python(R"(import sys
-from openpyxl import Workbook
-from openpyxl.formatting.rule import DataBarRule
-wb = Workbook(); ws = wb.active
-for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
-ws.conditional_formatting.add("A1:A5", DataBarRule(start_type="min", end_type="max", color="638EC6"))
-wb.save(sys.argv[1] + ".plain")
-x14 = 'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"'
-bar_id = '<extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" ' + x14 + '><x14:id>{B}</x14:id></ext></extLst></cfRule>'
-ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" ' + x14 + '>'
-       '<x14:conditionalFormattings><x14:conditionalFormatting '
-       'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
-       '<x14:cfRule type="dataBar" id="{B}"><x14:dataBar gradient="0"><x14:cfvo type="autoMin"/>'
-       '<x14:cfvo type="autoMax"/></x14:dataBar></x14:cfRule><xm:sqref>A1:A5</xm:sqref>'
-       '</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>')
-patch_sheet(sys.argv[1], lambda text: text.replace("</cfRule>", bar_id, 1)
-            .replace("</worksheet>", ext + "</worksheet>"))
-)",
-                   book),
-            "");
+  ASSERT_EQ(excel_data_bar(book, " gradient=\"0\""), "");
   open(book);
   const auto bar_of = [](const cellwright_model::workbook::Workbook& wb) {
     cellwright_engine::cf::CfCache cache;
@@ -227,6 +234,48 @@ for m in sorted(set(str(w.message) for w in caught)): print(m)
                                  saved);
   EXPECT_NE(met.find("Conditional Formatting extension is not supported"), std::string::npos)
       << met;
+}
+
+// A data bar as Excel writes every new one: its ends automatic in the worksheet extension
+// (zero or the lowest value, zero or the highest), the lowest and highest value in the main
+// list, which cannot name them. The saved file keeps the automatic ends where Excel reads
+// them, and LibreOffice, reading the saved file, finds them there and writes them again.
+TEST_F(CfPeers, ADataBarOfAutomaticEndsKeepsThemThroughASave) {
+  const std::string book = at("auto.xlsx");
+  ASSERT_EQ(excel_data_bar(book, ""), "");
+  const Json opened = ok(s, "file.open", Json{{"path", book}}.dump());
+  EXPECT_EQ(opened["warnings"], Json::array());
+  const std::string saved = at("saved.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  // The ends of each data bar of a package's first sheet, in the main list and in the
+  // extension the rule points to, as lxml reads them.
+  const std::string kEnds = R"py(import sys, zipfile
+from lxml import etree
+ns = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+      "x14": "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main"}
+sheet = etree.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/sheet1.xml"))
+for rule in sheet.iterfind(".//m:cfRule[@type='dataBar']", ns):
+    ids = rule.xpath(".//x14:id/text()", namespaces=ns)
+    ext = sheet.xpath(".//x14:cfRule[@id=$i]/x14:dataBar/x14:cfvo/@type", namespaces=ns,
+                      i=ids[0] if ids else "")
+    print([c.get("type") for c in rule.iterfind("m:dataBar/m:cfvo", ns)], ext)
+)py";
+  EXPECT_EQ(python(kEnds, saved), "['min', 'max'] ['autoMin', 'autoMax']\n");
+  std::filesystem::create_directory(dir / "lo");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + (dir / "lo").string() + " " + saved + " 2>&1");
+  EXPECT_EQ(python(kEnds, (dir / "lo" / "saved.xlsx").string()),
+            "['min', 'max'] ['autoMin', 'autoMax']\n");
+  // Opened again, the native file keeps them too.
+  const std::string native = at("saved.cwjson");
+  ok(s, "file.saveAs", Json{{"path", native}}.dump());
+  cellwright_engine::Session other;
+  other.new_workbook();
+  ok(other, "file.open", Json{{"path", native}}.dump());
+  const auto& bar = std::get<cellwright_model::features::CfRule::DataBar>(
+      other.active_doc()->workbook->sheets.at(0)->cond_formats.at(0).rule.kind);
+  EXPECT_EQ(bar.min, cellwright_model::features::CfValueKind::auto_min());
+  EXPECT_EQ(bar.max, cellwright_model::features::CfValueKind::auto_max());
 }
 
 // A data bar openpyxl writes with lengths of its own (the whole cell for the longest) is read,

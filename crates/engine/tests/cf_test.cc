@@ -358,6 +358,8 @@ TEST_F(Rules, DataBarsStartAtTheMinimumTheRuleNames) {
       {CfValueKind::of_formula("50"), CfValueKind::max(), {0.1f, 0.55f, 1, 0.1f, 0.1f, 0.1f}},
       // The lowest value measures from zero, as before.
       {CfValueKind::min(), CfValueKind::max(), {0.55f, 0.775f, 1, 0.19f, 0.28f, 0.37f}},
+      // Excel's automatic ends measure positive data from zero as well.
+      {CfValueKind::auto_min(), CfValueKind::auto_max(), {0.55f, 0.775f, 1, 0.19f, 0.28f, 0.37f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.min.kind)));
@@ -811,6 +813,17 @@ TEST(Threshold, KindsOverTheRuleStatistics) {
   EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of_formula("2*3")), 6);
   EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of_formula("1/0")), 0);
   EXPECT_EQ(threshold(wb, 0, 0, 0, RuleStats{}, CfValueKind::of(K::Percentile, 50)), 0);
+  // The automatic ends take in zero: the lowest value when it is below zero, the highest when
+  // it is above.
+  RuleStats negative;
+  negative.numbers = {-30, -5};
+  const std::pair<const RuleStats*, std::pair<double, double>> autos[] = {
+      {&st, {0, 40}}, {&negative, {-30, 0}}, {nullptr, {0, 0}}};
+  for (const auto& [stats, ends] : autos) {
+    const RuleStats& of = stats ? *stats : RuleStats{};
+    EXPECT_EQ(threshold(wb, 0, 0, 0, of, CfValueKind::auto_min()), ends.first);
+    EXPECT_EQ(threshold(wb, 0, 0, 0, of, CfValueKind::auto_max()), ends.second);
+  }
 }
 
 }  // namespace cf_test

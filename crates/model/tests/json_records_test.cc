@@ -285,12 +285,17 @@ TEST(CondFormatJson, Thresholds) {
       {R"({"Min":null})", f::CfValueKind::min()},
       {R"({"Number":50})", f::CfValueKind::of(f::CfValueKind::Kind::Number, 50)},
       {R"({"Formula":"$A$1"})", f::CfValueKind::of_formula("$A$1")},
+      {R"("AutoMin")", f::CfValueKind::auto_min()},
+      {R"("AutoMax")", f::CfValueKind::auto_max()},
   };
   for (const auto& [text, expected] : ok) {
     ASSERT_EQ(rd(text, v), "ok") << text;
     EXPECT_EQ(v, expected);
   }
   EXPECT_EQ(wr(f::CfValueKind::min()), R"("Min")");
+  // A data bar's automatic ends are kept apart from the lowest and highest value.
+  EXPECT_EQ(wr(f::CfValueKind::auto_min()), R"("AutoMin")");
+  EXPECT_EQ(wr(f::CfValueKind::auto_max()), R"("AutoMax")");
   EXPECT_EQ(rd(R"("Number")", v),
             "invalid type: unit variant, expected newtype variant at line 1 column 8");
   EXPECT_EQ(rd(R"({"Min":1})", v), "invalid type: integer `1`, expected unit at line 1 column 8");

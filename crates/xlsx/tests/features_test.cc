@@ -74,7 +74,7 @@ TEST(CondFormats, Rules) {
   ASSERT_EQ(icons.thresholds.size(), 4u);
   EXPECT_EQ(icons.thresholds[0], CfValueKind::of_formula("A1"));
   EXPECT_EQ(icons.thresholds[1], CfValueKind::of(CfValueKind::Kind::Percent, 50));
-  EXPECT_EQ(icons.thresholds[2], CfValueKind::max());
+  EXPECT_EQ(icons.thresholds[2], CfValueKind::auto_max());
   EXPECT_EQ(icons.thresholds[3], CfValueKind::of_formula(""));
   EXPECT_EQ(std::get<CfRule::ContainsText>(cfs[6].rule.kind).text, "ab");
   EXPECT_TRUE(has_warning(r.warnings, "conditional format type \"mystery\" is not supported"));
@@ -98,7 +98,24 @@ TEST(CondFormats, DataBarExtensions) {
   const auto& db = std::get<CfRule::DataBar>(first(plain).cond_formats[0].rule.kind);
   EXPECT_FALSE(db.gradient);
   EXPECT_EQ(db.color, cellwright_model::style::Color::rgb(0x638EC6));
+  // The main list names the lowest and highest value where the extension, which Excel draws,
+  // has its automatic ends.
+  EXPECT_EQ(db.min, CfValueKind::auto_min());
+  EXPECT_EQ(db.max, CfValueKind::auto_max());
   EXPECT_TRUE(plain.warnings.empty());
+  // Ends the extension names in its own form, a formula in an "xm:f" child, are read as well.
+  auto named =
+      one_sheet("", bar +
+                        "<extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting><x14:"
+                        "cfRule type=\"dataBar\" id=\"{ID-1}\"><x14:dataBar><x14:cfvo "
+                        "type=\"num\"><xm:f>2</xm:f></x14:cfvo><x14:cfvo type=\"formula\"><xm:f>"
+                        "$B$1</xm:f></x14:cfvo></x14:dataBar></x14:cfRule>"
+                        "</x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>")
+          .read();
+  const auto& own = std::get<CfRule::DataBar>(first(named).cond_formats[0].rule.kind);
+  EXPECT_TRUE(own.gradient);
+  EXPECT_EQ(own.min, CfValueKind::of(CfValueKind::Kind::Number, 2));
+  EXPECT_EQ(own.max, CfValueKind::of_formula("$B$1"));
   auto extra =
       one_sheet("", bar +
                         "<extLst><ext><x14:conditionalFormattings><x14:conditionalFormatting><x14:"

@@ -424,6 +424,27 @@ TEST(WriteSheet, ConditionalFormats) {
   EXPECT_TRUE(write_check::expat_error(t).empty()) << write_check::expat_error(t);
 }
 
+// Excel's automatic ends have no name in the main list, which gets the lowest and highest
+// value; the extension, which Excel draws from, names them, for a bar with a gradient too.
+TEST(WriteSheet, DataBarsOfAutomaticEndsAreExtended) {
+  using features::CfValueKind;
+  auto w = sheet_of([](workbook::Workbook&, sheet::Sheet& s) {
+    features::CondFormat f;
+    f.ranges = {range("A1:A5")};
+    f.rule.kind = features::CfRule::DataBar{CfValueKind::auto_min(), CfValueKind::auto_max(),
+                                             style::Color::rgb(0x63BE7B), true, true};
+    s.cond_formats.push_back(f);
+  });
+  const std::string& t = w.text;
+  EXPECT_NE(t.find("<cfRule type=\"dataBar\" priority=\"1\"><dataBar><cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FF63BE7B\"/></dataBar><extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:id>{00000000-0000-0000-0000-000000000001}</x14:id></ext></extLst></cfRule>"),
+            std::string::npos)
+      << t;
+  EXPECT_NE(t.find("<x14:cfRule type=\"dataBar\" id=\"{00000000-0000-0000-0000-000000000001}\"><x14:dataBar><x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/></x14:dataBar></x14:cfRule><xm:sqref>A1:A5</xm:sqref>"),
+            std::string::npos)
+      << t;
+  EXPECT_TRUE(write_check::expat_error(t).empty()) << write_check::expat_error(t);
+}
+
 TEST(WriteSheet, CfPrioritiesAndTimePeriods) {
   std::vector<features::CondFormat> f(3);
   f[0].priority = 10;

@@ -98,6 +98,10 @@ double threshold_with(const RuleStats& stats, const CfValueKind& kind, Eval&& ev
       return lo;
     case K::Max:
       return hi;
+    case K::AutoMin:
+      return std::min(lo, 0.0);
+    case K::AutoMax:
+      return std::max(hi, 0.0);
     case K::Number:
       return kind.number;
     case K::Percent:
@@ -1084,10 +1088,12 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
     } else if (const auto* r = std::get_if<rule::DataBar>(&kind)) {
       const RuleStats* st = is_num && !out.data_bar ? with_stats() : nullptr;
       if (st != nullptr) {
-        // Bars of the lowest value measure positive data from zero; a minimum the rule names
-        // (a number, a percent, a percentile or a formula) is where the bars start, as the
-        // user set it, and values at or below it keep the shortest bar, as Excel draws them.
-        const bool named_min = r->min.kind != CfValueKind::Kind::Min;
+        // Bars of the lowest value or of the automatic minimum measure positive data from
+        // zero; a minimum the rule names (a number, a percent, a percentile or a formula) is
+        // where the bars start, as the user set it, and values at or below it keep the
+        // shortest bar, as Excel draws them.
+        const bool named_min =
+            r->min.kind != CfValueKind::Kind::Min && r->min.kind != CfValueKind::Kind::AutoMin;
         double lo = threshold_at(workbook, sheet_index, row, col, *st, r->min);
         if (!named_min) lo = std::min(lo, 0.0);
         const double hi = threshold_at(workbook, sheet_index, row, col, *st, r->max);

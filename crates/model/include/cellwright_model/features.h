@@ -52,14 +52,28 @@ enum class CfOperator : std::uint8_t {
   LessOrEqual
 };
 
-// A threshold of a colour scale, data bar or icon set.
+// A threshold of a colour scale, data bar or icon set. AutoMin and AutoMax are a data bar's
+// automatic ends, which Excel gives every new bar: zero or the lowest value, whichever is
+// lower, and zero or the highest, whichever is higher; they come last so that the kinds saved
+// before them keep their tags.
 struct CfValueKind {
-  enum class Kind : std::uint8_t { Min, Max, Number, Percent, Percentile, Formula };
+  enum class Kind : std::uint8_t {
+    Min,
+    Max,
+    Number,
+    Percent,
+    Percentile,
+    Formula,
+    AutoMin,
+    AutoMax
+  };
   Kind kind = Kind::Min;
   double number = 0;    // Number, Percent, Percentile
   std::string formula;  // Formula
   static CfValueKind min() { return {Kind::Min, 0, {}}; }
   static CfValueKind max() { return {Kind::Max, 0, {}}; }
+  static CfValueKind auto_min() { return {Kind::AutoMin, 0, {}}; }
+  static CfValueKind auto_max() { return {Kind::AutoMax, 0, {}}; }
   static CfValueKind of(Kind k, double n) { return {k, n, {}}; }
   static CfValueKind of_formula(std::string f) { return {Kind::Formula, 0, std::move(f)}; }
   friend bool operator==(const CfValueKind&, const CfValueKind&) = default;

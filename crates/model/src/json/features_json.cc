@@ -43,8 +43,8 @@ namespace {
 constexpr std::array<std::string_view, 8> kOperators = {"Between",        "NotBetween", "Equal",
                                                         "NotEqual",       "Greater",    "Less",
                                                         "GreaterOrEqual", "LessOrEqual"};
-constexpr std::array<std::string_view, 6> kValueKinds = {"Min",     "Max",        "Number",
-                                                         "Percent", "Percentile", "Formula"};
+constexpr std::array<std::string_view, 8> kValueKinds = {
+    "Min", "Max", "Number", "Percent", "Percentile", "Formula", "AutoMin", "AutoMax"};
 constexpr std::array<std::string_view, 18> kRuleTags = {
     "CellIs", "Expression",   "ContainsText", "NotContainsText", "BeginsWith", "EndsWith",
     "Blanks", "NoBlanks",     "Errors",       "NoErrors",        "Duplicate",  "Unique",

@@ -53,8 +53,12 @@ CfValueKind cfvo(const xml::El& el) {
     val = f->text;
   const std::string* type = el.attr("type");
   std::string_view t = type ? std::string_view(*type) : std::string_view("num");
-  if (t == "min" || t == "autoMin") return CfValueKind::min();
-  if (t == "max" || t == "autoMax") return CfValueKind::max();
+  if (t == "min") return CfValueKind::min();
+  if (t == "max") return CfValueKind::max();
+  // Excel's automatic ends (its extension's form) draw other bars than the lowest and highest
+  // value, so they are kept apart from them.
+  if (t == "autoMin") return CfValueKind::auto_min();
+  if (t == "autoMax") return CfValueKind::auto_max();
   if (t == "formula") return CfValueKind::of_formula(fmla::from_file(val));
   auto n = xml::parse_f64(val);
   if (!n) return CfValueKind::of_formula(fmla::from_file(val));
@@ -289,6 +293,12 @@ Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
         continue;
       }
       target->gradient = bar->attr_bool("gradient").value_or(true);
+      // The extension's ends are those Excel draws: the main list, which cannot name the
+      // automatic ends, holds the lowest and highest value in their place.
+      std::vector<CfValueKind> ends;
+      bar->each("cfvo", [&](const xml::El& v) { ends.push_back(cfvo(v)); });
+      if (!ends.empty()) target->min = ends[0];
+      if (ends.size() >= 2) target->max = ends[1];
       if (own_bar_lengths(*bar) && std::find(ctx.cf_own_lengths.begin(), ctx.cf_own_lengths.end(),
                                              *index) == ctx.cf_own_lengths.end()) {
         ctx.dropped.data_bar_lengths += 1;

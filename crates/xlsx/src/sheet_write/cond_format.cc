@@ -1,5 +1,5 @@
 // Conditional formats: one "conditionalFormatting" per format with its rule, every formula
-// made from the rule's parameters, and the 2009 extension of solid data bars.
+// made from the rule's parameters, and the 2009 extension of solid and automatic data bars.
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +46,15 @@ std::string time_period_formula(std::string_view period, const std::string& c) {
   return f + "=TODAY()";
 }
 
+// Whether a data bar needs the 2009 extension: the main list can name neither a solid fill nor
+// the automatic ends, which Excel reads from the extension alone.
+bool extended(const CfRule::DataBar& bar) {
+  const auto automatic = [](const CfValueKind& t) {
+    return t.kind == CfValueKind::Kind::AutoMin || t.kind == CfValueKind::Kind::AutoMax;
+  };
+  return !bar.gradient || automatic(bar.min) || automatic(bar.max);
+}
+
 std::string bar_id(std::uint32_t priority) {
   std::string s = "{00000000-0000-0000-0000-";
   s += detail::hex_upper(priority, 12);
@@ -66,8 +75,13 @@ std::string quote(std::string_view text) {
 
 std::string cfvo_xml(const CfValueKind& t) {
   switch (t.kind) {
-    case CfValueKind::Kind::Min: return "<cfvo type=\"min\"/>";
-    case CfValueKind::Kind::Max: return "<cfvo type=\"max\"/>";
+    // The 2006 list has no automatic ends; Excel writes the lowest and highest value there.
+    case CfValueKind::Kind::Min:
+    case CfValueKind::Kind::AutoMin:
+      return "<cfvo type=\"min\"/>";
+    case CfValueKind::Kind::Max:
+    case CfValueKind::Kind::AutoMax:
+      return "<cfvo type=\"max\"/>";
     case CfValueKind::Kind::Number:
       return "<cfvo type=\"num\" val=\"" + plv_base::number_text::ooxml(t.number) + "\"/>";
     case CfValueKind::Kind::Percent:
@@ -87,6 +101,10 @@ std::string x14_cfvo(const CfValueKind& t) {
   switch (t.kind) {
     case CfValueKind::Kind::Min: return "<x14:cfvo type=\"min\"/>";
     case CfValueKind::Kind::Max: return "<x14:cfvo type=\"max\"/>";
+    case CfValueKind::Kind::AutoMin:
+      return "<x14:cfvo type=\"autoMin\"/>";
+    case CfValueKind::Kind::AutoMax:
+      return "<x14:cfvo type=\"autoMax\"/>";
     case CfValueKind::Kind::Number:
       return with("num", plv_base::number_text::ooxml(t.number));
     case CfValueKind::Kind::Percent:
@@ -187,7 +205,7 @@ std::string cf_rule_xml(const CondFormat& format, std::uint32_t priority, write:
           s += "<color ";
           s += r.color.is_auto() ? std::string("rgb=\"FF638EC6\"") : styles::color_attrs(r.color);
           s += "/></dataBar>";
-          if (!r.gradient) {
+          if (extended(r)) {
             s += "<extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
                  "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:id>";
             s += bar_id(priority);
@@ -243,11 +261,11 @@ std::string cond_formats(const sheet::Sheet& sh, write::Out& out, std::string& e
     if (f.ranges.empty()) continue;
     s += "<conditionalFormatting sqref=\"" + sqref(f.ranges) + "\">" + cf_rule_xml(f, prio[i], out) +
          "</conditionalFormatting>";
-    if (const auto* bar = std::get_if<CfRule::DataBar>(&f.rule.kind); bar && !bar->gradient)
+    if (const auto* bar = std::get_if<CfRule::DataBar>(&f.rule.kind); bar && extended(*bar))
       bars += "<x14:conditionalFormatting><x14:cfRule type=\"dataBar\" id=\"" + bar_id(prio[i]) +
-              "\"><x14:dataBar gradient=\"0\">" + x14_cfvo(bar->min) + x14_cfvo(bar->max) +
-              "</x14:dataBar></x14:cfRule><xm:sqref>" + sqref(f.ranges) +
-              "</xm:sqref></x14:conditionalFormatting>";
+              "\"><x14:dataBar" + (bar->gradient ? "" : " gradient=\"0\"") + ">" +
+              x14_cfvo(bar->min) + x14_cfvo(bar->max) + "</x14:dataBar></x14:cfRule><xm:sqref>" +
+              sqref(f.ranges) + "</xm:sqref></x14:conditionalFormatting>";
   }
   // Excel reads the extension's rules only under this uri of its own; under another it leaves
   // the bars with their gradient.
