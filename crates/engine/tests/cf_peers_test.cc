@@ -79,6 +79,11 @@ patch_sheet(sys.argv[1], lambda text: text.replace("</cfRule>", bar_id, 1)
 )",
                   path + " " + at("bar_attrs"));
   }
+  // The look of one cell of the first sheet (0-based), as a fresh pass gives it.
+  std::optional<cellwright_engine::cf::CfLook> look_at(std::uint32_t row, std::uint32_t col) {
+    cellwright_engine::cf::CfCache cache;
+    return cache.look(*doc().workbook, 0, row, col);
+  }
   // The icon index of each cell of rows first..last of a column (0-based), or -1 for none.
   std::vector<int> icons(std::uint32_t col, std::uint32_t first, std::uint32_t last) {
     return icons_of(*doc().workbook, col, first, last);
@@ -278,6 +283,65 @@ for rule in sheet.iterfind(".//m:cfRule[@type='dataBar']", ns):
   EXPECT_EQ(bar.max, cellwright_model::features::CfValueKind::auto_max());
 }
 
+// A rule whose format is a solid fill naming no colour paints nothing in LibreOffice, which
+// Cellwright's grid follows; the saved file names no colour either, where an automatic one
+// would have LibreOffice paint the cells black.
+TEST_F(CfPeers, ARulesSolidFillOfNoColourIsSavedWithoutOne) {
+  const std::string book = at("uncoloured.xlsx");
+  ASSERT_EQ(python(R"(import sys
+from openpyxl import Workbook
+from openpyxl.styles import Font, PatternFill
+from openpyxl.styles.differential import DifferentialStyle
+from openpyxl.formatting.rule import Rule
+wb = Workbook(); ws = wb.active
+for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
+dxf = DifferentialStyle(font=Font(bold=True), fill=PatternFill(patternType="solid"))
+ws.conditional_formatting.add("A1:A5", Rule(type="expression", formula=["A1>4"], dxf=dxf))
+wb.save(sys.argv[1])
+)",
+                   book),
+            "");
+  open(book);
+  const auto look = look_at(1, 0);
+  ASSERT_TRUE(look && look->style);
+  cellwright_model::style::Style own;
+  cellwright_engine::cf::lay_over(own, *look->style);
+  EXPECT_EQ(own.fill.pattern, cellwright_model::style::PatternType::None);
+  EXPECT_TRUE(own.font.bold);
+  const std::string saved = at("saved.xlsx");
+  ok(s, "file.saveAs", Json{{"path", saved}}.dump());
+  EXPECT_EQ(python(R"py(import sys, zipfile
+from lxml import etree
+m = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+styles = etree.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/styles.xml"))
+for fill in styles.iter(m + "dxf"):
+    for p in fill.iter(m + "patternFill"):
+        print(p.get("patternType"), [c.tag.replace(m, "") for c in p])
+)py",
+                   saved),
+            "solid []\n");
+  std::filesystem::create_directory(dir / "lo");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+      " --headless --convert-to ods --outdir " + (dir / "lo").string() + " " + saved + " 2>&1");
+  // The background of the cell style LibreOffice made of the rule's format.
+  EXPECT_EQ(python(R"py(import sys, zipfile
+from lxml import etree
+ods = zipfile.ZipFile(sys.argv[1])
+ns = {"calcext": "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0",
+      "style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+      "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"}
+content = etree.fromstring(ods.read("content.xml"))
+styles = etree.fromstring(ods.read("styles.xml"))
+for name in content.xpath("//calcext:condition/@calcext:apply-style-name", namespaces=ns):
+    found = styles.xpath("//style:style[@style:display-name=$n or @style:name=$n]", namespaces=ns, n=name)
+    back = found[0].xpath("style:table-cell-properties/@fo:background-color", namespaces=ns)
+    bold = found[0].xpath("style:text-properties/@fo:font-weight", namespaces=ns)
+    print(back or "no background", bold)
+)py",
+                   (dir / "lo" / "saved.ods").string()),
+            "no background ['bold']\n");
+}
+
 // A data bar openpyxl writes with lengths of its own (the whole cell for the longest) is read,
 // and the save names what the saved bar lacks; reopened by openpyxl, the rule is there with
 // the lengths every bar falls back to.
@@ -295,8 +359,7 @@ wb.save(sys.argv[1])
                    book),
             "");
   open(book);
-  cellwright_engine::cf::CfCache cache;
-  const auto look = cache.look(*doc().workbook, 0, 3, 0);
+  const auto look = look_at(3, 0);
   ASSERT_TRUE(look && look->data_bar);
   const Json saved = ok(s, "file.saveAs", Json{{"path", at("saved.xlsx")}}.dump());
   ASSERT_TRUE(saved.contains("warnings")) << saved.dump();

@@ -118,6 +118,33 @@ TEST_F(Rules, LaterRulesFillInWhatEarlierOnesLeft) {
   EXPECT_EQ(s.fill.fg, Color::rgb(0x0000FF));
 }
 
+// A rule's solid fill that names no colour paints nothing, as Excel and LibreOffice draw it:
+// the cell keeps its own fill, and a later rule's fill or colour scale is the one drawn.
+TEST_F(Rules, ASolidFillOfNoColourLeavesTheCellsFill) {
+  column("A1", {1, 5, 10});
+  Style uncoloured;
+  uncoloured.fill.pattern = PatternType::Solid;
+  uncoloured.font.bold = true;
+  add("A1:A3", cell_is(CfOperator::Greater, "0", {}, uncoloured), 1);
+  Style own = filled(0xFFFF00);
+  lay_over(own, *at("A1")->style);
+  EXPECT_EQ(own.fill, filled(0xFFFF00).fill);
+  EXPECT_TRUE(own.font.bold);
+  add("A1:A3", cell_is(CfOperator::Greater, "4", {}, filled(0x0000FF)), 2);
+  add("A1:A3",
+      rule::ColorScale{
+          {{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}},
+      3);
+  CfCache fresh(kSaturday);
+  const auto five = fresh.look(wb, 0, 1, 0);
+  ASSERT_TRUE(five && five->style);
+  EXPECT_EQ(five->style->fill.fg, Color::rgb(0x0000FF));
+  EXPECT_FALSE(five->fill);
+  const auto one = fresh.look(wb, 0, 0, 0);
+  ASSERT_TRUE(one && one->fill);
+  EXPECT_EQ(*one->fill, (Rgb8{0, 0, 0}));
+}
+
 // A fill is decided by the first rule that gives one, a colour scale among them: a rule above
 // the scale keeps its own fill, one that sets only the font colour leaves the scale's fill.
 TEST_F(Rules, AFillOfAnEarlierRuleWinsOverALaterColourScale) {

@@ -454,7 +454,10 @@ TEST(WriteStyles, CellFormatsAndDifferentialFormats) {
   red.fill.fg = style::Color::rgb(0xFF0000);
   style::Style big;
   big.font.size = 20;
-  auto out = cellwright_xlsx::styles::write_styles(wb, {red, big}, {"0.0000"});
+  // A solid fill that names no colour, as read from a rule's format, names none when written.
+  style::Style uncoloured;
+  uncoloured.fill.pattern = style::PatternType::Solid;
+  auto out = cellwright_xlsx::styles::write_styles(wb, {red, big, uncoloured}, {"0.0000"});
   const std::string& s = out.text;
   EXPECT_NE(s.find("<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"&quot;$&quot;#,##0_);\\(&quot;$&quot;#,##0\\)\"/><numFmt numFmtId=\"165\" formatCode=\"0.000\"/><numFmt numFmtId=\"166\" formatCode=\"0.0000\"/></numFmts>"),
             std::string::npos)
@@ -465,8 +468,9 @@ TEST(WriteStyles, CellFormatsAndDifferentialFormats) {
   EXPECT_NE(s.find("xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\" hidden=\"0\"/></xf>"), std::string::npos);
   EXPECT_NE(s.find("<font><sz val=\"10.5\"/><color theme=\"4\" tint=\"0.4\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"), std::string::npos);
   EXPECT_NE(s.find("<alignment textRotation=\"135\"/>"), std::string::npos);
-  EXPECT_NE(s.find("<dxfs count=\"2\"><dxf><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf><dxf></dxf></dxfs>"),
-            std::string::npos);
+  EXPECT_NE(s.find("<dxfs count=\"3\"><dxf><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf><dxf></dxf><dxf><fill><patternFill patternType=\"solid\"/></fill></dxf></dxfs>"),
+            std::string::npos)
+      << s;
   EXPECT_EQ(out.custom.at("0.0000"), 166u);
   EXPECT_EQ(out.custom.count("0.00%"), 0u);
   EXPECT_TRUE(write_check::expat_error(s).empty());

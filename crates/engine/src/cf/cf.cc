@@ -128,9 +128,16 @@ double threshold_with(const RuleStats& stats, const CfValueKind& kind, Eval&& ev
 
 const Style* style_of(const CfRule& r) { return r.style(); }
 
+// Whether a rule's fill paints the cell: a solid fill that names no colour leaves the cell as
+// it is, as Excel and LibreOffice draw it.
+bool paints(const cellwright_model::style::Fill& f) {
+  if (f.pattern == PatternType::None) return false;
+  return f.pattern != PatternType::Solid || !f.fg.is_auto();
+}
+
 // Step 6: a later matching rule fills in only what the earlier ones left unset.
 void combine(Style& into, const Style& s) {
-  if (into.fill.pattern == PatternType::None) into.fill = s.fill;
+  if (!paints(into.fill)) into.fill = s.fill;
   if (into.font.color.is_auto()) into.font.color = s.font.color;
   into.font.bold = into.font.bold || s.font.bold;
   into.font.italic = into.font.italic || s.font.italic;
@@ -1061,7 +1068,7 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
       hit = is_num && in_period(r->period, v, today_, workbook.date_system);
     } else if (const auto* r = std::get_if<rule::ColorScale>(&kind)) {
       // A fill an earlier rule gave stays, as the first scale's stays over later ones.
-      const bool filled = out.fill || (out.style && out.style->fill.pattern != PatternType::None);
+      const bool filled = out.fill || (out.style && paints(out.style->fill));
       const RuleStats* st = is_num && !filled ? with_stats() : nullptr;
       if (st != nullptr) {
         const auto at = [&](std::size_t i) {
@@ -1158,7 +1165,7 @@ std::optional<CfLook> CfCache::look_at(const Workbook& workbook, std::size_t she
 
 void lay_over(Style& st, const Style& rs) {
   using cellwright_model::style::BorderStyle;
-  if (rs.fill.pattern != cellwright_model::style::PatternType::None) st.fill = rs.fill;
+  if (paints(rs.fill)) st.fill = rs.fill;
   if (!rs.font.color.is_auto()) st.font.color = rs.font.color;
   st.font.bold = st.font.bold || rs.font.bold;
   st.font.italic = st.font.italic || rs.font.italic;

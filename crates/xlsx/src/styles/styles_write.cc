@@ -168,6 +168,10 @@ std::string fill_xml(const Fill& f, bool differential) {
     return s + "</gradientFill></fill>";
   }
   if (f.pattern == PatternType::None) return "<fill><patternFill patternType=\"none\"/></fill>";
+  // A rule's solid fill that names no colour is written as it was read, without one: an
+  // automatic colour in its place would paint the cells black.
+  if (differential && f.pattern == PatternType::Solid && f.fg.is_auto())
+    return "<fill><patternFill patternType=\"solid\"/></fill>";
   if (differential && f.pattern == PatternType::Solid) {
     std::string a = color_attrs(f.fg);
     return "<fill><patternFill patternType=\"solid\"><fgColor " + a + "/><bgColor " + a +
