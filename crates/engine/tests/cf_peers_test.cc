@@ -283,10 +283,11 @@ for rule in sheet.iterfind(".//m:cfRule[@type='dataBar']", ns):
   EXPECT_EQ(bar.max, cellwright_model::features::CfValueKind::auto_max());
 }
 
-// A rule whose format is a solid fill naming no colour paints nothing in LibreOffice, which
-// Cellwright's grid follows; the saved file names no colour either, where an automatic one
-// would have LibreOffice paint the cells black.
-TEST_F(CfPeers, ARulesSolidFillOfNoColourIsSavedWithoutOne) {
+// The colours a rule's fill names are the ones LibreOffice paints. A solid fill naming none
+// paints nothing, which Cellwright's grid follows; the saved file names no colour where the
+// opened one named none, as an automatic colour there would have LibreOffice paint the cells
+// black, and LibreOffice draws each rule's cells of the saved file as those of the opened one.
+TEST_F(CfPeers, ARulesFillKeepsTheColoursItNamesAndNoOthers) {
   const std::string book = at("uncoloured.xlsx");
   ASSERT_EQ(python(R"(import sys
 from openpyxl import Workbook
@@ -294,9 +295,12 @@ from openpyxl.styles import Font, PatternFill
 from openpyxl.styles.differential import DifferentialStyle
 from openpyxl.formatting.rule import Rule
 wb = Workbook(); ws = wb.active
-for i, v in enumerate([3, 8, 5, 12, 1], 1): ws.cell(row=i, column=1, value=v)
-dxf = DifferentialStyle(font=Font(bold=True), fill=PatternFill(patternType="solid"))
-ws.conditional_formatting.add("A1:A5", Rule(type="expression", formula=["A1>4"], dxf=dxf))
+fills = {"A": PatternFill(patternType="solid"), "B": PatternFill(patternType="lightGray", fgColor="FF0000"),
+         "C": PatternFill(patternType="lightUp")}
+for col, fill in fills.items():
+    for i, v in enumerate([3, 8, 5, 12, 1], 1): ws[col + str(i)] = v
+    dxf = DifferentialStyle(font=Font(bold=True), fill=fill)
+    ws.conditional_formatting.add(col + "1:" + col + "5", Rule(type="expression", formula=[col + "1>4"], dxf=dxf))
 wb.save(sys.argv[1])
 )",
                    book),
@@ -319,12 +323,15 @@ for fill in styles.iter(m + "dxf"):
         print(p.get("patternType"), [c.tag.replace(m, "") for c in p])
 )py",
                    saved),
-            "solid []\n");
-  std::filesystem::create_directory(dir / "lo");
-  run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
-      " --headless --convert-to ods --outdir " + (dir / "lo").string() + " " + saved + " 2>&1");
-  // The background of the cell style LibreOffice made of the rule's format.
-  EXPECT_EQ(python(R"py(import sys, zipfile
+            "solid []\nlightGray ['fgColor']\nlightUp []\n");
+  // Each rule's range with the background and weight of the cell style LibreOffice made of
+  // its format.
+  const auto painted = [&](const std::string& xlsx) {
+    const std::filesystem::path out = dir / ("lo_" + std::filesystem::path(xlsx).stem().string());
+    std::filesystem::create_directory(out);
+    run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+        " --headless --convert-to ods --outdir " + out.string() + " " + xlsx + " 2>&1");
+    return python(R"py(import sys, zipfile
 from lxml import etree
 ods = zipfile.ZipFile(sys.argv[1])
 ns = {"calcext": "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0",
@@ -332,14 +339,18 @@ ns = {"calcext": "urn:org:documentfoundation:names:experimental:calc:xmlns:calce
       "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"}
 content = etree.fromstring(ods.read("content.xml"))
 styles = etree.fromstring(ods.read("styles.xml"))
-for name in content.xpath("//calcext:condition/@calcext:apply-style-name", namespaces=ns):
+for cf in content.iterfind(".//calcext:conditional-format", ns):
+    name = cf.find("calcext:condition", ns).get("{%s}apply-style-name" % ns["calcext"])
     found = styles.xpath("//style:style[@style:display-name=$n or @style:name=$n]", namespaces=ns, n=name)
     back = found[0].xpath("style:table-cell-properties/@fo:background-color", namespaces=ns)
     bold = found[0].xpath("style:text-properties/@fo:font-weight", namespaces=ns)
-    print(back or "no background", bold)
+    print(cf.get("{%s}target-range-address" % ns["calcext"]), back or "no background", bold)
 )py",
-                   (dir / "lo" / "saved.ods").string()),
-            "no background ['bold']\n");
+                  (out / (std::filesystem::path(xlsx).stem().string() + ".ods")).string());
+  };
+  const std::string opened = painted(book);
+  EXPECT_NE(opened.find("A1:Sheet.A5 no background ['bold']"), std::string::npos) << opened;
+  EXPECT_EQ(painted(saved), opened);
 }
 
 // A data bar openpyxl writes with lengths of its own (the whole cell for the longest) is read,

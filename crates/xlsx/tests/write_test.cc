@@ -454,10 +454,14 @@ TEST(WriteStyles, CellFormatsAndDifferentialFormats) {
   red.fill.fg = style::Color::rgb(0xFF0000);
   style::Style big;
   big.font.size = 20;
-  // A solid fill that names no colour, as read from a rule's format, names none when written.
+  // A rule's fill names, when written, only the colours it was read with.
   style::Style uncoloured;
   uncoloured.fill.pattern = style::PatternType::Solid;
-  auto out = cellwright_xlsx::styles::write_styles(wb, {red, big, uncoloured}, {"0.0000"});
+  style::Style dotted;
+  dotted.fill.pattern = style::PatternType::Gray25;
+  dotted.fill.fg = style::Color::rgb(0xFF0000);
+  auto out =
+      cellwright_xlsx::styles::write_styles(wb, {red, big, uncoloured, dotted}, {"0.0000"});
   const std::string& s = out.text;
   EXPECT_NE(s.find("<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"&quot;$&quot;#,##0_);\\(&quot;$&quot;#,##0\\)\"/><numFmt numFmtId=\"165\" formatCode=\"0.000\"/><numFmt numFmtId=\"166\" formatCode=\"0.0000\"/></numFmts>"),
             std::string::npos)
@@ -468,7 +472,7 @@ TEST(WriteStyles, CellFormatsAndDifferentialFormats) {
   EXPECT_NE(s.find("xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\" hidden=\"0\"/></xf>"), std::string::npos);
   EXPECT_NE(s.find("<font><sz val=\"10.5\"/><color theme=\"4\" tint=\"0.4\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"), std::string::npos);
   EXPECT_NE(s.find("<alignment textRotation=\"135\"/>"), std::string::npos);
-  EXPECT_NE(s.find("<dxfs count=\"3\"><dxf><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf><dxf></dxf><dxf><fill><patternFill patternType=\"solid\"/></fill></dxf></dxfs>"),
+  EXPECT_NE(s.find("<dxfs count=\"4\"><dxf><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf><dxf></dxf><dxf><fill><patternFill patternType=\"solid\"/></fill></dxf><dxf><fill><patternFill patternType=\"lightGray\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf></dxfs>"),
             std::string::npos)
       << s;
   EXPECT_EQ(out.custom.at("0.0000"), 166u);

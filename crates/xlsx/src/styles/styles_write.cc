@@ -168,8 +168,8 @@ std::string fill_xml(const Fill& f, bool differential) {
     return s + "</gradientFill></fill>";
   }
   if (f.pattern == PatternType::None) return "<fill><patternFill patternType=\"none\"/></fill>";
-  // A rule's solid fill that names no colour is written as it was read, without one: an
-  // automatic colour in its place would paint the cells black.
+  // A rule's format names only the colours it was read with: an automatic colour written in
+  // its place (auto or the system's index 64) paints the cells black.
   if (differential && f.pattern == PatternType::Solid && f.fg.is_auto())
     return "<fill><patternFill patternType=\"solid\"/></fill>";
   if (differential && f.pattern == PatternType::Solid) {
@@ -178,6 +178,11 @@ std::string fill_xml(const Fill& f, bool differential) {
            "/></patternFill></fill>";
   }
   std::string s = "<fill><patternFill patternType=\"" + std::string(pattern_keyword(f.pattern)) + "\">";
+  if (differential) {
+    if (!f.fg.is_auto()) s += "<fgColor " + color_attrs(f.fg) + "/>";
+    if (!f.bg.is_auto()) s += "<bgColor " + color_attrs(f.bg) + "/>";
+    return s + "</patternFill></fill>";
+  }
   if (!f.fg.is_auto())
     s += "<fgColor " + color_attrs(f.fg) + "/>";
   else if (f.pattern != PatternType::Gray125)
