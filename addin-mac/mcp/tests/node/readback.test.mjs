@@ -831,6 +831,33 @@ test("get_chart_state reads back a pie's slices as drawn after a type change and
   assert.deepEqual(wrong, []);
 });
 
+// A waterfall's total column holds no value of its own: the pie made from
+// it drew a legend entry in the total's colour beside no slice. Now the
+// slide shows a slice and a legend entry for every step and none for the
+// total, and the state reads back just those.
+test("a pie made from a waterfall draws nothing for its total", { skip }, async () => {
+  const sample = "waterfall-bridge";
+  const id = `e${SAMPLES.indexOf(sample)}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  // Every step rising, so that each one has a slice.
+  const rising = JSON.parse(JSON.stringify(original));
+  rising.seriesData[1] = rising.seriesData[1].map((v) => (typeof v === "number" ? Math.abs(v) : v));
+  await ok("set_chart_data", { chart_ref: ref, chart_data: rising });
+  const steps = rising.seriesData[0].slice(1, -1);
+  const made = await ok("edit_chart", { chart_ref: ref, type: "pie" });
+  assert.equal(made.status, "applied");
+  await ok("set_chart_furniture", { chart_ref: ref, legend: true, dataLabels: true });
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  const shapes = slideShapes(id);
+  assert.deepEqual(mismatches(`${sample} made a pie`, state, shapes), []);
+  assert.deepEqual(state.legend.entries.map((e) => e.text), steps);
+  assert.deepEqual(state.series.filter((one) => one.drawnAs === "slice").map((one) => one.name), steps);
+  assert.equal(shapes.filter((one) => /^slice-\d+$/.test(one.name)).length, steps.length);
+  assert.deepEqual(shapes.filter((one) => /^legendText-/.test(one.name)).map((one) => one.text).sort(), [...steps].sort());
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+});
+
 // A bar Mekko whose width row holds a width below 0 draws no column for it,
 // nor its category label or total: the labels on the slide each stand under
 // their own column and read back as drawn, the bubble sample made a bar
