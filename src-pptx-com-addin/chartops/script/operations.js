@@ -1094,11 +1094,6 @@ function annotationEntry(doc, args, existing) {
   const cat = (v) => categoryIndex(doc, typeof v === 'string' ? v : undefined, Number.isInteger(v) ? v : undefined, what);
   const series = (name, index) => (name === undefined && index === undefined ? undefined : seriesIndex(doc, name, index, what));
   if (kind === 'cagr' || kind === 'differenceArrow') {
-    // An upright line chart draws no CAGR arrow (it has no columns to stand
-    // one on): one answered as applied would never show on the slide.
-    if (kind === 'cagr' && doc.chartType === 'line' && doc.orientation !== 'horizontal') {
-      refuse(`${what}: a line chart draws no cagr arrows; a differenceArrow between the two categories stands on the line's points and reads its change.`);
-    }
     if (hasStart) e.start = cat(args.startCategory);
     if (hasEnd) e.end = cat(args.endCategory);
     if (!existing && (e.start === undefined || e.end === undefined)) refuse(`${what}: a ${kind} needs startCategory and endCategory.`);

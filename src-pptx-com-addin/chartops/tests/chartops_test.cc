@@ -158,7 +158,7 @@ TEST(Script, StarterTemplatesAreEveryRecipeAtSlideSize) {
 TEST(Script, SeedFixesTheIdentifiers) {
   plv_json::Value doc = *plv_pptx_engine::document::document_for("line");
   plv_json::Value args =
-      parse(R"({"action": "add", "kind": "differenceArrow", "startCategory": 0, "endCategory": 3})");
+      parse(R"({"action": "add", "kind": "cagr", "startCategory": 0, "endCategory": 3})");
   auto id_of = [&](std::optional<std::string> seed) {
     auto r = plv_pptx_chartops::run_seeded(seed, "manage_annotations", doc, args);
     return plv_json::dump(ok(r).result["id"]);

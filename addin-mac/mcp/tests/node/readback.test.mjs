@@ -726,15 +726,15 @@ test("a difference arrow on a line chart stands on the line's points", { skip },
 });
 
 // An upright line chart draws no CAGR arrow: one asked of it is refused with
-// the arrow that reads a line's change, and the chart stays as it was; it
-// was answered as applied and stood nowhere on the slide.
+// the arrow that reads a line's change, and the chart, and what the agent
+// reads back of it, stay as they were.
 test("a cagr asked of a line chart is refused and nothing changes", { skip }, async () => {
   const id = `e${SAMPLES.indexOf("line-users")}`;
   const ref = "pptcom:" + id;
   const before = await ok("get_chart_state", { chart_ref: ref });
   const asked = await client.callTool({ name: "manage_annotations", arguments: { chart_ref: ref, action: "add", kind: "cagr", startCategory: 0, endCategory: 2 } });
   assert.equal(asked.isError, true, textOf(asked));
-  assert.match(textOf(asked), /a line chart draws no cagr arrows; a differenceArrow between the two categories/);
+  assert.match(textOf(asked), /^chart_op_refused: manage_annotations: a line chart draws no cagr; add a differenceArrow/);
   const after = await ok("get_chart_state", { chart_ref: ref });
   assert.deepEqual(after, before);
   assert.deepEqual(mismatches("line-users after a cagr", after, slideShapes(id)), []);

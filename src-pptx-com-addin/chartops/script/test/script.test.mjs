@@ -434,33 +434,6 @@ test('style_series refuses a look the series is not drawn with', () => {
   }
 });
 
-// An upright line chart draws no CAGR arrow: one answered as added stood in
-// the document and nowhere on the slide. It is refused with the arrow that
-// does read a line's change; a lying line chart, a combo's lines and bars
-// keep taking one.
-test('manage_annotations refuses a cagr on an upright line chart', () => {
-  const line = templateDocument('line');
-  const lying = Object.assign(templateDocument('line'), { orientation: 'horizontal' });
-  const cases = [
-    [line, { action: 'add', kind: 'cagr', startCategory: 0, endCategory: 2 }, /a line chart draws no cagr arrows; a differenceArrow/],
-    [line, { action: 'add', kind: 'differenceArrow', startCategory: 0, endCategory: 2 }, null],
-    [lying, { action: 'add', kind: 'cagr', startCategory: 0, endCategory: 2 }, null],
-    [templateDocument('combo'), { action: 'add', kind: 'cagr', startCategory: 0, endCategory: 2 }, null],
-    [templateDocument('stackedBar'), { action: 'add', kind: 'cagr', startCategory: 0, endCategory: 2 }, null],
-  ];
-  for (const [doc, args, refusal] of cases) {
-    const out = call('manage_annotations', doc, args);
-    const what = `${doc.chartType} ${doc.orientation} ${args.kind}`;
-    if (refusal === null) assert.equal(Object.keys(out.chartData.annotations[args.kind === 'cagr' ? 'cagrs' : 'differenceArrows']).length, 1, what);
-    else assert.match(out.error, refusal, what);
-  }
-  // A CAGR arrow the document already holds (the chart was made a line
-  // chart) takes no update either, while it can still be removed.
-  const held = Object.assign(templateDocument('line'), { annotations: { cagrs: { c: { start: 0, end: 2 } } } });
-  assert.match(call('manage_annotations', held, { action: 'update', id: 'c', endCategory: 1 }).error, /draws no cagr arrows/);
-  assert.deepEqual(call('manage_annotations', held, { action: 'remove', id: 'c' }).result, { id: 'c', removed: true });
-});
-
 // A waterfall's total column holds a placeholder, not a value: a pie made of
 // the waterfall drew a legend entry (and with a value there, a slice) for
 // it. Its cell is emptied and its legend entry switched off; the first
