@@ -217,13 +217,13 @@ function opEdit(doc, args) {
       else kept.orientation = fresh.orientation;
     }
     if (fresh.chartType !== doc.chartType) resetForNewType(kept, fresh.chartType);
-    // The grid is rewritten in the new kind's layout unless the call gives
-    // the whole data, so that categories given alone relabel these series.
     // A waterfall's total column stands as high as the running sum: its
     // cell is a placeholder, not a value. A pie made of it draws the total
     // as no slice and, its cell emptied and its entry off, no legend entry
     // either (the first column is the start, a value of its own).
     const totals = doc.chartType === 'waterfall' && isPie(args.type) ? waterfallTotals(doc, data.categories.length) : [];
+    // The grid is rewritten in the new kind's layout unless the call gives
+    // the whole data, so that categories given alone relabel these series.
     if (args.categories === undefined || args.series === undefined) {
       const fitted = fittedSeries(args.type, data.series.map((one) => Object.assign({}, one, { values: one.values.map((v, i) => (totals.includes(i) ? null : v)) })), data.categories.length);
       kept.seriesData = gridOf(args.type, readData(args.type, data.cells, fitted.series, true));
