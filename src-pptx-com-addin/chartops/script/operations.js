@@ -217,11 +217,20 @@ function opEdit(doc, args) {
       else kept.orientation = fresh.orientation;
     }
     if (fresh.chartType !== doc.chartType) resetForNewType(kept, fresh.chartType);
+    // A waterfall's total column stands as high as the running sum: its
+    // cell is a placeholder, not a value. A pie made of it draws the total
+    // as no slice and, its cell emptied and its entry off, no legend entry
+    // either (the first column is the start, a value of its own).
+    const totals = doc.chartType === 'waterfall' && isPie(args.type) ? waterfallTotals(doc, data.categories.length) : [];
     // The grid is rewritten in the new kind's layout unless the call gives
     // the whole data, so that categories given alone relabel these series.
     if (args.categories === undefined || args.series === undefined) {
-      const fitted = fittedSeries(args.type, data.series, data.categories.length);
+      const fitted = fittedSeries(args.type, data.series.map((one) => Object.assign({}, one, { values: one.values.map((v, i) => (totals.includes(i) ? null : v)) })), data.categories.length);
       kept.seriesData = gridOf(args.type, readData(args.type, data.cells, fitted.series, true));
+      if (totals.length > 0) {
+        const shown = objectAt(objectAt(kept, 'legend'), 'itemVisibility');
+        for (const i of totals) shown[String(i)] = false;
+      }
       const groups = pointGroups(doc);
       if (isScatter(args.type)) keepPointGroups(kept.seriesData, groups);
       // Series given with the type are the ones asked for; otherwise the
@@ -229,7 +238,7 @@ function opEdit(doc, args) {
       // of the values kept.
       if (args.series === undefined) {
         const labels = Array.isArray(args.categories) ? args.categories.map(String) : data.categories;
-        Object.assign(report, fittingNote(args.type, fitted, labels, isScatter(args.type) ? [] : lostGroups(doc, groups)));
+        Object.assign(report, fittingNote(args.type, fitted, labels, isScatter(args.type) ? [] : lostGroups(doc, groups), totals));
       }
     }
     // The arrows join columns of the old type's own geometry: a type change
@@ -359,7 +368,7 @@ function lostGroups(doc, groups) {
 }
 
 // What a bar Mekko or a scatter chart draws of the values kept for it.
-function drawnNotes(type, series, categories) {
+function drawnNotes(type, series, categories, totals = []) {
   const at = (ok) => categories.filter((_, i) => !ok(i));
   const they = (names) => (names.length === 1 ? 'its width' : 'their widths');
   if (type === 'barMekko' && series.length > 1) {
@@ -371,8 +380,11 @@ function drawnNotes(type, series, categories) {
     if (none.length > 0) return [`a barMekko chart draws no column for ${namesText(none)}: ${they(none)} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} below 0 or empty, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
   }
   if (isPie(type) && series.length > 0) {
-    const none = at((i) => isNumber(series[0].values[i]) && series[0].values[i] > 0);
-    if (none.length > 0) return [`a ${type} chart draws no slice for ${namesText(none)}: ${none.length === 1 ? 'its value' : 'their values'} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} not above 0, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
+    const none = at((i) => totals.includes(i) || (isNumber(series[0].values[i]) && series[0].values[i] > 0));
+    const sums = totals.map((i) => categories[i]);
+    const left = sums.length > 0 ? [`a ${type} chart draws no slice and no legend entry for the waterfall's ${sums.length === 1 ? 'total' : 'totals'} ${namesText(sums)}: a total has no value of its own.`] : [];
+    if (none.length > 0) return [...left, `a ${type} chart draws no slice for ${namesText(none)}: ${none.length === 1 ? 'its value' : 'their values'} in ${quoted(series[0].name)} ${none.length === 1 ? 'is' : 'are'} not above 0, and ${none.length === 1 ? 'is' : 'are'} kept so.`];
+    return left;
   }
   if (isScatter(type) && series.length > 1) {
     const none = at((i) => isNumber(series[0].values[i]) && isNumber(series[1].values[i]));
@@ -381,8 +393,16 @@ function drawnNotes(type, series, categories) {
   return [];
 }
 
+// The columns of a waterfall after its first that stand as totals.
+function waterfallTotals(doc, count) {
+  const columns = isObject(doc.waterfall) && isObject(doc.waterfall.columns) ? doc.waterfall.columns : {};
+  const out = [];
+  for (let i = 1; i < count; i++) if (isObject(columns[String(i)]) && columns[String(i)].isTotal === true) out.push(i);
+  return out;
+}
+
 // What the answer of a type change says about the series the chart shows.
-function fittingNote(type, fitted, categories, groups) {
+function fittingNote(type, fitted, categories, groups, totals = []) {
   const shown = fitted.series.map((s) => s.name);
   const room = SERIES_ROOM[type] || `${shown.length} series`;
   const out = {};
@@ -398,7 +418,7 @@ function fittingNote(type, fitted, categories, groups) {
   if (type === 'barMekko' && shown.length > 1) {
     notes.push(`a barMekko chart takes its first series, ${quoted(shown[0])}, as the column widths and stacks ${namesText(shown.slice(1))}.`);
   }
-  notes.push(...drawnNotes(type, fitted.series, categories));
+  notes.push(...drawnNotes(type, fitted.series, categories, totals));
   if (groups.length > 0) notes.push(`a ${type} chart has no point groups, so the ${groups.length === 1 ? 'group' : 'groups'} ${namesText(groups)} of the points ${are(groups)} not kept.`);
   if (notes.length > 0) out.note = notes.join(' ');
   return out;

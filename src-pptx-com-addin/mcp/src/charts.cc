@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -259,7 +260,9 @@ std::vector<tools::Spec> specs() {
                      "shows it; a waterfall's total column with its color), data labels "
                      "(series, category, text as drawn; a waterfall's floating columns among "
                      "them), axes (side, tick labels left to right and "
-                     "bottom to top, title, gridlines, a value axis's min and max), annotations "
+                     "bottom to top, title, gridlines, a value axis's min and max), axis breaks "
+                     "(each break drawn: id, domainStart, domainEnd, gapPixels, style, "
+                     "coverageMode), annotations "
                      "(kind, from, to, label text as drawn), text boxes (id, text), a bubble "
                      "chart's size key (title, labels; null when none is drawn) and direct labels "
                      "at the lines' ends (series, label). "
@@ -797,6 +800,7 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
   state["textBoxes"] = Value::array();
   state["directLabels"] = Value::array();
   state["sizeKey"] = Value();
+  state["axisBreaks"] = Value::array();
   if (state["legend"].is_object()) state["legend"]["entries"] = Value::array();
   const auto chart = plv_pptx_engine::model::load_chart(document);
   if (!chart) return;
@@ -1029,6 +1033,59 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     key["labels"] = std::move(labels);
     if (drawn) state["sizeKey"] = std::move(key);
   }
+  // The breaks cut out of the value axis, each as the tool sets one and
+  // as it stands: the span it cuts, its gap, style and coverage, and the
+  // id of the entry it was drawn from. Only the breaks with a mark on the
+  // slide count: the layout drops one beyond the axis or over a bar's end.
+  Value breaks = Value::array();
+  if (scene && !chart->pie) {
+    std::set<std::size_t> marked;
+    for (const auto& e : scene->elements) {
+      if (!e.visible || !e.id.starts_with("axisBreak-")) continue;
+      const std::string_view rest = std::string_view(e.id).substr(10);
+      if (const auto k = index_text(rest.substr(0, rest.find('-')))) marked.insert(*k);
+    }
+    const auto cuts = marked.empty() ? std::vector<shown::Cut>{} : shown::value_breaks(document);
+    const Value* entries = nullptr;
+    if (const Value* axes = member(document, "axes"); axes && axes->is_object()) {
+      for (const char* side : {"left", "bottom", "right", "top"}) {
+        const Value* axis = member(*axes, side);
+        if (axis && string_or(*axis, "id") == "primaryRange") {
+          entries = member(*axis, "breaks");
+          break;
+        }
+      }
+    }
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+      if (!marked.contains(k)) continue;
+      // The entry the drawing takes the mark's look from: the first whose
+      // span holds the cut.
+      const Value* from = nullptr;
+      for (std::size_t i = 0; entries && entries->is_array() && i < entries->size(); ++i) {
+        const Value& entry = (*entries)[i];
+        const Value* a = member(entry, "domainStart");
+        const Value* b = member(entry, "domainEnd");
+        if (a && b && a->is_number() && b->is_number() && a->get<double>() <= cuts[k].start &&
+            b->get<double>() >= cuts[k].end) {
+          from = &entry;
+          break;
+        }
+      }
+      Value one = Value::object();
+      one["id"] = from ? copy_or_null(*from, "id") : Value();
+      one["domainStart"] = cuts[k].start;
+      one["domainEnd"] = cuts[k].end;
+      one["gapPixels"] = cuts[k].gap;
+      const Value* style = from ? member(*from, "style") : nullptr;
+      one["style"] = style && style->is_string() ? *style : Value("slashPair");
+      const Value* coverage = from ? member(*from, "coverageMode") : nullptr;
+      one["coverageMode"] =
+          coverage && coverage->is_string() && coverage->get<std::string>() == "fullWidth" ? "fullWidth"
+                                                                                    : "local";
+      breaks.push_back(std::move(one));
+    }
+  }
+  state["axisBreaks"] = std::move(breaks);
   const Value* all = member(document, "annotations");
   for (const auto& f : shown::annotation_families()) {
     const Value* family = all ? member(*all, f.family) : nullptr;

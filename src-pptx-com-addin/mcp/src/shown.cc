@@ -502,6 +502,14 @@ std::map<std::string, Scale, std::less<>> value_scales(const Value& document) {
   return out;
 }
 
+std::vector<Cut> value_breaks(const Value& document) {
+  std::vector<Cut> out;
+  const auto laid = lay_out(document);
+  if (!laid) return out;
+  for (const auto& b : laid->values.breaks) out.push_back({b.start, b.end, b.gap});
+  return out;
+}
+
 std::optional<std::string> unshown(std::string_view operation, const Value& before,
                                    const Value& after) {
   if (!after.is_object()) return std::nullopt;

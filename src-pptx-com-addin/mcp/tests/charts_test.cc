@@ -342,7 +342,7 @@ TEST(ChartState, SummaryOfADocument) {
       "legend":{"colors":["#111111"],"visible":true,"position":"bottom"},"canvas":{"width":600}})");
   EXPECT_EQ(
       w(charts::state_of("pptcom:1", doc)),
-      R"({"annotations":[],"axes":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"directLabels":[],"footnote":"a  b","legend":{"entries":[{"color":"#111111","series":"North","text":"North"},{"color":"#FF4500","series":null,"text":""},{"color":"#FFD700","series":"South","text":"South"},{"color":"#ADFF2F","series":null,"text":""}],"position":"bottom","visible":true},"orientation":null,"series":[{"axis":"left","color":"#111111","drawnAs":"line","name":"North","values":[1,2]},{"axis":null,"color":"#FFD700","drawnAs":null,"name":"South","values":[]},{"axis":null,"drawnAs":null,"name":null,"values":[]}],"sizeKey":null,"subtitle":null,"textBoxes":[],"title":"Sales &lt; up & away","totals":[]})");
+      R"({"annotations":[],"axes":[],"axisBreaks":[],"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"dataLabels":[],"directLabels":[],"footnote":"a  b","legend":{"entries":[{"color":"#111111","series":"North","text":"North"},{"color":"#FF4500","series":null,"text":""},{"color":"#FFD700","series":"South","text":"South"},{"color":"#ADFF2F","series":null,"text":""}],"position":"bottom","visible":true},"orientation":null,"series":[{"axis":"left","color":"#111111","drawnAs":"line","name":"North","values":[1,2]},{"axis":null,"color":"#FFD700","drawnAs":null,"name":"South","values":[]},{"axis":null,"drawnAs":null,"name":null,"values":[]}],"sizeKey":null,"subtitle":null,"textBoxes":[],"title":"Sales &lt; up & away","totals":[]})");
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
   // A series the user hid says so: the chart draws it nowhere.
   EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[["","Q1"],["A",1],["B",2]],
@@ -1268,6 +1268,35 @@ TEST(ChartImages, ExportChecksTheFilePathFirst) {
       r.text(),
       R"({"bytes":null,"chart_ref":"pptcom:9","height":1,"png_path":"/tmp/t.png","width":2})");
   EXPECT_EQ(w(addin.calls[0].args), R"({"chart_ref":"pptcom:9"})");
+}
+
+// The breaks cut out of the value axis, each as the tools set one and as
+// the chart draws it: the span the layout keeps, its gap, style and
+// coverage, and the entry's id; none for a break the layout drops.
+TEST(ChartState, AxisBreaksAsDrawn) {
+  auto breaks = [](const std::function<void(plv_json::Value&)>& change) {
+    plv_json::Value d = sample_chart("clustered-bar-outlier");
+    change(d);
+    return w(charts::state_of("pptcom:1", d)["axisBreaks"]);
+  };
+  const struct {
+    const char* what;
+    std::function<void(plv_json::Value&)> change;
+    const char* read;
+  } cases[] = {
+      {"the sample's own", [](plv_json::Value&) {},
+       R"([{"coverageMode":"local","domainEnd":380.0,"domainStart":60.0,"gapPixels":4.0,"id":null,"style":"slashPair"}])"},
+      {"across the plot in waves",
+       [](plv_json::Value& d) {
+         d["axes"]["left"]["breaks"] = J(
+             R"([{"id":"cut","domainStart":50,"domainEnd":400,"gapPixels":8,"style":"wave","coverageMode":"fullWidth"}])");
+       },
+       R"([{"coverageMode":"fullWidth","domainEnd":400.0,"domainStart":50.0,"gapPixels":8.0,"id":"cut","style":"wave"}])"},
+      {"beyond the axis", [](plv_json::Value& d) { d["axes"]["left"]["breaks"] = J(R"([{"id":"far","domainStart":600,"domainEnd":700}])"); },
+       "[]"},
+      {"none", [](plv_json::Value& d) { d["axes"]["left"].erase("breaks"); }, "[]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(breaks(c.change), c.read) << c.what;
 }
 
 }  // namespace charts_test

@@ -62,7 +62,9 @@ plv_json::Value parts_json(const Scene& scene) {
                                         (e.series && marked.emplace(head, *e.series).second));
     const bool says = e.text || e.kind == ElementKind::Annotation ||
                       e.kind == ElementKind::Gridline || (e.key && *e.key == "axisLine") ||
-                      legend_mark(e) || mark;
+                      legend_mark(e) || mark ||
+                      // An axis break's mark, one part per mark (its mask).
+                      (e.id.starts_with("axisBreak-") && e.id.ends_with("-mask"));
     if (!e.visible || !says) continue;
     plv_json::Value part = plv_json::Value::object();
     part["id"] = e.id;

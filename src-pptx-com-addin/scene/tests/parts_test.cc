@@ -21,7 +21,7 @@ std::string described(const Element& e) {
 
 // What a chart shows crosses from the helper to the MCP server as parts: the
 // visible texts, annotations, gridlines and axis lines with their names and
-// texts, read back as they were; of the bars, a series' first (what it is
+// texts, and the axis breaks' marks, read back as they were; of the bars, a series' first (what it is
 // drawn as, in which colour) and a total column, the others staying out.
 TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   plv_pptx_scene::Scene scene;
@@ -71,7 +71,12 @@ TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
   arrow.id = "annotation-c1-line";
   arrow.kind = ElementKind::Annotation;
   arrow.key = "c1";
-  scene.elements = {bar, next, total, label, hidden, tick, line, grid, arrow};
+  // An axis break's mark crosses once, by its mask; its edge lines stay out.
+  Element mask;
+  mask.id = "axisBreak-0-4-0-mask";
+  Element edge = mask;
+  edge.id = "axisBreak-0-4-0-top";
+  scene.elements = {bar, next, total, label, hidden, tick, line, grid, arrow, mask, edge};
   std::vector<std::string> read;
   const auto elements = plv_pptx_scene::parts_from_json(plv_pptx_scene::parts_json(scene));
   for (const auto& e : elements) read.push_back(described(e));
@@ -81,7 +86,8 @@ TEST(Parts, VisibleElementsCrossWithTheirNamesAndTexts) {
                                             "axisLabel-left-0 tickLabel - - left - 0",
                                             "axisLine-left other - - left axisLine -",
                                             "gridline-left-1 gridline - - left - -",
-                                            "annotation-c1-line annotation - - - c1 -"}));
+                                            "annotation-c1-line annotation - - - c1 -",
+                                            "axisBreak-0-4-0-mask other - - - - -"}));
   ASSERT_GE(elements.size(), 2u);
   EXPECT_EQ(elements[0].fill, plv_pptx_scene::Paint::rgb("#1F4E79"));
   EXPECT_EQ(elements[1].fill, plv_pptx_scene::Paint::rgb("#808080"));

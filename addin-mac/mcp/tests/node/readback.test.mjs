@@ -294,6 +294,14 @@ function mismatches(what, state, shapes) {
     const drawn = shapes.filter((one) => one.kind === "text" && one.name.startsWith(labelShapes(a))).map((one) => one.text);
     expect(`annotation ${a.id}`, a.label, drawn.length ? drawn.join(" ") : null);
   }
+  // One break read back for each break marked on the slide, its coverage
+  // as its marks stand: one mark across the plot, or one per bar it cuts.
+  const marked = [...new Set(shapes.map((one) => /^axisBreak-(\d+)(?:-|$)/.exec(one.name)?.[1]).filter((k) => k !== undefined))].sort((a, b) => a - b);
+  expect("axis breaks", state.axisBreaks.length, marked.length);
+  for (const [k, b] of state.axisBreaks.entries()) {
+    const across = shapes.some((one) => one.name === `axisBreak-${marked[k]}-mask`);
+    expect(`axis break ${b.id} coverage`, b.coverageMode, across ? "fullWidth" : "local");
+  }
   // Nothing drawn goes unread: every text on the slide is one of the above.
   const read = [
     ...["title", "subtitle", "footnote"].map((k) => state[k]),
@@ -717,6 +725,45 @@ test("a difference arrow on a line chart stands on the line's points", { skip },
   assert.deepEqual(wrong, []);
 });
 
+// An upright line chart draws no CAGR arrow: one asked of it is refused with
+// the arrow that reads a line's change, and the chart, and what the agent
+// reads back of it, stay as they were.
+test("a cagr asked of a line chart is refused and nothing changes", { skip }, async () => {
+  const id = `e${SAMPLES.indexOf("line-users")}`;
+  const ref = "pptcom:" + id;
+  const before = await ok("get_chart_state", { chart_ref: ref });
+  const asked = await client.callTool({ name: "manage_annotations", arguments: { chart_ref: ref, action: "add", kind: "cagr", startCategory: 0, endCategory: 2 } });
+  assert.equal(asked.isError, true, textOf(asked));
+  assert.match(textOf(asked), /^chart_op_refused: manage_annotations: a line chart draws no cagr; add a differenceArrow/);
+  const after = await ok("get_chart_state", { chart_ref: ref });
+  assert.deepEqual(after, before);
+  assert.deepEqual(mismatches("line-users after a cagr", after, slideShapes(id)), []);
+});
+
+// The breaks cut out of the value axis read back as the tools set them and
+// as they stand: a sample's own break, then one added across the whole
+// plot in waves, then none after they are cleared.
+test("get_chart_state reads back the axis breaks drawn", { skip }, async () => {
+  const sample = "clustered-bar-outlier";
+  const id = `e${SAMPLES.indexOf(sample)}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const own = await ok("get_chart_state", { chart_ref: ref });
+  assert.deepEqual(own.axisBreaks, [{ coverageMode: "local", domainEnd: 380, domainStart: 60, gapPixels: 4, id: null, style: "slashPair" }]);
+  assert.deepEqual(mismatches(sample, own, slideShapes(id)), []);
+  await ok("manage_axis_breaks", { chart_ref: ref, action: "clear" });
+  const added = await ok("manage_axis_breaks", { chart_ref: ref, action: "add", id: "cut", domainStart: 50, domainEnd: 400, gapPixels: 8, style: "wave", coverageMode: "fullWidth" });
+  assert.equal(added.status, "applied");
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  assert.deepEqual(state.axisBreaks, [{ coverageMode: "fullWidth", domainEnd: 400, domainStart: 50, gapPixels: 8, id: "cut", style: "wave" }]);
+  assert.deepEqual(mismatches(`${sample} with a wave across`, state, slideShapes(id)), []);
+  await ok("manage_axis_breaks", { chart_ref: ref, action: "clear" });
+  const cleared = await ok("get_chart_state", { chart_ref: ref });
+  assert.deepEqual(cleared.axisBreaks, []);
+  assert.ok(!slideShapes(id).some((one) => one.name.startsWith("axisBreak-")));
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+});
+
 // A stack whose series order is reversed keeps its legend's order, which
 // only the legend's own reversed order turns: the legend reads as before and
 // as it stands on the slide.
@@ -782,6 +829,33 @@ test("get_chart_state reads back a pie's slices as drawn after a type change and
     await ok("set_chart_data", { chart_ref: ref, chart_data: original });
   }
   assert.deepEqual(wrong, []);
+});
+
+// A waterfall's total column holds no value of its own: the pie made from
+// it drew a legend entry in the total's colour beside no slice. Now the
+// slide shows a slice and a legend entry for every step and none for the
+// total, and the state reads back just those.
+test("a pie made from a waterfall draws nothing for its total", { skip }, async () => {
+  const sample = "waterfall-bridge";
+  const id = `e${SAMPLES.indexOf(sample)}`;
+  const ref = "pptcom:" + id;
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  // Every step rising, so that each one has a slice.
+  const rising = JSON.parse(JSON.stringify(original));
+  rising.seriesData[1] = rising.seriesData[1].map((v) => (typeof v === "number" ? Math.abs(v) : v));
+  await ok("set_chart_data", { chart_ref: ref, chart_data: rising });
+  const steps = rising.seriesData[0].slice(1, -1);
+  const made = await ok("edit_chart", { chart_ref: ref, type: "pie" });
+  assert.equal(made.status, "applied");
+  await ok("set_chart_furniture", { chart_ref: ref, legend: true, dataLabels: true });
+  const state = await ok("get_chart_state", { chart_ref: ref });
+  const shapes = slideShapes(id);
+  assert.deepEqual(mismatches(`${sample} made a pie`, state, shapes), []);
+  assert.deepEqual(state.legend.entries.map((e) => e.text), steps);
+  assert.deepEqual(state.series.filter((one) => one.drawnAs === "slice").map((one) => one.name), steps);
+  assert.equal(shapes.filter((one) => /^slice-\d+$/.test(one.name)).length, steps.length);
+  assert.deepEqual(shapes.filter((one) => /^legendText-/.test(one.name)).map((one) => one.text).sort(), [...steps].sort());
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
 });
 
 // A bar Mekko whose width row holds a width below 0 draws no column for it,

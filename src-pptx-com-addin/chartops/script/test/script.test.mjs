@@ -433,3 +433,24 @@ test('style_series refuses a look the series is not drawn with', () => {
     else assert.match(out.error, refusal, `${doc.chartType} ${JSON.stringify(entry)}`);
   }
 });
+
+// A waterfall's total column holds a placeholder, not a value: a pie made of
+// the waterfall drew a legend entry (and with a value there, a slice) for
+// it. Its cell is emptied and its legend entry switched off; the first
+// column, the start, keeps its value, and other kinds keep the grid as it is.
+test('a pie made from a waterfall has no slice or legend entry for its totals', () => {
+  const waterfall = call('create', {}, { type: 'waterfall', categories: ['FY24', 'Price', 'Half', 'Costs', 'FY25'], series: [{ name: 'Profit', values: [120, 18, 0, -14, 124] }] }).chartData;
+  waterfall.waterfall.columns = { 0: { isTotal: true }, 2: { isTotal: true }, 4: { isTotal: true } };
+  for (const type of ['pie', 'donut']) {
+    const out = call('edit', waterfall, { type });
+    assert.deepEqual(out.chartData.seriesData, [['Category', 'Profit'], ['FY24', 120], ['Price', 18], ['Half', null], ['Costs', -14], ['FY25', null]], type);
+    assert.deepEqual(out.chartData.legend.itemVisibility, { 2: false, 4: false }, type);
+    assert.match(out.result.note, new RegExp(`^a ${type} chart draws no slice and no legend entry for the waterfall's totals "Half" and "FY25": a total has no value of its own\\. a ${type} chart draws no slice for "Costs": `), type);
+  }
+  const bars = call('edit', waterfall, { type: 'stackedBar' }).chartData;
+  assert.deepEqual(bars.seriesData, [['', 'FY24', 'Price', 'Half', 'Costs', 'FY25'], ['Profit', 120, 18, 0, -14, 124]]);
+  // A pie made from another kind keeps every row.
+  const clustered = call('create', {}, { type: 'clusteredBar', categories: ['a', 'b'], series: [{ name: 's', values: [3, 4] }] }).chartData;
+  clustered.waterfall = waterfall.waterfall;
+  assert.deepEqual(call('edit', clustered, { type: 'pie' }).chartData.seriesData, [['Category', 's'], ['a', 3], ['b', 4]]);
+});

@@ -49,6 +49,17 @@ struct Scale {
 // category axis has none.
 std::map<std::string, Scale, std::less<>> value_scales(const plv_json::Value& document);
 
+// The value spans the primary value axis cuts out, as the layout keeps them
+// (fitted between the bars' ends and merged where they overlap), in
+// ascending order: the n-th is the one whose marks the scene names
+// "axisBreak-<n>..."; each with the pixels it takes on the axis.
+struct Cut {
+  double start = 0;
+  double end = 0;
+  double gap = 0;
+};
+std::vector<Cut> value_breaks(const plv_json::Value& document);
+
 // Why the chart drawn from `after` would not show what the step of the
 // chart-operations script `operation` ("configure_axes") changed from
 // `before`, or nothing when every such change is drawn.
