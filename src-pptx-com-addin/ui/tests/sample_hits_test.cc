@@ -364,9 +364,9 @@ TEST(SampleHits, ThePartAnsweringAPointIsOnTheTopmostLayerPaintedThere) {
   }
   for (const auto& [row, n] : wrong) ADD_FAILURE() << row << " at " << n << " points";
   // The grid meets parts of two layers: plot content under axis lines and
-  // tick labels, markers, labels, axis titles, annotations, the legend and
+  // tick labels, markers, labels, annotations, the legend and
   // text boxes.
-  for (const int layer : {3, 4, 5, 7, 9})
+  for (const int layer : {3, 4, 5, 7, 8, 9})
     EXPECT_GT(crossed[std::to_string(layer)], 0) << "no point where layer " << layer << " lies over another";
   EXPECT_GT(points, 100000);
 }
