@@ -2,13 +2,13 @@
 // helper, goes to the part drawn on top where it lands: the value axis line
 // is painted over the start of a series line that begins on it, so a press
 // there selects the axis, and a press on the line beside it the series; a
-// text box laid over the selected legend is dragged by a press on it, where
-// the legend's own drag would otherwise take it.
+// text box laid over a selected legend or pie label is dragged by a press on
+// it, where the selected part's own drag would otherwise take it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,57 +72,93 @@ TEST_F(TopmostPress, TheAxisLineOverALinesStartTakesThePress) {
   }
 }
 
-TEST_F(TopmostPress, ATextBoxOverTheSelectedLegendIsDraggedByAPressOnIt) {
-  // The sample with a note laid over most of its legend (the legend stands
-  // at slide (103, 370) to (155, 395) with the chart at (100, 80); the note
-  // at (102, 371), 45 by 18.75).
+// A sample with a note laid over it, written under the test's home.
+fs::path noted(const fs::path& root, const std::string& name, const std::string& left,
+               const std::string& top) {
   std::string text =
-      sim_run::slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/line-users.json"));
+      sim_run::slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json"));
   const std::string none = "\"multilines\": []";
-  ASSERT_NE(text.find(none), std::string::npos);
+  if (text.find(none) == std::string::npos) return {};
   text.replace(text.find(none), none.size(),
                R"("multilines": [{"id": "note", "type": "text", "visible": true, "x": 0, "y": 0,
-      "leftXPercentage": -0.17, "topYPercentage": 0.92, "width": 60, "fontFamily": "Arial",
-      "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal", "fontStyle": "normal",
-      "textDecoration": "none", "backgroundColor": "#ffffff", "textAlign": "left",
-      "positionRelativeTo": "drawableChartArea", "shiftDirection": "shiftDown",
-      "movable": true, "deletable": true, "text": "Note"}])");
-  const fs::path chart = root / "noted.json";
-  std::ofstream(chart) << text;
-  // The legend selected by a press on the end of its second entry, beside
-  // the note; then the note pressed where it covers that entry (below the
-  // spacing hint the selected legend shows) and dragged up and right.
-  const std::string out = sim_run::run_attached(
-      root, "place c1 100 80 " + chart.string() +
-                "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"
-                "down 500 300\nup 500 300\nwait 300\ndown 152 386\nup 152 386\nwait 300\n"
-                "cat targets.txt\ndown 125 386\ndrag 127 380\ndrag 135 360\ndrag 145 350\n"
-                "up 145 350\nwait 500\ncat targets.txt\ncat write.txt\n");
-  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
-  const auto shapes = sim_run::shapes_of(out, "c1");
-  ASSERT_TRUE(shapes.count("textBox-note") && shapes.count("legendText-1")) << out;
-  const auto& note = shapes.at("textBox-note");
-  const auto& entry = shapes.at("legendText-1");
-  // The press lies on the note over the entry; the first press on the entry
-  // alone.
-  ASSERT_TRUE(note.x < 125 && 125 < note.x + note.w && note.y < 386 && 386 < note.y + note.h);
-  ASSERT_TRUE(entry.x < 125 && 152 < entry.x + entry.w && entry.y < 386 && 386 < entry.y + entry.h);
-  ASSERT_GT(152, note.x + note.w);
-  const auto parts = selected_parts(out);
-  ASSERT_EQ(parts.size(), 2u) << out;
-  EXPECT_NE((parts[0] + " ").find(" legend "), std::string::npos) << parts[0];
-  EXPECT_EQ(parts[1], " textBox-note");
-  // The chart written holds the note moved by the drag: 36 up, 20 right.
-  double x = 0, y = 0;
-  for (const auto& l : sim_run::lines_of(out, "cat write.txt U\t")) {
-    std::istringstream f(l.substr(l.find('\t') + 1));
-    std::string ids, id, kind;
-    if (std::getline(f, ids, '\t') && std::getline(f, id, '\t') && id == "textBox-note" &&
-        std::getline(f, kind, '\t'))
-      f >> x >> y;
+      "leftXPercentage": )" + left + ", \"topYPercentage\": " + top + R"(, "width": 60,
+      "fontFamily": "Arial", "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal",
+      "fontStyle": "normal", "textDecoration": "none", "backgroundColor": "#ffffff",
+      "textAlign": "left", "positionRelativeTo": "drawableChartArea",
+      "shiftDirection": "shiftDown", "movable": true, "deletable": true, "text": "Note"}])");
+  const fs::path file = root / (name + "-noted.json");
+  std::ofstream(file) << text;
+  return file;
+}
+
+// A part selected, then the note laid over it pressed where it covers the
+// part and dragged 20 right and 36 up: the note moves, the part stays.
+TEST_F(TopmostPress, ANoteOverASelectedPartIsDraggedByAPressOnIt) {
+  struct Case {
+    const char* name;
+    const char* sample;
+    const char* left;
+    const char* top;
+    const char* part;          // a key the selection holds after the first press
+    double part_x, part_y;     // on the part beside the note
+    double note_x, note_y;     // on the note where it covers the part
+  } cases[] = {
+      // The note over most of the legend, pressed on its second entry
+      // below the spacing hint the selected legend shows.
+      {"the legend", "line-users", "-0.17", "0.92", "legendText-1", 152, 386, 125, 386},
+      // The note over the left half of the largest slice's label.
+      {"a pie label", "pie-costs", "0.7357", "0.4616", "seriesLabel-0", 605, 258, 570, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path chart = noted(root, c.sample, c.left, c.top);
+    ASSERT_FALSE(chart.empty());
+    auto at = [](double x, double y) { return std::to_string(x) + " " + std::to_string(y); };
+    std::ofstream(folder / "write.txt", std::ios::trunc) << "";
+    const std::string out = sim_run::run_attached(
+        root, "place c1 100 80 " + chart.string() +
+                  "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"
+                  "down 150 150\nup 150 150\nwait 300\ndown " + at(c.part_x, c.part_y) +
+                  "\nup " + at(c.part_x, c.part_y) + "\nwait 300\ncat targets.txt\ndown " +
+                  at(c.note_x, c.note_y) + "\ndrag " + at(c.note_x + 2, c.note_y - 6) +
+                  "\ndrag " + at(c.note_x + 10, c.note_y - 26) + "\ndrag " +
+                  at(c.note_x + 20, c.note_y - 36) + "\nup " + at(c.note_x + 20, c.note_y - 36) +
+                  "\nwait 500\ncat targets.txt\ncat write.txt\nwindow-png " +
+                  (root / (std::string(c.sample) + ".png")).string() + "\n");
+    ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+    const auto shapes = sim_run::shapes_of(out, "c1");
+    ASSERT_TRUE(shapes.count("textBox-note") && shapes.count(c.part)) << out;
+    const auto& note = shapes.at("textBox-note");
+    const auto& part = shapes.at(c.part);
+    auto holds = [](const sim_run::Box& b, double x, double y) {
+      return b.x < x && x < b.x + b.w && b.y < y && y < b.y + b.h;
+    };
+    // The first press lies on the part alone, the second on both.
+    ASSERT_TRUE(holds(part, c.part_x, c.part_y) && !holds(note, c.part_x, c.part_y));
+    ASSERT_TRUE(holds(part, c.note_x, c.note_y) && holds(note, c.note_x, c.note_y));
+    const auto parts = selected_parts(out);
+    ASSERT_EQ(parts.size(), 2u) << out;
+    EXPECT_NE((parts[0] + " ").find(std::string(" ") + c.part + " "), std::string::npos) << parts[0];
+    EXPECT_EQ(parts[1], " textBox-note");
+    // The chart written holds the note moved by the drag and nothing else
+    // moved.
+    std::map<std::string, std::pair<double, double>> moved;
+    for (const auto& l : sim_run::lines_of(out, "cat write.txt U\t")) {
+      std::istringstream f(l.substr(l.find('\t') + 1));
+      std::string ids, id, kind;
+      double x = 0, y = 0;
+      if (std::getline(f, ids, '\t') && std::getline(f, id, '\t') && std::getline(f, kind, '\t') &&
+          f >> x >> y)
+        moved[id] = {x, y};
+    }
+    EXPECT_EQ(moved.size(), 1u) << out;
+    if (!moved.count("textBox-note")) {
+      ADD_FAILURE() << "the note did not move";
+      continue;
+    }
+    EXPECT_NEAR(moved["textBox-note"].first - note.x, 20, 1);
+    EXPECT_NEAR(moved["textBox-note"].second - note.y, -36, 1);
   }
-  EXPECT_NEAR(x - note.x, 20, 1) << out;
-  EXPECT_NEAR(y - note.y, -36, 1) << out;
 }
 
 }  // namespace topmost_press_sim_test

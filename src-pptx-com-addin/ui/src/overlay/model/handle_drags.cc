@@ -165,7 +165,10 @@ bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_
           return rect_hit(e.rect) &&
                  !covered_by_another(v, [&](std::string_view k) { return k.starts_with(e.name); }, x, y);
         } else {
-          return rect_hit(e.rect);  // pie labels
+          // So is a selected pie label.
+          static_assert(std::is_same_v<T, PieLabel>);
+          const std::string key = "seriesLabel-" + std::to_string(e.slice);
+          return rect_hit(e.rect) && !covered_by_another(v, [&](std::string_view k) { return k == key; }, x, y);
         }
       },
       h.value);
