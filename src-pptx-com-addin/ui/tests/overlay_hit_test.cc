@@ -168,6 +168,23 @@ TEST(OverlayHit, PriorityAndSize) {
       {"label painted over break marks",
        {box("axisBreak-0", 0, 0, 90, 90), box("dataLabel-0", 0, 0, 10, 10)},
        "dataLabel-0"},
+      // What a later painting layer draws lies over the parts of an earlier
+      // one, whatever their ranks: the axis line over a series line starting
+      // on it, an axis title over the tick labels it runs into, the legend
+      // box over a line it is laid on, a marker over the axis line.
+      {"axis line painted over a line's start",
+       {line("line-0", {{5, 5}, {50, 30}}), box("axisLine-left", 5, 0, 0, 50)},
+       "axisLine-left"},
+      {"axis title painted over a tick label",
+       {box("axisLabel-left-0", 0, 0, 20, 10, ElementKind::TickLabel),
+        box("axisTitle-left", 0, 0, 10, 40, ElementKind::AxisTitle)},
+       "axisTitle-left"},
+      {"legend painted over a line",
+       {line("line-1", {{0, 5}, {20, 5}}), box("legend", 0, 0, 40, 40, ElementKind::Legend)},
+       "legend"},
+      {"marker painted over an axis line",
+       {box("axisLine-left", 5, 0, 0, 50), box("point-0-0", 3, 3, 4, 4, ElementKind::Point)},
+       "point-0-0"},
       {"frame never", {box("frame", 0, 0, 100, 100)}, "<none>"},
       {"backdrop answers its label",
        {box("dataLabel-1-2", 50, 50, 4, 4), box("dataLabelBackground-1-2", 0, 0, 10, 10)},

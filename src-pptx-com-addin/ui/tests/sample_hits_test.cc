@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/geom/hit.h"
 #include "plv_pptx_ui/platform.h"
@@ -281,6 +282,93 @@ TEST(SampleHits, ATextBoxPaintedOverAnotherPartAnswersInsideIt) {
   EXPECT_GT(covered["bar"], 0);
   EXPECT_GT(covered["area"], 0);
   EXPECT_GT(covered["other"], 0);
+}
+
+// The placed element a hit on `e` stands for: a label's backdrop or leader
+// answers the label when it is placed.
+std::string answered_by(const std::vector<og::Placed>& placed, const std::string& id) {
+  for (const auto& [part, label] : {std::pair{"dataLabelBackground-", "dataLabel-"},
+                                    std::pair{"directLabelLeader-", "directLabel-"}}) {
+    if (!id.starts_with(part)) continue;
+    const std::string key = label + id.substr(std::string_view(part).size());
+    if (std::any_of(placed.begin(), placed.end(), [&](const og::Placed& e) { return e.id == key; }))
+      return key;
+  }
+  return id;
+}
+
+// Each sample as it comes and with every label shown and a text box laid
+// over the plot, pressed on a grid over the whole chart: the part that
+// answers a point lies on the highest painting layer of the drawn parts whose
+// shapes hold it (the scene's own layers, read from its elements), and is
+// drawn (a hidden line marker answers only where its line is what is drawn on
+// top). Within that layer the ranks pick; across layers, what is painted
+// over answers.
+TEST(SampleHits, ThePartAnsweringAPointIsOnTheTopmostLayerPaintedThere) {
+  std::map<std::string, int> wrong;  // by chart, state and the pair of parts
+  std::map<std::string, int> crossed;  // points where parts of two layers meet, by the upper kind
+  long points = 0;
+  for (const auto& file : sample_files()) {
+    const std::string chart = file.stem().string();
+    const Value plain = sample(file);
+    const Value documents[] = {plain, with_text_box(all_labels(all_gridlines(plain)))};
+    const char* states[] = {"as it comes", "every label and a text box"};
+    for (std::size_t s = 0; s < std::size(states); ++s) {
+      auto laid = plv_pptx_ui::platform::layout(documents[s]);
+      ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << chart;
+      const auto& scene = std::get<plv_pptx_scene::Scene>(laid);
+      std::map<std::string, std::pair<int, bool>> painted;  // id: layer, drawn
+      for (const auto& e : scene.elements)
+        painted[e.id] = {plv_pptx_engine::chart::layer(e), e.visible};
+      const auto placed = og::place(scene, 0, 0);
+      for (double y = 1; y < scene.height; y += 5) {
+        for (double x = 1; x < scene.width; x += 5) {
+          int top = -1;
+          int layers = 0;
+          std::vector<std::string> on_top_layer;
+          std::string line_there;  // a drawn series line under the point
+          for (const auto& e : placed) {
+            if (e.id == "frame" || !og::shape_hit(e, x, y)) continue;
+            const auto [layer, drawn] = painted.at(e.id);
+            if (e.id.starts_with("line-") && drawn) line_there = e.id;
+            if (!drawn) continue;
+            if (layer > top) {
+              layers += top >= 0;
+              top = layer;
+              on_top_layer.clear();
+            }
+            if (layer == top) on_top_layer.push_back(answered_by(placed, e.id));
+          }
+          const og::Placed* hit = og::hit_test(placed, x, y);
+          ++points;
+          if (!hit) {
+            if (top >= 0)
+              ADD_FAILURE() << chart << ", " << states[s] << ": nothing answers (" << x << ", "
+                            << y << ") on " << on_top_layer.front();
+            continue;
+          }
+          if (layers > 0) ++crossed[std::to_string(top)];
+          const auto [layer, drawn] = painted.at(hit->id);
+          bool fine = std::find(on_top_layer.begin(), on_top_layer.end(), hit->id) !=
+                      on_top_layer.end();
+          // A hidden marker stands for its series' line where that is on top.
+          if (!drawn) fine = !line_there.empty() && painted.at(line_there).first == top;
+          if (fine) continue;
+          const std::string row = chart + ", " + states[s] + ": " + hit->id + " answers where " +
+                                  (on_top_layer.empty() ? "<nothing>" : on_top_layer.back()) +
+                                  " is painted on top";
+          if (++wrong[row] == 1) ADD_FAILURE() << row << ", first at (" << x << ", " << y << ")";
+        }
+      }
+    }
+  }
+  for (const auto& [row, n] : wrong) ADD_FAILURE() << row << " at " << n << " points";
+  // The grid meets parts of two layers: plot content under axis lines and
+  // tick labels, markers, labels, annotations, the legend and
+  // text boxes.
+  for (const int layer : {3, 4, 5, 7, 8, 9})
+    EXPECT_GT(crossed[std::to_string(layer)], 0) << "no point where layer " << layer << " lies over another";
+  EXPECT_GT(points, 100000);
 }
 
 }  // namespace sample_hits_test

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "overlay/geom/keys.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay/geom/hit.h"
 
@@ -59,6 +60,15 @@ bool drawn_over_chart(const Placed& e) {
          !plv_pptx_engine::shaded_regions::region_id_of(e.id);
 }
 
+// The layer the chart paints the element on: the scene is sorted by it, so
+// a part on a higher layer is drawn over every part on a lower one.
+int paint_layer(const Placed& e) {
+  plv_pptx_scene::Element painted;
+  painted.id = e.id;
+  painted.kind = e.kind;
+  return plv_pptx_engine::chart::layer(painted);
+}
+
 }  // namespace
 
 bool shape_hit(const Placed& e, double px, double py) {
@@ -99,6 +109,7 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
   // where nothing hit is drawn after it (the gaps and the open plot).
   const Placed* best = nullptr;
   int best_priority = 0;
+  int best_layer = 0;
   const Placed* top_line = nullptr;  // the last gridline hit after every other hit element
   // The placed list keeps the scene's painting order.
   for (const auto& e : placed) {
@@ -110,6 +121,7 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
+    const int layer = paint_layer(e);
     // A label, a legend entry, a text box or an arrow is what the user sees
     // where it is painted over another part: a label over a bubble it is
     // written inside, or over the break marks across the bar it sits in, a
@@ -128,13 +140,19 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // the one painted later, on top: their boxes say nothing of which the
     // user sees there.
     const bool two_lines = best && p == best_priority && e.hit_line && best->hit_line;
+    // The ranks order the parts of one painting layer only: a part painted
+    // later on a higher layer is drawn over the one found so far wherever
+    // both hold the point (an axis line over the start of a series line, a
+    // label or a text box over the break marks across a bar), so it answers
+    // there whatever its rank.
     const bool replaces =
-        !best || p < best_priority || painted_over ||
+        !best || layer > best_layer || p < best_priority || painted_over ||
         (two_lines ? line_distance(*e.hit_line, x, y) <= line_distance(*best->hit_line, x, y)
                    : p == best_priority && std::strong_order(area(e), area(*best)) < 0);
     if (replaces) {
       best = &e;
       best_priority = p;
+      best_layer = layer;
     }
   }
   if (top_line) best = top_line;

@@ -158,8 +158,17 @@ bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_
           // The body is caught only where the region itself is drawn.
           const auto id = under ? plv_pptx_engine::shaded_regions::region_id_of(under->id) : std::nullopt;
           return id && *id == e.id;
+        } else if constexpr (std::is_same_v<T, Dock>) {
+          // A selected legend or size key is dragged by its body only where
+          // it is what is drawn on top: a text box laid over it takes its own
+          // press.
+          return rect_hit(e.rect) &&
+                 !covered_by_another(v, [&](std::string_view k) { return k.starts_with(e.name); }, x, y);
         } else {
-          return rect_hit(e.rect);  // docks and pie labels
+          // So is a selected pie label.
+          static_assert(std::is_same_v<T, PieLabel>);
+          const std::string key = "seriesLabel-" + std::to_string(e.slice);
+          return rect_hit(e.rect) && !covered_by_another(v, [&](std::string_view k) { return k == key; }, x, y);
         }
       },
       h.value);

@@ -23,11 +23,13 @@ bool shape_hit(const Placed& element, double x, double y);
 int hit_priority(const Placed& element);
 
 // The element under the point (never the "frame"); a label's backdrop or
-// leader answers the label itself when it is placed, and a label, a legend
-// entry or a text box answers over every part painted before it; of two lines the nearer
-// answers, the one painted later where both are as near. A gridline answers
-// only when no other element under the point is painted after it (the
-// placed list is in painting order). Null when none.
+// leader answers the label itself when it is placed. A part on a higher
+// painting layer answers over every part on a lower one; within one layer the
+// ranks decide, and a label, a legend entry or a text box answers over every
+// part painted before it; of two lines the nearer answers, the one painted
+// later where both are as near. A gridline answers only when no other element
+// under the point is painted after it (the placed list is in painting order).
+// Null when none.
 const Placed* hit_test(const std::vector<Placed>& placed, double x, double y);
 
 struct GapHandle {

@@ -1,0 +1,164 @@
+// A press on a chart in the simulated PowerPoint, with the real library and
+// helper, goes to the part drawn on top where it lands: the value axis line
+// is painted over the start of a series line that begins on it, so a press
+// there selects the axis, and a press on the line beside it the series; a
+// text box laid over a selected legend or pie label is dragged by a press on
+// it, where the selected part's own drag would otherwise take it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim_run.h"
+
+namespace topmost_press_sim_test {
+
+namespace fs = std::filesystem;
+
+class TopmostPress : public ::testing::Test, protected sim_run::Home {
+ protected:
+  TopmostPress() : Home("/tmp/plvtop-") {}
+};
+
+// The selected parts' keys of each "cat targets.txt" of a run, in order.
+std::vector<std::string> selected_parts(const std::string& out) {
+  std::vector<std::string> parts;
+  for (const auto& l : sim_run::lines_of(out, "cat targets.txt parts"))
+    parts.push_back(l.substr(std::string("cat targets.txt parts").size()));
+  return parts;
+}
+
+TEST_F(TopmostPress, TheAxisLineOverALinesStartTakesThePress) {
+  const fs::path chart = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/line-users.json");
+  // Slide points of the chart placed at (100, 80): the left axis line runs
+  // down x = 186.975 and the first series starts on it at y = 207; a little
+  // to the right the line alone is under the press.
+  struct Case {
+    const char* name;
+    double x, y;
+    const char* selected;  // a key the selection holds
+    const char* not_selected;
+  } cases[] = {
+      {"on the axis where the line starts", 187.5, 207, " axisLine-left", " line-0"},
+      {"on the line beside the axis", 193, 206.8, " line-0", " axisLine-left"},
+  };
+  std::string body = "place c1 100 80 " + chart.string() +
+                     "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n";
+  for (const Case& c : cases) {
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    // A press in the open plot first opens the chart; the next press selects
+    // a part of it.
+    body += "key 53\nkey 53\ndown 500 300\nup 500 300\nwait 300\ndown " + at + "\nup " + at +
+            "\nwait 300\ncat targets.txt\n";
+  }
+  body += "window-png " + (root / "pressed.png").string() + "\n";
+  const std::string out = sim_run::run_attached(root, body);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  // The chart stands where the cases assume.
+  const auto shapes = sim_run::shapes_of(out, "c1");
+  ASSERT_TRUE(shapes.count("axisLine-left")) << out;
+  EXPECT_NEAR(shapes.at("axisLine-left").x, 186.975, 0.01);
+  const auto parts = selected_parts(out);
+  ASSERT_EQ(parts.size(), std::size(cases)) << out;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const std::string held = parts[i] + " ";
+    EXPECT_NE(held.find(std::string(cases[i].selected) + " "), std::string::npos) << parts[i];
+    EXPECT_EQ(held.find(std::string(cases[i].not_selected) + " "), std::string::npos) << parts[i];
+  }
+}
+
+// A sample with a note laid over it, written under the test's home.
+fs::path noted(const fs::path& root, const std::string& name, const std::string& left,
+               const std::string& top) {
+  std::string text =
+      sim_run::slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json"));
+  const std::string none = "\"multilines\": []";
+  if (text.find(none) == std::string::npos) return {};
+  text.replace(text.find(none), none.size(),
+               R"("multilines": [{"id": "note", "type": "text", "visible": true, "x": 0, "y": 0,
+      "leftXPercentage": )" + left + ", \"topYPercentage\": " + top + R"(, "width": 60,
+      "fontFamily": "Arial", "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal",
+      "fontStyle": "normal", "textDecoration": "none", "backgroundColor": "#ffffff",
+      "textAlign": "left", "positionRelativeTo": "drawableChartArea",
+      "shiftDirection": "shiftDown", "movable": true, "deletable": true, "text": "Note"}])");
+  const fs::path file = root / (name + "-noted.json");
+  std::ofstream(file) << text;
+  return file;
+}
+
+// A part selected, then the note laid over it pressed where it covers the
+// part and dragged 20 right and 36 up: the note moves, the part stays.
+TEST_F(TopmostPress, ANoteOverASelectedPartIsDraggedByAPressOnIt) {
+  struct Case {
+    const char* name;
+    const char* sample;
+    const char* left;
+    const char* top;
+    const char* part;          // a key the selection holds after the first press
+    double part_x, part_y;     // on the part beside the note
+    double note_x, note_y;     // on the note where it covers the part
+  } cases[] = {
+      // The note over most of the legend, pressed on its second entry
+      // below the spacing hint the selected legend shows.
+      {"the legend", "line-users", "-0.17", "0.92", "legendText-1", 152, 386, 125, 386},
+      // The note over the left half of the largest slice's label.
+      {"a pie label", "pie-costs", "0.7357", "0.4616", "seriesLabel-0", 605, 258, 570, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path chart = noted(root, c.sample, c.left, c.top);
+    ASSERT_FALSE(chart.empty());
+    auto at = [](double x, double y) { return std::to_string(x) + " " + std::to_string(y); };
+    std::ofstream(folder / "write.txt", std::ios::trunc) << "";
+    const std::string out = sim_run::run_attached(
+        root, "place c1 100 80 " + chart.string() +
+                  "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"
+                  "down 150 150\nup 150 150\nwait 300\ndown " + at(c.part_x, c.part_y) +
+                  "\nup " + at(c.part_x, c.part_y) + "\nwait 300\ncat targets.txt\ndown " +
+                  at(c.note_x, c.note_y) + "\ndrag " + at(c.note_x + 2, c.note_y - 6) +
+                  "\ndrag " + at(c.note_x + 10, c.note_y - 26) + "\ndrag " +
+                  at(c.note_x + 20, c.note_y - 36) + "\nup " + at(c.note_x + 20, c.note_y - 36) +
+                  "\nwait 500\ncat targets.txt\ncat write.txt\nwindow-png " +
+                  (root / (std::string(c.sample) + ".png")).string() + "\n");
+    ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+    const auto shapes = sim_run::shapes_of(out, "c1");
+    ASSERT_TRUE(shapes.count("textBox-note") && shapes.count(c.part)) << out;
+    const auto& note = shapes.at("textBox-note");
+    const auto& part = shapes.at(c.part);
+    auto holds = [](const sim_run::Box& b, double x, double y) {
+      return b.x < x && x < b.x + b.w && b.y < y && y < b.y + b.h;
+    };
+    // The first press lies on the part alone, the second on both.
+    ASSERT_TRUE(holds(part, c.part_x, c.part_y) && !holds(note, c.part_x, c.part_y));
+    ASSERT_TRUE(holds(part, c.note_x, c.note_y) && holds(note, c.note_x, c.note_y));
+    const auto parts = selected_parts(out);
+    ASSERT_EQ(parts.size(), 2u) << out;
+    EXPECT_NE((parts[0] + " ").find(std::string(" ") + c.part + " "), std::string::npos) << parts[0];
+    EXPECT_EQ(parts[1], " textBox-note");
+    // The chart written holds the note moved by the drag and nothing else
+    // moved.
+    std::map<std::string, std::pair<double, double>> moved;
+    for (const auto& l : sim_run::lines_of(out, "cat write.txt U\t")) {
+      std::istringstream f(l.substr(l.find('\t') + 1));
+      std::string ids, id, kind;
+      double x = 0, y = 0;
+      if (std::getline(f, ids, '\t') && std::getline(f, id, '\t') && std::getline(f, kind, '\t') &&
+          f >> x >> y)
+        moved[id] = {x, y};
+    }
+    EXPECT_EQ(moved.size(), 1u) << out;
+    if (!moved.count("textBox-note")) {
+      ADD_FAILURE() << "the note did not move";
+      continue;
+    }
+    EXPECT_NEAR(moved["textBox-note"].first - note.x, 20, 1);
+    EXPECT_NEAR(moved["textBox-note"].second - note.y, -36, 1);
+  }
+}
+
+}  // namespace topmost_press_sim_test
