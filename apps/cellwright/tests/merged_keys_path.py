@@ -1,0 +1,68 @@
+"""Ctrl+arrow, Ctrl+Shift+8 and Ctrl+A over merged cells, as a person presses them, in the real
+program under a window manager with real keys from xdotool.
+
+Usage: merged_keys_path.py PROGRAM WORKDIR. openpyxl writes a list under the title Quarterly
+report merged over A1:D1, with the label total merged over A5:A6 and one more value in A7. With
+B3 clicked, Ctrl+Shift+8 and then Ctrl+A select A1:D7, the title's columns and the rows below the
+merged total included. From A2 Ctrl+Down runs through the merged total to A7, Ctrl+Up goes back to
+the title and selects it whole, and Ctrl+Shift+Down from A3 ends on A7. Screenshots are left in
+WORKDIR. Exits non-zero after the last check when any failed."""
+import os
+import sys
+import time
+
+from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+import openpyxl
+
+book = os.path.join(work, "merged.xlsx")
+wb = openpyxl.Workbook()
+ws = wb.active
+ws["A1"] = "Quarterly report"
+ws.merge_cells("A1:D1")
+for a, v in (("A2", "North"), ("B2", 10), ("A3", "South"), ("B3", 20), ("A4", "East"),
+             ("B4", 30), ("A5", "total"), ("A7", "checked")):
+    ws[a] = v
+ws.merge_cells("A5:A6")
+wb.save(book)
+
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
+inspect, doc = ui.inspect, ui.doc
+check(c.call("app.open", {"path": book}).get("ok"), "the sheet opens")
+until(lambda: inspect().get("grid"), 30)
+time.sleep(0.5)
+ui.measure()
+centre = {a: click_centre(c, a, True) for a in ("B3", "A2", "A3")}
+
+
+def click(a1):
+    ui.click_at(centre[a1]["x"], centre[a1]["y"])
+    check(until(lambda: doc().get("activeCell") == a1, 5), "a click makes %s active" % a1)
+
+
+def selected(keys, selection, active, step):
+    ui.keys(*keys)
+    got = until(lambda: (lambda d: d if d.get("selection") == selection else None)(doc()), 5)
+    d = got or doc()
+    check(got and d.get("activeCell") == active,
+          "%s selects %s with %s active: %r" % (step, selection, active,
+                                                 (d.get("selection"), d.get("activeCell"))))
+    ui.shot(step + ".png")
+
+
+click("B3")
+selected(["ctrl+shift+8"], "A1:D7", "B3", "current-region")
+click("B3")
+selected(["ctrl+a"], "A1:D7", "B3", "select-all")
+click("A2")
+selected(["ctrl+Down"], "A7", "A7", "down-through-merged")
+selected(["ctrl+Up"], "A1:D1", "A1", "up-to-title")
+click("A3")
+selected(["ctrl+shift+Down"], "A3:A7", "A3", "extend-down")
+
+quit_checked(c, proc, wm, errlog, check, failures)
