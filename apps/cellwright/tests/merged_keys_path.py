@@ -5,8 +5,11 @@ Usage: merged_keys_path.py PROGRAM WORKDIR. openpyxl writes a list under the tit
 report merged over A1:D1, with the label total merged over A5:A6 and one more value in A7. With
 B3 clicked, Ctrl+Shift+8 and then Ctrl+A select A1:D7, the title's columns and the rows below the
 merged total included. From A2 Ctrl+Down runs through the merged total to A7, Ctrl+Up goes back to
-the title and selects it whole, and Ctrl+Shift+Down from A3 ends on A7. Screenshots are left in
-WORKDIR. Exits non-zero after the last check when any failed."""
+the title and selects it whole, and Ctrl+Shift+Down from A3 ends on A7. A10:B11 copied with
+Ctrl+C and pasted with Ctrl+V on E10, where E11:F11 is merged over the text kept, is refused with
+Excel's message: the saved file, read back by openpyxl, keeps E11 and the merged cell and has
+nothing in the covered F11. Screenshots are left in WORKDIR. Exits non-zero after the last check
+when any failed."""
 import os
 import sys
 import time
@@ -29,6 +32,9 @@ for a, v in (("A2", "North"), ("B2", 10), ("A3", "South"), ("B3", 20), ("A4", "E
              ("B4", 30), ("A5", "total"), ("A7", "checked")):
     ws[a] = v
 ws.merge_cells("A5:A6")
+for a, v in (("A10", 1), ("B10", 3), ("A11", 2), ("B11", 4), ("E11", "kept")):
+    ws[a] = v
+ws.merge_cells("E11:F11")
 wb.save(book)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
@@ -37,7 +43,7 @@ check(c.call("app.open", {"path": book}).get("ok"), "the sheet opens")
 until(lambda: inspect().get("grid"), 30)
 time.sleep(0.5)
 ui.measure()
-centre = {a: click_centre(c, a, True) for a in ("B3", "A2", "A3")}
+centre = {a: click_centre(c, a, True) for a in ("B3", "A2", "A3", "A10", "B11", "E10")}
 
 
 def click(a1):
@@ -64,5 +70,28 @@ selected(["ctrl+Down"], "A7", "A7", "down-through-merged")
 selected(["ctrl+Up"], "A1:D1", "A1", "up-to-title")
 click("A3")
 selected(["ctrl+shift+Down"], "A3:A7", "A3", "extend-down")
+
+# A block pasted over the cell a merged one covers.
+click("A10")
+x.key("Shift_L", True)
+ui.click_at(centre["B11"]["x"], centre["B11"]["y"])
+x.key("Shift_L", False)
+check(until(lambda: doc().get("selection") == "A10:B11", 5), "A10:B11 is selected: %r" % doc().get("selection"))
+ui.keys("ctrl+c")
+click("E10")
+ui.keys("ctrl+v")
+message = until(lambda: inspect().get("message"), 5) or {}
+check(message.get("text") == "We can't do that to a merged cell.", "the paste is refused: %r" % message)
+ui.shot("paste-refused.png")
+check(ui.value("E10") is None and ui.value("F11") is None and ui.value("E11") == "kept",
+      "the cells stay as they were: %r" % [ui.value(a) for a in ("E10", "F11", "E11")])
+c.call("ui.message.dismiss")
+saved = os.path.join(work, "saved.xlsx")
+ui.must("file.saveAs", {"path": saved})
+back = openpyxl.load_workbook(saved).active
+check([str(m) for m in back.merged_cells.ranges if str(m) == "E11:F11"] == ["E11:F11"],
+      "the merged cell is saved: %r" % back.merged_cells.ranges)
+check((back["E10"].value, back["E11"].value, back["F11"].value) == (None, "kept", None),
+      "the saved cells: %r" % [back[a].value for a in ("E10", "E11", "F11")])
 
 quit_checked(c, proc, wm, errlog, check, failures)
