@@ -8,8 +8,9 @@ merged total included. From A2 Ctrl+Down runs through the merged total to A7, Ct
 the title and selects it whole, and Ctrl+Shift+Down from A3 ends on A7. A10:B11 copied with
 Ctrl+C and pasted with Ctrl+V on E10, where E11:F11 is merged over the text kept, is refused with
 Excel's message: the saved file, read back by openpyxl, keeps E11 and the merged cell and has
-nothing in the covered F11. Screenshots are left in WORKDIR. Exits non-zero after the last check
-when any failed."""
+nothing in the covered F11. Ctrl+D over H1:I3, where H2:I2 is merged under 1 and 2, is refused the
+same way and leaves H2:I3 empty. Screenshots are left in WORKDIR. Exits non-zero after the last
+check when any failed."""
 import os
 import sys
 import time
@@ -35,6 +36,8 @@ ws.merge_cells("A5:A6")
 for a, v in (("A10", 1), ("B10", 3), ("A11", 2), ("B11", 4), ("E11", "kept")):
     ws[a] = v
 ws.merge_cells("E11:F11")
+ws["H1"], ws["I1"] = 1, 2
+ws.merge_cells("H2:I2")
 wb.save(book)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
@@ -43,7 +46,7 @@ check(c.call("app.open", {"path": book}).get("ok"), "the sheet opens")
 until(lambda: inspect().get("grid"), 30)
 time.sleep(0.5)
 ui.measure()
-centre = {a: click_centre(c, a, True) for a in ("B3", "A2", "A3", "A10", "B11", "E10")}
+centre = {a: click_centre(c, a, True) for a in ("B3", "A2", "A3", "A10", "B11", "E10", "H1", "I3")}
 
 
 def click(a1):
@@ -71,21 +74,36 @@ selected(["ctrl+Up"], "A1:D1", "A1", "up-to-title")
 click("A3")
 selected(["ctrl+shift+Down"], "A3:A7", "A3", "extend-down")
 
-# A block pasted over the cell a merged one covers.
-click("A10")
-x.key("Shift_L", True)
-ui.click_at(centre["B11"]["x"], centre["B11"]["y"])
-x.key("Shift_L", False)
-check(until(lambda: doc().get("selection") == "A10:B11", 5), "A10:B11 is selected: %r" % doc().get("selection"))
+
+
+def select(first, last):
+    click(first)
+    x.key("Shift_L", True)
+    ui.click_at(centre[last]["x"], centre[last]["y"])
+    x.key("Shift_L", False)
+    check(until(lambda: doc().get("selection") == first + ":" + last, 5),
+          "%s:%s is selected: %r" % (first, last, doc().get("selection")))
+
+
+def refused(step, cells):
+    message = until(lambda: inspect().get("message"), 5) or {}
+    check(message.get("text") == "We can't do that to a merged cell.",
+          "%s is refused: %r" % (step, message))
+    ui.shot(step + ".png")
+    got = {a: ui.value(a) for a in cells}
+    check(got == cells, "%s leaves the cells as they were: %r" % (step, got))
+    c.call("ui.message.dismiss")
+
+
+# A block pasted over the cell a merged one covers, and a fill down into one.
+select("A10", "B11")
 ui.keys("ctrl+c")
 click("E10")
 ui.keys("ctrl+v")
-message = until(lambda: inspect().get("message"), 5) or {}
-check(message.get("text") == "We can't do that to a merged cell.", "the paste is refused: %r" % message)
-ui.shot("paste-refused.png")
-check(ui.value("E10") is None and ui.value("F11") is None and ui.value("E11") == "kept",
-      "the cells stay as they were: %r" % [ui.value(a) for a in ("E10", "F11", "E11")])
-c.call("ui.message.dismiss")
+refused("paste-refused", {"E10": None, "F11": None, "E11": "kept"})
+select("H1", "I3")
+ui.keys("ctrl+d")
+refused("fill-refused", {"H2": None, "I2": None, "H3": None, "I3": None})
 saved = os.path.join(work, "saved.xlsx")
 ui.must("file.saveAs", {"path": saved})
 back = openpyxl.load_workbook(saved).active

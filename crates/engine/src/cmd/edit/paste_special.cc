@@ -328,13 +328,10 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       interned.emplace(s, id2);
       return id2;
     };
-    // The merged areas the block lands on, as they were: content pasted into a cell one of them
-    // covers would be kept but never shown, so such a paste is refused unless the area gives
-    // way to one carried from the source.
-    std::vector<RangeRef> landed_on;
-    for (const RangeRef& m : wb.sheet(ts)->merges)
-      if (m.start != m.end && m.intersection(block)) landed_on.push_back(m);
-    std::vector<CellRef> filled;
+    // Content pasted into a cell that a merged area covers would be kept but never shown: such
+    // a paste is refused unless the area gives way to one carried from the source.
+    const std::vector<RangeRef> landed_on = merges_meeting(*wb.sheet(ts), block);
+    std::vector<CellRef> written;
     Sheet& out = *wb.sheet_mut(ts);
     if (takes_validation(what) && !skip_blanks)
       data::remove_validation_cells(out.validations, {block});
@@ -494,7 +491,7 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           out.cols.insert_or_assign(t.col, it->second);
       }
       if (rewrites_cell(what)) {
-        if (!landed_on.empty() && (nc.formula || !nc.value.is_empty() || pic)) filled.push_back(t);
+        if (!landed_on.empty() && what != What::Formats) written.push_back(t);
         out.set_cell(t.row, t.col, std::move(nc));
         if (pic) out.set_picture(t.row, t.col, pic);
       }
@@ -533,21 +530,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         out.merges.push_back(moved);
       }
     }
-    // `filled` is in row order, as the visits are; the merged areas do not overlap, so their
-    // cells inside the block are at most the block's.
-    const auto row_order = [](CellRef a, CellRef b) {
-      return std::tie(a.row, a.col) < std::tie(b.row, b.col);
-    };
-    for (const RangeRef& m : landed_on) {
-      if (filled.empty()) break;
-      if (std::find(out.merges.begin(), out.merges.end(), m) == out.merges.end()) continue;
-      const RangeRef in = *m.intersection(block);
-      for (std::uint32_t r = in.start.row; r <= in.end.row; ++r)
-        for (std::uint32_t c = in.start.col; c <= in.end.col; ++c)
-          if (CellRef(r, c) != m.start &&
-              std::binary_search(filled.begin(), filled.end(), CellRef(r, c), row_order))
-            return EngineError::failed("We can't do that to a merged cell.");
-    }
+    if (auto refused = check_merged_covers(landed_on, out, std::move(written)); !refused.ok())
+      return std::move(refused).error();
     if (move) {
       const auto change =
           ts == clip.sheet
