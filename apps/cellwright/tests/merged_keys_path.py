@@ -112,4 +112,22 @@ check([str(m) for m in back.merged_cells.ranges if str(m) == "E11:F11"] == ["E11
 check((back["E10"].value, back["E11"].value, back["F11"].value) == (None, "kept", None),
       "the saved cells: %r" % [back[a].value for a in ("E10", "E11", "F11")])
 
+# Ctrl+T in the list makes a table of its region and unmerges the merged cells in it; the merged
+# cells outside it stay merged in the saved file.
+click("B3")
+ui.keys("ctrl+t")
+
+
+def saved_tables():
+    ui.must("file.saveAs", {"path": saved})
+    return [t.ref for t in openpyxl.load_workbook(saved).active.tables.values()]
+
+
+tables = until(saved_tables, 5) or []
+ui.shot("table.png")
+back = openpyxl.load_workbook(saved).active
+merges = sorted(str(m) for m in back.merged_cells.ranges)
+check(len(tables) == 1 and tables[0].startswith("A1:D"), "one table over the list: %r" % tables)
+check(merges == ["E11:F11", "H2:I2"], "only the merged cells outside the table stay: %r" % merges)
+
 quit_checked(c, proc, wm, errlog, check, failures)
