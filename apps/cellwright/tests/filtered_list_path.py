@@ -12,8 +12,9 @@ rows 10 to 30 are hidden by hand, when it is neither drawn nor met by a click, a
 they are shown. Selected, it takes the keys typed: the cell under it keeps its value and no
 entry starts. Ctrl+Down and Ctrl+Shift+Down from the header stop on the last shown row, 6;
 Sort Z to A from the Data tab leaves apples alone in view, and Alt+= under the list totals the
-rows shown. Screenshots of each step are left in WORKDIR. Exits non-zero after the last
-check when any failed."""
+rows shown. Rows 2 to 7 selected and deleted with Ctrl+- take the apples shown and leave the
+rows the filter hides, as Excel does; Ctrl+Z brings the apples back. Screenshots of each step are
+left in WORKDIR. Exits non-zero after the last check when any failed."""
 import os
 import subprocess
 import sys
@@ -258,5 +259,19 @@ shown_sum = sum(value("B%d" % r) for r in shown_rows)
 check(total.get("formula") == "=SUBTOTAL(9,B2:B7)" and total.get("value") == shown_sum,
       "Alt+= under the filtered list totals the shown rows, %r: %r" % (shown_sum, total))
 ui.shot("10-autosum-filtered.png")
+
+# The rows of the list selected whole and deleted with Ctrl+-: the apples shown go, the rows the
+# filter hides stay, and the total under the list moves up under them.
+fruits_before = [value("A%d" % r) for r in range(2, 8)]
+ui.must("selection.set", {"range": "2:7"})
+xdo("ctrl+minus")
+left = until(lambda: (lambda f: f if f[3] is None else None)([value("A%d" % r) for r in range(2, 9)]), 5)
+left = left or [value("A%d" % r) for r in range(2, 9)]
+check(left == [f for f in fruits_before if f != "apple"] + [None] * 4,
+      "Ctrl+- over the filtered list deletes the shown rows alone: %r" % left)
+ui.shot("11-shown-rows-deleted.png")
+xdo("ctrl+z")
+check(until(lambda: [value("A%d" % r) for r in range(2, 8)] == fruits_before, 5),
+      "Ctrl+Z brings the deleted rows back: %r" % [value("A%d" % r) for r in range(2, 8)])
 
 quit_checked(c, proc, wm, errlog, check, failures)

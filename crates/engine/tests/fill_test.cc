@@ -694,6 +694,57 @@ TEST_F(Fill, MergedSourceAreasAreMergedInTheirCopies) {
   }
 }
 
+// A fill that would put content into a cell a merged area of the target covers is refused with
+// Excel's message and changes nothing: the cell would keep it but never show it. A fill whose
+// copies leave the covered cells blank, or whose merged source replaces the area, goes ahead.
+TEST_F(Fill, CoveredCellsOfTheTargetTakeNoHiddenContent) {
+  struct Case {
+    std::vector<const char*> merges;
+    std::vector<std::pair<const char*, const char*>> inputs;
+    const char* command;
+    Json params;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {{"A2:B2"}, {{"A1", "1"}, {"B1", "2"}}, "edit.fillDown", {{"range", "A1:B3"}}, true},
+      {{"E1:E2"}, {{"D1", "5"}, {"D2", "6"}}, "edit.fillRight", {{"range", "D1:E2"}}, true},
+      {{"A3:B4"},
+       {{"A1", "1"}, {"A2", "2"}},
+       "edit.autoFill",
+       {{"source", "A1:A2"}, {"target", "A1:A6"}},
+       true},
+      {{"A2:B2"},
+       {{"A1", "Mon"}, {"B1", "x"}},
+       "edit.autoFill",
+       {{"source", "A1:B1"}, {"target", "A1:B3"}, {"mode", "values"}},
+       true},
+      {{"A1:B1"}, {{"A3", "1"}}, "edit.fillUp", {{"range", "A1:B3"}}, false},
+      {{"A2:B2"}, {{"A1", "1"}}, "edit.fillDown", {{"range", "A1:B3"}}, false},
+      {{"A1:B1", "A2:B2"},
+       {{"A1", "Mon"}},
+       "edit.autoFill",
+       {{"source", "A1:B1"}, {"target", "A1:B3"}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params.dump());
+    s.new_workbook();
+    for (const char* m : c.merges) ok(s, "home.mergeCells", Json{{"range", m}}.dump());
+    for (const auto& [a1, input] : c.inputs) set(a1, input);
+    const auto before = doc().workbook;
+    if (c.refused) {
+      EXPECT_EQ(fails(s, c.command, c.params.dump()), "We can't do that to a merged cell.");
+      EXPECT_EQ(doc().workbook, before);
+      continue;
+    }
+    ok(s, c.command, c.params.dump());
+    EXPECT_NE(doc().workbook, before);
+    for (const auto& m : sheet().merges)
+      for (auto pc : sheet().cells.iter_range(m))
+        if (pc.pos != m.start) EXPECT_TRUE(pc.cell.value.is_empty()) << pc.pos.a1();
+  }
+}
+
 // Ctrl+Enter over a selection holding merged areas enters the input once per merged area, in
 // its first cell; the cells the area covers stay empty, so nothing hidden is counted or saved.
 TEST_F(Fill, RangeFillEntersAMergedAreaOnce) {

@@ -350,6 +350,31 @@ TEST_F(Select, NextAllRegionRowsColumns) {
   EXPECT_EQ(doc().selection.anchor.a1(), "A2");
 }
 
+// A list under a merged title: Select All, the current region and Ctrl+arrow take the merged
+// cells as the single cells the user sees.
+TEST_F(Select, RegionAndJumpsGoOverMergedCells) {
+  set("A1", "Quarterly report");
+  ok(s, "home.mergeCells", R"({"range":"A1:D1"})");
+  for (const char* a : {"A2", "B2", "A3", "B3", "A4", "B4", "A7"}) set(a, "1");
+  set("A5", "total");
+  ok(s, "home.mergeCells", R"({"range":"A5:A6"})");
+  ok(s, "selection.set", R"({"range":"B3"})");
+  EXPECT_EQ(ok(s, "selection.currentRegion")["selection"], "A1:D7");
+  ok(s, "selection.set", R"({"range":"B3"})");
+  EXPECT_EQ(ok(s, "edit.selectAll")["selection"], "A1:D7");
+  // Ctrl+Down from A2 runs through the merged A5:A6 to A7; Ctrl+Up from A7 goes back to A1,
+  // which selects the merged title.
+  ok(s, "selection.set", R"({"range":"A2"})");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":1,"jump":true})")["active"], "A7");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":-1,"jump":true})"),
+            Json::parse(R"({"selection":"A1:D1","active":"A1"})"));
+  // Ctrl+Right from the title leaves it for the sheet's edge, not for a cell it covers.
+  EXPECT_EQ(ok(s, "selection.move", R"({"dc":1,"jump":true})")["active"], "XFD1");
+  // Ctrl+Shift+Down from the title's block ends on the merged total and covers it whole.
+  ok(s, "selection.set", R"({"range":"A3"})");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":1,"jump":true,"extend":true})")["selection"], "A3:A7");
+}
+
 TEST_F(Select, GoToReferencesNamesAndTables) {
   ok(s, "home.insertSheet");
   ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");

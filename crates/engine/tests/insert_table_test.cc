@@ -57,6 +57,27 @@ TEST_F(Tables, OneSelectedCellTakesTheCurrentRegionAndALargerSelectionItself) {
   EXPECT_EQ(ok(s, "insert.table")["range"], "A1:B2");
 }
 
+// A table holds no merged cells: a list under a merged title, taken whole from one of its cells,
+// becomes a table with the title unmerged; a merged cell reaching into the range from outside is
+// unmerged too, one beside it stays, and undo merges them again.
+TEST_F(Tables, MergedCellsInTheRangeAreUnmerged) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Sales"],["Region","Units","Amount"],["N",1,10],["S",2,20]]})");
+  ok(s, "home.mergeCells", R"({"range":"A1:C1"})");
+  ok(s, "home.mergeCells", R"({"range":"C6:D7"})");
+  ok(s, "home.mergeCells", R"({"range":"F1:G2"})");
+  select("B3");
+  EXPECT_EQ(ok(s, "insert.table", R"({"header":true})")["range"], "A1:C4");
+  ok(s, "insert.table", R"({"range":"C7:C9","name":"Below","header":true})");
+  std::vector<std::string> merges;
+  for (const auto& m : sheet().merges) merges.push_back(m.a1());
+  EXPECT_EQ(merges, std::vector<std::string>{"F1:G2"});
+  EXPECT_EQ(table().columns[0].name, "Sales");
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  EXPECT_EQ(sheet().merges.size(), 3u);
+}
+
 TEST_F(Tables, ColumnNamesAreMadeUniqueAndHeaderCellsBecomeText) {
   ok(s, "range.setValues", R"({"range":"A1","values":[["Sales","sales","Sales",""],[1,2,3,4]]})");
   ok(s, "insert.table", R"({"range":"A1:D2","header":true})");

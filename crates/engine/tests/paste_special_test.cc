@@ -139,6 +139,55 @@ TEST_F(Special, SkipBlanksTransposeAndLinks) {
   EXPECT_EQ(formula("D4", 1), "=Sheet1!B2");
 }
 
+// A merged cell shows its first cell alone: a paste that would put content into the cells it
+// covers is refused and changes nothing, while one that fills only its first cell, brings a
+// merged area of its own over it or leaves the covered cells blank goes ahead.
+TEST_F(Special, APasteIntoTheCoveredCellsOfAMergedCellIsRefused) {
+  const std::string refused = "We can't do that to a merged cell.";
+  struct Case {
+    const char* what;
+    const char* copied;  // A1:B2 (1, 3 over 2, 4), A5:B5 (5 and a blank) or the merged H1:I2
+    const char* params;  // pasted onto E1, where E2:F2 is merged
+    const char* error;   // empty when the paste goes ahead, leaving F2 blank
+  };
+  const std::vector<Case> cases = {
+      {"values", "A1:B2", R"({"at":"E1","what":"values"})", refused.c_str()},
+      {"all", "A1:B2", R"({"at":"E1"})", refused.c_str()},
+      {"formulas", "A1:B2", R"({"at":"E1","what":"formulas"})", refused.c_str()},
+      {"add", "A1:B2", R"({"at":"E1","what":"values","operation":"add"})", refused.c_str()},
+      {"link", "A1:B2", R"({"at":"E1","link":true})", refused.c_str()},
+      {"transpose", "A1:B2", R"({"at":"E1","transpose":true})", refused.c_str()},
+      {"the first cell only", "A1", R"({"at":"E2","what":"values"})", ""},
+      {"blanks over the covered cell", "A5:B5", R"({"at":"E2","what":"values"})", ""},
+      {"a row over the merged cell", "A1:B1", R"({"at":"E2","skipBlanks":true,"what":"values"})",
+       refused.c_str()},
+      {"formats alone", "A1:B2", R"({"at":"E1","what":"formats"})", ""},
+      {"a merged source over it", "H1:I2", R"({"at":"E1"})", ""},
+  };
+  for (const auto& k : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:K9"})");
+    set("A1", "1");
+    set("B1", "3");
+    set("A2", "2");
+    set("B2", "4");
+    set("A5", "5");
+    set("H1", "9");
+    ok(s, "home.mergeCells", R"({"range":"H1:I2"})");
+    ok(s, "home.mergeCells", R"({"range":"E2:F2"})");
+    set("E2", "kept");
+    copy(k.copied);
+    const auto before = doc().workbook;
+    if (*k.error) {
+      EXPECT_EQ(fails(s, "edit.pasteSpecial", k.params), k.error) << k.what;
+      EXPECT_EQ(doc().workbook, before) << k.what;
+      EXPECT_EQ(value("E2"), "kept") << k.what;
+    } else {
+      special(k.params);
+      EXPECT_EQ(value("F2"), Json()) << k.what;
+    }
+  }
+}
+
 TEST_F(Special, CutCellsMoveAndFormulasFollow) {
   set("B1", "4");
   set("A1", "=B1");

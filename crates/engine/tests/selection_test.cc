@@ -70,6 +70,97 @@ TEST(Selection, CurrentRegion) {
   EXPECT_EQ(current_region(sh, 20, 20), R("U21"));
 }
 
+// Filled cells and merged areas written as text: "A1" fills A1, "=A1:C1" merges A1:C1.
+Sheet sheet_of(const std::vector<const char*>& parts) {
+  Sheet sh("S");
+  for (const char* a : parts) {
+    if (a[0] == '=') {
+      sh.merges.push_back(R(a + 1));
+      continue;
+    }
+    auto c = *CellRef::parse(a);
+    sh.set_value(c.row, c.col, Value::number(1));
+  }
+  return sh;
+}
+
+// A merged cell counts as one cell with its first cell's content: the region takes in every
+// merged area it meets, and grows again from the cells that brings next to it.
+TEST(Selection, CurrentRegionTakesInMergedAreas) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> sheet;
+    const char* from;
+    const char* region;
+  };
+  const std::vector<Case> cases = {
+      {"a merged title wider than the list",
+       {"A1", "=A1:D1", "A2", "B2", "A3", "B3"},
+       "A3",
+       "A1:D3"},
+      {"the title brings in columns beside it", {"A1", "=A1:D1", "A2", "A3", "E2"}, "A2", "A1:E3"},
+      {"a filled merged cell diagonal to the list", {"B1", "=B1:C2", "D3", "D4"}, "D4", "B1:D4"},
+      {"an empty merged cell overlapping the list", {"A1", "A2", "=A2:C3"}, "A1", "A1:C3"},
+      {"an empty merged cell only beside it stays out", {"A1", "A2", "=B3:C4"}, "A1", "A1:A2"},
+      {"a merged cell further off stays out", {"A1", "A2", "C5", "=C5:D6"}, "A1", "A1:A2"},
+      {"from inside a merged cell", {"B2", "=B2:C3"}, "C3", "B2:C3"},
+  };
+  for (const auto& k : cases) {
+    const Sheet sh = sheet_of(k.sheet);
+    const CellRef from = *CellRef::parse(k.from);
+    EXPECT_EQ(current_region(sh, from.row, from.col).a1(), k.region) << k.what;
+  }
+}
+
+// Ctrl+arrow treats a merged area as the one cell it shows: a block runs on through it, and a
+// jump from it starts at its far side.
+TEST(Selection, JumpTreatsAMergedAreaAsOneCell) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> sheet;
+    const char* from;
+    int dr, dc;
+    const char* lands;
+  };
+  const std::vector<Case> cases = {
+      {"block runs down through a merged cell",
+       {"A1", "A2", "=A2:A3", "A4", "A5"},
+       "A1",
+       1,
+       0,
+       "A5"},
+      {"block runs right through a merged cell", {"A1", "B1", "=B1:C1", "D1"}, "A1", 0, 1, "D1"},
+      {"block runs up through a merged cell",
+       {"A1", "A2", "A3", "=A3:A4", "A5"},
+       "A5",
+       -1,
+       0,
+       "A1"},
+      {"from a merged cell into the block below", {"A2", "=A2:B3", "A4", "A5"}, "A2", 1, 0, "A5"},
+      {"from a merged cell at the foot of a block", {"A1", "A2", "=A2:A3", "A6"}, "A2", 1, 0, "A6"},
+      {"from a merged cell to the next value right", {"A1", "=A1:C1", "F1"}, "A1", 0, 1, "F1"},
+      {"a merged cell ends the block on its far side", {"A1", "A2", "=A2:A4"}, "A1", 1, 0, "A4"},
+      {"an empty merged cell is passed over", {"A1", "=A2:A3", "A5"}, "A1", 1, 0, "A5"},
+      {"a merged cell off the line is not looked at",
+       {"A1", "A2", "B3", "=B3:C4"},
+       "A1",
+       1,
+       0,
+       "A2"},
+      {"a merged cell at the sheet's edge stays",
+       {"A1048575", "=A1048575:A1048576"},
+       "A1048575",
+       1,
+       0,
+       "A1048575"},
+  };
+  for (const auto& k : cases) {
+    const Sheet sh = sheet_of(k.sheet);
+    const CellRef from = *CellRef::parse(k.from);
+    EXPECT_EQ(jump(sh, from.row, from.col, k.dr, k.dc).a1(), k.lands) << k.what;
+  }
+}
+
 TEST(Selection, JumpToTheEdgeOfData) {
   Sheet sh("S");
   for (std::uint32_t r = 0; r < 10; ++r) sh.set_value(r, 0, Value::number(r));

@@ -172,6 +172,45 @@ TEST_F(Structure, DeleteRowListsMergeAndRunHighestFirst) {
   EXPECT_EQ(input("A2"), "");
 }
 
+// Selected rows of a filtered list are the rows it shows: deleting them keeps the rows the filter
+// hides, as Excel does, while rows hidden by hand, or named by the command's own "rows", go with
+// the band. Undo brings the deleted rows back.
+TEST_F(Structure, DeletingSelectedRowsOfAFilteredListKeepsTheRowsItHides) {
+  struct Case {
+    const char* what;
+    bool filter;  // the list filtered to a, c and e; else rows 3 and 5 hidden by hand
+    const char* params;
+    std::vector<const char*> left;  // A1:A7 afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the selection over a filtered list", true, "{}", {"k", "b", "b", "e", "", "", ""}},
+      {"rows named by the command", true, R"({"rows":"2:5"})", {"k", "e", "", "", "", "", ""}},
+      {"rows hidden by hand", false, "{}", {"k", "e", "", "", "", "", ""}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    s.new_workbook();
+    const char* list[] = {"k", "a", "b", "c", "b", "e"};
+    for (int r = 0; r < 6; ++r) set("A" + std::to_string(r + 1), list[r]);
+    if (k.filter) {
+      ok(s, "selection.set", R"({"range":"A1"})");
+      ok(s, "data.filter");
+      ok(s, "data.filterBy", R"({"column":"A","values":["a","c","e"]})");
+    } else {
+      ok(s, "selection.set", R"({"range":"A3,A5"})");
+      ok(s, "home.hideRows");
+    }
+    ok(s, "selection.set", R"({"range":"2:5"})");
+    ok(s, "home.deleteRows", k.params);
+    std::vector<std::string> left;
+    for (int r = 1; r <= 7; ++r) left.push_back(input("A" + std::to_string(r)));
+    EXPECT_EQ(left, std::vector<std::string>(k.left.begin(), k.left.end()));
+    ok(s, "edit.undo");
+    EXPECT_EQ(input("A2"), "a");
+    EXPECT_EQ(input("A6"), "e");
+  }
+}
+
 TEST_F(Structure, InsertedRowsTakeTheRowAbovesFormat) {
   edit_book([](Workbook& wb) {
     auto& r = wb.sheet_mut(0)->rows;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 #include "cellwright_engine/display.h"
 #include "cmd/hooks.h"
@@ -341,6 +342,34 @@ Done check_arrays(const Workbook& before, const Workbook& after) {
         if (block.start == anchor && block.contains(pos))
           return EngineError::failed("You can't change part of an array.");
       }
+    }
+  }
+  return {};
+}
+
+std::vector<RangeRef> merges_meeting(const Sheet& sheet, const RangeRef& block) {
+  std::vector<RangeRef> out;
+  for (const RangeRef& m : sheet.merges)
+    if (m.start != m.end && m.intersection(block)) out.push_back(m);
+  return out;
+}
+
+Done check_merged_covers(const std::vector<RangeRef>& before, const Sheet& after,
+                         std::vector<CellRef> written) {
+  if (before.empty() || written.empty()) return {};
+  const auto row_order = [](CellRef a, CellRef b) {
+    return std::tie(a.row, a.col) < std::tie(b.row, b.col);
+  };
+  std::sort(written.begin(), written.end(), row_order);
+  for (const RangeRef& m : before) {
+    if (std::find(after.merges.begin(), after.merges.end(), m) == after.merges.end()) continue;
+    // Only the written positions inside the area are looked at, so the cost follows the write.
+    for (auto it = std::lower_bound(written.begin(), written.end(), m.start, row_order);
+         it != written.end() && it->row <= m.end.row; ++it) {
+      if (it->col < m.start.col || it->col > m.end.col || *it == m.start) continue;
+      const auto* cell = after.cells.get(it->row, it->col);
+      if (cell != nullptr && (!cell->value.is_empty() || cell->formula))
+        return EngineError::failed("We can't do that to a merged cell.");
     }
   }
   return {};

@@ -68,6 +68,14 @@ plv_base::Status check_cell_editable(
     const Sheet& sheet, std::uint32_t row, std::uint32_t col,
     const std::vector<std::pair<std::string, std::string>>& unlocked);
 Done check_arrays(const Workbook& before, const Workbook& after);
+// The merged areas of a sheet that meet `block`, taken before a change writes into it.
+std::vector<cellwright_core::addr::RangeRef> merges_meeting(
+    const Sheet& sheet, const cellwright_core::addr::RangeRef& block);
+// Refuses, with Excel's message, content written at one of the `written` positions inside a cell
+// covered by one of the merged areas `before` that the sheet still has after the change: the cell
+// would keep it but never show it.
+Done check_merged_covers(const std::vector<cellwright_core::addr::RangeRef>& before,
+                         const Sheet& after, std::vector<cellwright_core::addr::CellRef> written);
 bool same_content(const cellwright_model::cell::Cell* a, const cellwright_model::cell::Cell* b);
 void auto_row_height(Workbook& workbook, std::size_t sheet, std::uint32_t row);
 Json journal_params(Json params);

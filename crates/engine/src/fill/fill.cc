@@ -308,9 +308,15 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
   }
   if (writes.pos.empty()) return {};
 
+  // Content filled into a cell that a merged area covers would be kept but never shown: such a
+  // fill is refused unless the area gives way to one carried from the source.
+  const std::vector<RangeRef> landed_on = cmd::merges_meeting(*wb.sheet(si), target);
   auto s = ctx.sheet_mut(si);
   if (auto* e = std::get_if<EngineError>(&s)) return *e;
   cmd::Sheet& out = *std::get<cmd::Sheet*>(s);
+  // A fill of formats leaves the values where they are.
+  const std::vector<CellRef> written =
+      landed_on.empty() || mode == Mode::Formats ? std::vector<CellRef>() : writes.pos;
   const std::vector<CellRef>& at = writes.pos;
   ctx.changed.reserve(ctx.changed.size() + at.size());
   for (const auto& p : at) ctx.changed.push_back(cmd::Changed{si, p.row, p.col});
@@ -350,6 +356,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
   if (mode != Mode::Values && !out.cond_formats.empty()) carry_rules(out.cond_formats, band);
   // Over a filtered list the copies skip the hidden rows, which a merged copy would span.
   if (mode != Mode::Values && !may_filter && !out.merges.empty()) carry_merges(out.merges, band);
+  PLV_TRY(cmd::check_merged_covers(landed_on, out, written));
   // A validation is no format: a fill of formats or of values alone leaves validations be.
   if (mode != Mode::Values && mode != Mode::Formats && !out.validations.empty())
     carry_rules(out.validations, band);

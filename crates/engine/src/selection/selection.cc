@@ -1,6 +1,7 @@
 #include "cellwright_engine/selection.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "cellwright_model/sheet.h"
 
@@ -151,12 +152,39 @@ bool has_value(const Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   return v != nullptr && !v->is_empty();
 }
 
+bool filled(const Sheet& sheet, CellRef at) {
+  if (const auto* c = sheet.cells.get(at.row, at.col); c && (!c->value.is_empty() || c->formula))
+    return true;
+  return sheet.spill_values.count(at) != 0;
+}
+
+bool overlaps(const RangeRef& a, const RangeRef& b) {
+  return a.start.row <= b.end.row && a.end.row >= b.start.row && a.start.col <= b.end.col &&
+         a.end.col >= b.start.col;
+}
+
 }  // namespace
 
 RangeRef current_region(const Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   std::uint32_t top = row, left = col, bottom = row, right = col;
   for (bool changed = true; changed;) {
     changed = false;
+    // A merged cell is one cell: the region takes in every merged area it overlaps, and one
+    // whose content shows beside it, so that a sort or a chart of the region never cuts one
+    // and a merged title over a wider list brings the whole list in.
+    const RangeRef band(CellRef(top > 0 ? top - 1 : 0, left > 0 ? left - 1 : 0),
+                        CellRef(std::min(bottom + 1, kMaxRow), std::min(right + 1, kMaxCol)));
+    const RangeRef block(CellRef(top, left), CellRef(bottom, right));
+    for (const RangeRef& m : sheet.merges) {
+      if (!overlaps(m, block) && !(overlaps(m, band) && filled(sheet, m.start))) continue;
+      if (m.start.row < top || m.start.col < left || m.end.row > bottom || m.end.col > right) {
+        top = std::min(top, m.start.row);
+        left = std::min(left, m.start.col);
+        bottom = std::max(bottom, m.end.row);
+        right = std::max(right, m.end.col);
+        changed = true;
+      }
+    }
     const std::uint32_t pc1 = left > 0 ? left - 1 : 0;
     const std::uint32_t pc2 = std::min(right + 1, kMaxCol);
     while (top > 0 && any_in_row(sheet, top - 1, pc1, pc2)) {
@@ -211,11 +239,33 @@ CellRef jump(const Sheet& sheet, std::uint32_t row, std::uint32_t col, std::int6
     cc = nc;
     return true;
   };
+  // A merged area is one cell holding its top-left cell's content: the cells it covers share
+  // that content, so a block runs on through a merged cell, and a walk starts from the merged
+  // cell's far side instead of stepping into itself. Only the merged areas on the line of
+  // travel are looked at.
+  std::vector<RangeRef> on_line;
+  for (const RangeRef& m : sheet.merges) {
+    if ((dr != 0 && m.start.col <= col && m.end.col >= col) ||
+        (dc != 0 && m.start.row <= row && m.end.row >= row))
+      on_line.push_back(m);
+  }
+  const auto merge_on_line = [&](std::int64_t rr, std::int64_t cc) -> const RangeRef* {
+    for (const RangeRef& m : on_line) {
+      if (m.start.row <= rr && m.end.row >= rr && m.start.col <= cc && m.end.col >= cc) return &m;
+    }
+    return nullptr;
+  };
   const auto value_at = [&](std::int64_t rr, std::int64_t cc) {
+    if (const RangeRef* m = merge_on_line(rr, cc))
+      return has_value(sheet, m->start.row, m->start.col);
     return has_value(sheet, static_cast<std::uint32_t>(rr), static_cast<std::uint32_t>(cc));
   };
-  std::int64_t r = row, c = col;
   if (dr == 0 && dc == 0) return CellRef(row, col);
+  std::int64_t r = row, c = col;
+  if (const RangeRef* m = merge_on_line(r, c)) {
+    if (dr != 0) r = dr > 0 ? m->end.row : m->start.row;
+    if (dc != 0) c = dc > 0 ? m->end.col : m->start.col;
+  }
   std::int64_t nr = r, nc = c;
   if (!advance(nr, nc)) return CellRef(row, col);
   if (value_at(r, c) && value_at(nr, nc)) {

@@ -233,6 +233,9 @@ Result insert_table(Session& session, const Json& params) {
       if (r.end.row < kSheetLastRow) r.end.row += 1;
       ctx.full_recalc = true;
     }
+    // A table holds no merged cells: those it meets are unmerged, as Excel does, and their
+    // cells become cells of the table.
+    std::erase_if(s.merges, [&](const RangeRef& m) { return m.intersection(r).has_value(); });
     Table t;
     t.id = id;
     t.name = name;

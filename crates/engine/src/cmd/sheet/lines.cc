@@ -213,9 +213,31 @@ Result insert_lines(Session& session, const Json& params, bool columns) {
   return r;
 }
 
+namespace {
+
+// The bands, in order, without the rows a filter hides: each band is cut around them.
+std::vector<Band> shown_bands(const Sheet& sheet, const std::vector<Band>& bands) {
+  std::vector<Band> out;
+  for (const Band& b : bands) {
+    std::uint32_t from = b.at;
+    const std::uint32_t last = b.at + b.count - 1;
+    for (auto it = sheet.rows.lower_bound(b.at); it != sheet.rows.end() && it->first <= last;
+         ++it) {
+      if (!sheet.is_row_filtered(it->first)) continue;
+      if (it->first > from) out.push_back(Band{from, it->first - from});
+      from = it->first + 1;
+    }
+    if (from <= last) out.push_back(Band{from, last - from + 1});
+  }
+  return out;
+}
+
+}  // namespace
+
 Result delete_lines(Session& session, const Json& params, bool columns) {
   const std::uint32_t limit = limit_of(columns);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // first, last
+  bool selected = false;
   if (u32_param(params, "count")) {
     auto band_r = lines(session, params, columns);
     if (auto* e = error_of(band_r)) return *e;
@@ -236,6 +258,7 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
   } else {
     const DocState* doc = session.active_doc();
     if (doc == nullptr) return EngineError::no_workbook();
+    selected = true;
     for (const auto& r : doc->selection.ranges)
       spans.emplace_back(columns ? r.start.col : r.start.row, columns ? r.end.col : r.end.row);
     if (spans.empty()) {
@@ -260,13 +283,18 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
     }
     bands.push_back(Band{f, l - f + 1});
   }
+  auto si_r = target_sheet(session, params);
+  if (auto* e = error_of(si_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(si_r);
+  // Selected rows of a filtered list are the rows it shows, as in Excel: the rows its filter
+  // hides are not deleted with them.
+  if (const Sheet* before = session.active_doc()->workbook->sheet(si);
+      selected && !columns && before)
+    bands = shown_bands(*before, bands);
   std::reverse(bands.begin(), bands.end());
   for (const auto& b : bands) {
     PLV_TRY(check_lines_protection(session, params, columns, b.at, b.count, false));
   }
-  auto si_r = target_sheet(session, params);
-  if (auto* e = error_of(si_r)) return *e;
-  const std::size_t si = std::get<std::size_t>(si_r);
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     for (const auto& b : bands) {
       auto s = ctx.sheet_mut(si);
