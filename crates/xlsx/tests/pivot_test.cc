@@ -1374,6 +1374,9 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
     std::function<void(features::PivotTable&)> change;
     std::string says;
     std::vector<std::string> absent;  // from the definition written
+    // In place of the end of the changed table's data field (its base and format attributes),
+    // when not empty.
+    std::string data_field = "";
   } cases[] = {
       {"a field shown twice", "",
        [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
@@ -1403,13 +1406,30 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
       {"an empty formats list", "<formats count=\"0\"/>",
        [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
       {"nothing lost", "", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+      {"values shown as a difference from an item", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the show-values-as difference of \"Sum of Sales\".",
+       {"showDataAs"}, "showDataAs=\"difference\" baseField=\"0\" baseItem=\"1\" numFmtId=\"170\"/"},
+      {"values shown as a share of their parent row", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the show-values-as percentOfParentRow of \"Sum of Sales\".",
+       {"percentOfParentRow"},
+       "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-"
+       "3F7291B0FE68}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
+       "main\"><x14:dataField pivotShowAs=\"percentOfParentRow\"/></ext></extLst></dataField"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Book book = kept_book();
     for (auto& [name, text] : book.extra)
-      if (name == "xl/pivotTables/pivotTable3.xml")
+      if (name == "xl/pivotTables/pivotTable3.xml") {
         text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), c.formats);
+        if (!c.data_field.empty())
+          text = std::regex_replace(text, std::regex("baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"/"),
+                                    c.data_field);
+      }
     auto read = book.read();
     c.change(read.workbook.sheets.at(0)->pivots.at(2));
     const auto says = cellwright_xlsx::pivot::save_losses(read.workbook);

@@ -617,8 +617,16 @@ features::PivotFunc func_of(read::Ctx& ctx, const std::string* text) {
   return F::Sum;
 }
 
-features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
+// How a data field shows its values. One the record cannot hold is shown as the values
+// themselves, which a save that writes the table from its record then names.
+features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df, const std::string& label,
+                                 Lacks& lacks) {
   using S = features::PivotShowAs;
+  const auto unsupported = [&](const std::string& as) {
+    ctx.report.warn("PivotTable show-values-as " + as + " is not supported");
+    lacks_add(lacks, "the show-values-as " + as + " of \"" + label + "\"");
+    return S::Normal;
+  };
   if (const xml::El* ext = df.child("extLst")) {
     for (const xml::El& e : ext->children) {
       if (e.name != "ext") continue;
@@ -626,8 +634,7 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
       const std::string* as = inner ? inner->attr("pivotShowAs") : nullptr;
       if (!as) continue;
       if (*as == "rankDescending") return S::Rank;
-      ctx.report.warn("PivotTable show-values-as " + *as + " is not supported");
-      return S::Normal;
+      return unsupported(*as);
     }
   }
   const std::string* as = df.attr("showDataAs");
@@ -636,8 +643,7 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
   if (*as == "percentOfCol") return S::PercentOfColumnTotal;
   if (*as == "percentOfRow") return S::PercentOfRowTotal;
   if (*as == "runTotal") return S::RunningTotal;
-  ctx.report.warn("PivotTable show-values-as " + *as + " is not supported");
-  return S::Normal;
+  return unsupported(*as);
 }
 
 // The table's form flags, captions and data position, and each field's, as the file gives them.
@@ -870,7 +876,6 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
           *cf.group->base < cache.fields.size())
         v.source_col = cache.fields[*cf.group->base].name;
       v.func = func_of(ctx, df.attr("subtotal"));
-      v.show_as = show_as_of(ctx, df);
       if (auto id = df.attr_u32("numFmtId"); id && *id != 0) {
         if (auto code = tables::builtin_code(*id)) {
           v.number_format = std::string(*code);
@@ -883,6 +888,7 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       } else {
         v.name = std::string(func_label(v.func)) + " of " + cf.name;
       }
+      v.show_as = show_as_of(ctx, df, v.name, lacks);
       t.values.push_back(std::move(v));
     }
   }
