@@ -1362,6 +1362,10 @@ TEST(PivotKept, ATableMovedWholeIsWrittenBackAtItsNewPlace) {
 // of a field shown twice, and the formats and conditional formats set on parts of its report.
 // A table that loses nothing is not named.
 TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
+  // Places in the kept tables' definitions the cases edit.
+  const std::string kDataFieldEnd = "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"/";
+  const std::string kRowField = "<pivotField axis=\"axisRow\" showAll=\"0\">";
+  const std::string kRowFieldEnd = "</items></pivotField>";
   using features::PivotDateGroup;
   using features::PivotSort;
   const std::string conditional =
@@ -1374,9 +1378,8 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
     std::function<void(features::PivotTable&)> change;
     std::string says;
     std::vector<std::string> absent;  // from the definition written
-    // In place of the end of the changed table's data field (its base and format attributes),
-    // when not empty.
-    std::string data_field = "";
+    // Texts of the changed table's definition, each with the text put in its place.
+    std::vector<std::pair<std::string, std::string>> edits = {};
   } cases[] = {
       {"a field shown twice", "",
        [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
@@ -1410,15 +1413,34 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
        [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the show-values-as difference of \"Sum of Sales\".",
-       {"showDataAs"}, "showDataAs=\"difference\" baseField=\"0\" baseItem=\"1\" numFmtId=\"170\"/"},
+       {"showDataAs"},
+       {{kDataFieldEnd, "showDataAs=\"difference\" baseField=\"0\" baseItem=\"1\" numFmtId=\"170\"/"}}},
       {"values shown as a share of their parent row", "",
        [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the show-values-as percentOfParentRow of \"Sum of Sales\".",
        {"percentOfParentRow"},
-       "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-"
-       "3F7291B0FE68}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
-       "main\"><x14:dataField pivotShowAs=\"percentOfParentRow\"/></ext></extLst></dataField"},
+       {{kDataFieldEnd,
+         "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-"
+         "3F7291B0FE68}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
+         "main\"><x14:dataField pivotShowAs=\"percentOfParentRow\"/></ext></extLst></dataField"}}},
+      {"a row field sorted by its values, largest first", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the sort of \"Region\" by its values.",
+       {"autoSortScope"},
+       {{kRowField, "<pivotField axis=\"axisRow\" showAll=\"0\" sortType=\"descending\">"},
+        {kRowFieldEnd,
+         "</items><autoSortScope><pivotArea dataOnly=\"0\" outline=\"0\" fieldPosition=\"0\">"
+         "<references count=\"1\"><reference field=\"4294967294\" count=\"1\" selected=\"0\">"
+         "<x v=\"0\"/></reference></references></pivotArea></autoSortScope></pivotField>"}}},
+      {"a row field subtotalled by a sum and a count", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the subtotals of chosen functions of \"Region\".",
+       {"sumSubtotal", "countSubtotal"},
+       {{kRowField, "<pivotField axis=\"axisRow\" showAll=\"0\" defaultSubtotal=\"0\" "
+                    "sumSubtotal=\"1\" countSubtotal=\"1\">"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1426,9 +1448,11 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
     for (auto& [name, text] : book.extra)
       if (name == "xl/pivotTables/pivotTable3.xml") {
         text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), c.formats);
-        if (!c.data_field.empty())
-          text = std::regex_replace(text, std::regex("baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"/"),
-                                    c.data_field);
+        for (const auto& [from, to] : c.edits) {
+          const auto at = text.find(from);
+          ASSERT_NE(at, std::string::npos) << from;
+          text.replace(at, from.size(), to);
+        }
       }
     auto read = book.read();
     c.change(read.workbook.sheets.at(0)->pivots.at(2));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "cellwright_core/number_text.h"
 #include "cellwright_formula/printer.h"
@@ -597,6 +598,23 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       field.sort = sort == "descending"  ? features::PivotSort::Desc
                    : sort == "ascending" ? features::PivotSort::Asc
                                          : listed_order(cache.fields[index], listed);
+      // A sort by the values of a data field, and subtotals of chosen functions, have no place
+      // in the record: the field sorts by its items, with its automatic subtotal or none.
+      if (pf.child("autoSortScope") && field.sort != features::PivotSort::None) {
+        ctx.report.warn("PivotTable field \"" + field.source_col +
+                        "\" sorted by its values is sorted by its items");
+        lacks_add(lacks, "the sort of \"" + field.source_col + "\" by its values");
+      }
+      static constexpr std::string_view kSubtotals[] = {
+          "sumSubtotal",    "countASubtotal",  "avgSubtotal", "maxSubtotal",
+          "minSubtotal",    "productSubtotal", "countSubtotal", "stdDevSubtotal",
+          "stdDevPSubtotal", "varSubtotal",    "varPSubtotal"};
+      if (std::any_of(std::begin(kSubtotals), std::end(kSubtotals),
+                      [&](std::string_view a) { return pf.attr_bool(a).value_or(false); })) {
+        ctx.report.warn("PivotTable field \"" + field.source_col +
+                        "\": subtotals of chosen functions are not supported");
+        lacks_add(lacks, "the subtotals of chosen functions of \"" + field.source_col + "\"");
+      }
     }
     axis.fields.push_back(std::move(field));
   }
