@@ -292,6 +292,36 @@ TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {
   EXPECT_EQ(t.calculated_fields[0].formula, "=Sales*2");
 }
 
+// Days taken seven at a time, as Excel groups a date field by weeks, are no grouping of single
+// days: the field is ungrouped and named, where it was read as grouped by day.
+TEST(PivotRead, DaysGroupedSeveralAtATimeAreNamedAndUngrouped) {
+  const struct {
+    const char* interval;
+    features::PivotDateGroup group;
+    bool named;
+  } cases[] = {{"7", features::PivotDateGroup::None, true},
+               {"1", features::PivotDateGroup::Days, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    const std::string cache = cache_def(
+        "<worksheetSource ref=\"A1:C9\"/>",
+        field("Date", "<d v=\"2024-01-15T00:00:00\"/>") +
+            "<cacheField name=\"Weeks\" databaseField=\"0\"><fieldGroup base=\"0\"><rangePr "
+            "groupBy=\"days\" groupInterval=\"" + c.interval + "\"/><groupItems><s "
+            "v=\"1/15/2024 - 1/21/2024\"/></groupItems></fieldGroup></cacheField>");
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField/>"
+                                "</pivotFields><rowFields><field x=\"1\"/></rowFields>"),
+                      cache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].source_col, "Date");
+    EXPECT_EQ(t.rows[0].date_group, c.group);
+    EXPECT_EQ(has_warning(r.warnings,
+                          "PivotTable grouping of \"Weeks\" is not supported; the field is ungrouped"),
+              c.named);
+  }
+}
+
 TEST(PivotRead, ItemLabels) {
   struct Case {
     std::string el, want;

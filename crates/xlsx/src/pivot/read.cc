@@ -426,11 +426,13 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
         group.base = g->attr_u32("base");
         if (const xml::El* range = g->child("rangePr")) {
           const std::string& by = attr_or_empty(*range, "groupBy");
-          group.kind = by == "years"      ? 1
-                       : by == "quarters" ? 2
-                       : by == "months"   ? 3
-                       : by == "days"     ? 4
-                                          : 5;
+          // Days taken several at a time (weeks) are no grouping the record holds.
+          const bool single_days = range->attr_f64("groupInterval").value_or(1) == 1;
+          group.kind = by == "years"                 ? 1
+                       : by == "quarters"            ? 2
+                       : by == "months"              ? 3
+                       : by == "days" && single_days ? 4
+                                                     : 5;
         }
         group.items = labels_of(g->child("groupItems"), ctx.date1904);
         in.group = std::move(group);
