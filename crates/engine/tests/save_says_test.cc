@@ -488,6 +488,20 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 chart series hidden by a chart filter of the file that was opened: "
        "they were removed when it was read.",
        false},
+      {"a chart whose labels show values from cells, as Excel writes them",
+       with_chart("<c:barChart><c:ser><c:dLbls><c:showVal val=\"0\"/><c:extLst><c:ext "
+                  "uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" xmlns:c15=\"http://"
+                  "schemas.microsoft.com/office/drawing/2012/chart\"><c15:showDataLabelsRange "
+                  "val=\"1\"/></c:ext></c:extLst></c:dLbls><c:val><c:numRef><c:f>Data!$A$1:$A$2"
+                  "</c:f></c:numRef></c:val><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-"
+                  "25804820EDAC}\" xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/"
+                  "chart\"><c15:datalabelsRange><c15:f>Data!$B$1:$B$2</c15:f></c15:datalabelsRange>"
+                  "</c:ext></c:extLst></c:ser></c:barChart>"),
+       nullptr, "from-cells.xlsx",
+       "chart xl/charts/chart1.xml: 1 chart's data labels of values from cells was left out",
+       "The saved file lacks 1 chart's data labels of values from cells of the file that was "
+       "opened: they were removed when it was read.",
+       false},
       {"a Pareto histogram of bins of its own",
        with_chartex("<cx:series layoutId=\"clusteredColumn\"><cx:dataId val=\"0\"/>"
                     "<cx:layoutPr><cx:binning><cx:binCount val=\"3\"/></cx:binning></cx:layoutPr>"

@@ -235,6 +235,51 @@ print([[(p.idx, p.v) for p in level.pt] for level in ref.multiLvlStrCache.lvl])
             "'2024')]]\n");
 }
 
+// Scatter series over X labels (text cells, and a literal of texts) beside one over X numbers,
+// as LibreOffice writes a scatter over labels: our save caches the labels as text, as Excel
+// writes them, where a number cache had kept none of them and left the points without X values.
+TEST(ChartPeers, OpenpyxlReadsTheLabelsOfScatterXValues) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import ScatterChart, Reference, Series
+from openpyxl.chart.data_source import AxDataSource, StrData, StrRef, StrVal
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for row in (["Q", "X", "Y"], ["Q1", 1, 4], ["Q2", 2, 6], ["Q3", 4, 5]):
+    ws.append(row)
+chart = ScatterChart()
+x = Reference(ws, min_col=2, min_row=2, max_row=4)
+labels = Series(Reference(ws, min_col=3, min_row=2, max_row=4), x, title="labels")
+labels.xVal = AxDataSource(strRef=StrRef("Data!$A$2:$A$4"))
+numbers = Series(Reference(ws, min_col=3, min_row=2, max_row=4), x, title="numbers")
+literal = Series(Reference(ws, min_col=3, min_row=2, max_row=4), x, title="literal")
+literal.xVal = AxDataSource(strLit=StrData(ptCount=3, pt=[StrVal(idx=i, v=v)
+                                                        for i, v in enumerate("abc")]))
+chart.series += [labels, numbers, literal]
+ws.add_chart(chart, "E2")
+wb.save(sys.argv[1])
+)");
+  ASSERT_FALSE(ours.empty());
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+chart = openpyxl.load_workbook(sys.argv[1])["Data"]._charts[0]
+for s in chart.series:
+    x = s.xVal
+    if x.strRef:
+        print("text", x.strRef.f, [p.v for p in x.strRef.strCache.pt])
+    elif x.numRef:
+        print("numbers", x.numRef.f, [p.v for p in x.numRef.numCache.pt])
+    else:
+        print("literal", [p.v for p in x.strLit.pt] if x.strLit else x)
+)",
+                          ours),
+            "text Data!$A$2:$A$4 ['Q1', 'Q2', 'Q3']\n"
+            "numbers Data!$B$2:$B$4 [1.0, 2.0, 4.0]\n"
+            "literal ['a', 'b', 'c']\n");
+}
+
 // A series of literal values and labels, its second point left out as Excel leaves out an empty
 // cell: our save keeps the third point third, where it became the second.
 TEST(ChartPeers, OpenpyxlReadsLiteralPointsAtTheirPlaces) {

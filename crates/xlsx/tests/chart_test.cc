@@ -565,6 +565,13 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            (*linked ? std::string(" sourceLinked=\"") + linked + "\"" : "") +
            "/></c:trendlineLbl></c:trendline>";
   };
+  // The extension list by which Excel's labels show the texts of the series' label range.
+  const auto from_cells = [](const char* on) {
+    return std::string("<c:extLst><c:ext uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
+                       "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\">"
+                       "<c15:showDataLabelsRange val=\"") +
+           on + "\"/></c:ext></c:extLst>";
+  };
   // Bubbles, the second shaded as `point` says and the series as `series` does.
   const auto bubbles = [&](const std::string& point, const char* series) {
     return "<c:bubbleChart><c:ser><c:dPt><c:idx val=\"1\"/>" + point + "</c:dPt>" + ser +
@@ -604,6 +611,17 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
       {"one point's label deleted",
        "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:delete val=\"1\"/></c:dLbl>"
        "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:barChart>",
+       [](Dropped& d) { d.chart_labels = 1; }},
+      {"values from cells on the group's labels and on one point's",
+       "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:showVal val=\"1\"/>" +
+           from_cells("1") + "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:dLbls><c:showVal val=\"1\"/>" +
+           from_cells("1") + "</c:dLbls></c:barChart>",
+       [](Dropped& d) { d.chart_label_ranges = 1; }},
+      {"values from cells switched off, or on labels deleted",
+       "<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/>" + from_cells("0") +
+           "</c:dLbls>" + ser + "</c:ser><c:ser><c:dLbls><c:delete val=\"1\"/>" +
+           from_cells("1") + "</c:dLbls>" + ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"percentages on a pie", "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
                                "<c:showPercent val=\"1\"/></c:dLbls>" + ser +

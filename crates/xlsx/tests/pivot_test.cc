@@ -292,6 +292,36 @@ TEST(PivotRead, GroupedFieldsReadAsDateGroupsOfTheirBase) {
   EXPECT_EQ(t.calculated_fields[0].formula, "=Sales*2");
 }
 
+// Days taken seven at a time, as Excel groups a date field by weeks, are no grouping of single
+// days: the field is ungrouped and named, where it was read as grouped by day.
+TEST(PivotRead, DaysGroupedSeveralAtATimeAreNamedAndUngrouped) {
+  const struct {
+    const char* interval;
+    features::PivotDateGroup group;
+    bool named;
+  } cases[] = {{"7", features::PivotDateGroup::None, true},
+               {"1", features::PivotDateGroup::Days, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    const std::string cache = cache_def(
+        "<worksheetSource ref=\"A1:C9\"/>",
+        field("Date", "<d v=\"2024-01-15T00:00:00\"/>") +
+            "<cacheField name=\"Weeks\" databaseField=\"0\"><fieldGroup base=\"0\"><rangePr "
+            "groupBy=\"days\" groupInterval=\"" + c.interval + "\"/><groupItems><s "
+            "v=\"1/15/2024 - 1/21/2024\"/></groupItems></fieldGroup></cacheField>");
+    auto r = read_one(table_def("<location ref=\"A3:B8\"/><pivotFields><pivotField/>"
+                                "</pivotFields><rowFields><field x=\"1\"/></rowFields>"),
+                      cache);
+    const auto& t = r.workbook.sheets[0]->pivots.at(0);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].source_col, "Date");
+    EXPECT_EQ(t.rows[0].date_group, c.group);
+    EXPECT_EQ(has_warning(r.warnings,
+                          "PivotTable grouping of \"Weeks\" is not supported; the field is ungrouped"),
+              c.named);
+  }
+}
+
 TEST(PivotRead, ItemLabels) {
   struct Case {
     std::string el, want;
@@ -1362,6 +1392,10 @@ TEST(PivotKept, ATableMovedWholeIsWrittenBackAtItsNewPlace) {
 // of a field shown twice, and the formats and conditional formats set on parts of its report.
 // A table that loses nothing is not named.
 TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
+  // Places in the kept tables' definitions the cases edit.
+  const std::string kDataFieldEnd = "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"/";
+  const std::string kRowField = "<pivotField axis=\"axisRow\" showAll=\"0\">";
+  const std::string kRowFieldEnd = "</items></pivotField>";
   using features::PivotDateGroup;
   using features::PivotSort;
   const std::string conditional =
@@ -1374,6 +1408,8 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
     std::function<void(features::PivotTable&)> change;
     std::string says;
     std::vector<std::string> absent;  // from the definition written
+    // Texts of the changed table's definition, each with the text put in its place.
+    std::vector<std::pair<std::string, std::string>> edits = {};
   } cases[] = {
       {"a field shown twice", "",
        [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
@@ -1403,13 +1439,51 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
       {"an empty formats list", "<formats count=\"0\"/>",
        [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
       {"nothing lost", "", [](features::PivotTable& t) { t.style = "PivotStyleDark1"; }, "", {}},
+      {"values shown as a difference from an item", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the show-values-as difference of \"Sum of Sales\".",
+       {"showDataAs"},
+       {{kDataFieldEnd, "showDataAs=\"difference\" baseField=\"0\" baseItem=\"1\" numFmtId=\"170\"/"}}},
+      {"values shown as a share of their parent row", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the show-values-as percentOfParentRow of \"Sum of Sales\".",
+       {"percentOfParentRow"},
+       {{kDataFieldEnd,
+         "baseField=\"0\" baseItem=\"0\" numFmtId=\"170\"><extLst><ext uri=\"{E15A36E0-9728-4e99-A89B-"
+         "3F7291B0FE68}\" xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
+         "main\"><x14:dataField pivotShowAs=\"percentOfParentRow\"/></ext></extLst></dataField"}}},
+      {"a row field sorted by its values, largest first", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the sort of \"Region\" by its values.",
+       {"autoSortScope"},
+       {{kRowField, "<pivotField axis=\"axisRow\" showAll=\"0\" sortType=\"descending\">"},
+        {kRowFieldEnd,
+         "</items><autoSortScope><pivotArea dataOnly=\"0\" outline=\"0\" fieldPosition=\"0\">"
+         "<references count=\"1\"><reference field=\"4294967294\" count=\"1\" selected=\"0\">"
+         "<x v=\"0\"/></reference></references></pivotArea></autoSortScope></pivotField>"}}},
+      {"a row field subtotalled by a sum and a count", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the subtotals of chosen functions of \"Region\".",
+       {"sumSubtotal", "countSubtotal"},
+       {{kRowField, "<pivotField axis=\"axisRow\" showAll=\"0\" defaultSubtotal=\"0\" "
+                    "sumSubtotal=\"1\" countSubtotal=\"1\">"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Book book = kept_book();
     for (auto& [name, text] : book.extra)
-      if (name == "xl/pivotTables/pivotTable3.xml")
+      if (name == "xl/pivotTables/pivotTable3.xml") {
         text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), c.formats);
+        for (const auto& [from, to] : c.edits) {
+          const auto at = text.find(from);
+          ASSERT_NE(at, std::string::npos) << from;
+          text.replace(at, from.size(), to);
+        }
+      }
     auto read = book.read();
     c.change(read.workbook.sheets.at(0)->pivots.at(2));
     const auto says = cellwright_xlsx::pivot::save_losses(read.workbook);

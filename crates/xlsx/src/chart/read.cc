@@ -379,6 +379,25 @@ bool labels_own_format(const xml::El& labels) {
   return any;
 }
 
+// Whether labels of these settings, or any point's label among them, show the texts of a range
+// of cells ("Value From Cells", a switch of the labels' extension list): the record's labels
+// show the points' own values.
+bool labels_show_cells(const xml::El& labels) {
+  const auto from_cells = [](const xml::El& l) {
+    if (bool_val(l, "delete")) return false;
+    const xml::El* ext_lst = l.child("extLst");
+    bool shows = false;
+    if (ext_lst)
+      ext_lst->each("ext", [&](const xml::El& ext) {
+        shows = shows || bool_val(ext, "showDataLabelsRange");
+      });
+    return shows;
+  };
+  bool any = from_cells(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || from_cells(l); });
+  return any;
+}
+
 // Whether any label of a labels element shows otherwise than the element itself, or a text
 // of its own: the record holds one switch for the whole chart.
 bool point_labels_differ(const xml::El& labels) {
@@ -684,7 +703,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
   bool any_shown = false, points_differ = false, more_than_values = false, own_formats = false,
-       three_d = false;
+       from_cells = false, three_d = false;
   // The first group's axes, and the value axes of groups on others: the written chart puts
   // those groups on its secondary axes, their value axis at the maximum.
   std::optional<std::vector<std::string>> first_axes;
@@ -727,6 +746,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
     if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
     if (group_labels && labels_own_format(*group_labels)) own_formats = true;
+    if (group_labels && labels_show_cells(*group_labels)) from_cells = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -759,6 +779,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (labels && point_labels_differ(*labels)) points_differ = true;
       if (labels && labels_show_more(*labels)) more_than_values = true;
       if (labels && labels_own_format(*labels)) own_formats = true;
+      if (labels && labels_show_cells(*labels)) from_cells = true;
       // The written trend lines label their equation and R² in General.
       ser.each("trendline", [&](const xml::El& t) {
         if ((bool_val(t, "dispEq") || bool_val(t, "dispRSqr")) &&
@@ -777,6 +798,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
   if (own_formats) out.chart_label_formats = 1;
+  if (from_cells) out.chart_label_ranges = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   const xml::El* categories = nullptr;
   for (const xml::El& g : plot->children)

@@ -28,6 +28,14 @@ bool names_text(const Workbook& wb, std::size_t sheet, std::string_view text) {
          });
 }
 
+// Whether a scatter or bubble series' X values are labels: cells holding text, or a literal
+// of quoted texts (as a text literal is read).
+bool labels_x(const Workbook& wb, std::size_t sheet, std::string_view text) {
+  const std::string_view t = plv_base::ascii::trim_c_space(text);
+  if (!t.empty() && t.front() == '{') return t.find('"') != std::string_view::npos;
+  return names_text(wb, sheet, t);
+}
+
 // The format a series' categories are cached in as numbers: the one the file gave them, else,
 // for categories of numbers whose first cell shows them in a format of its own (dates), that
 // cell's format, so that a reader of the cache sees the dates the chart shows rather than their
@@ -323,7 +331,14 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
   if (form.family != Family::Pie && form.family != Family::Doughnut && form.family != Family::Radar)
     for (const Trendline& t : ser.trendlines) s += trendline_xml(t, ctx);
   if (form.family == Family::Scatter || form.family == Family::Bubble) {
-    if (ser.categories) s += num_data("xVal", *ser.categories, ctx.wb, ctx.sheet);
+    // X values over labels are written as text, as Excel writes them (it then plots the points
+    // at 1, 2, 3 ...): a number cache keeps none of the labels, leaving the points without X.
+    if (ser.categories) {
+      if (labels_x(ctx.wb, ctx.sheet, *ser.categories))
+        s += str_data("xVal", *ser.categories, ctx.wb, ctx.sheet);
+      else
+        s += num_data("xVal", *ser.categories, ctx.wb, ctx.sheet);
+    }
     s += num_data("yVal", ser.values, ctx.wb, ctx.sheet);
     if (form.family == Family::Scatter) {
       s += val("smooth", ser.smooth ? "1" : "0");

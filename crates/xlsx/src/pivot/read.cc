@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 
 #include "cellwright_core/number_text.h"
 #include "cellwright_formula/printer.h"
@@ -425,11 +426,13 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
         group.base = g->attr_u32("base");
         if (const xml::El* range = g->child("rangePr")) {
           const std::string& by = attr_or_empty(*range, "groupBy");
-          group.kind = by == "years"      ? 1
-                       : by == "quarters" ? 2
-                       : by == "months"   ? 3
-                       : by == "days"     ? 4
-                                          : 5;
+          // Days taken several at a time (weeks) are no grouping the record holds.
+          const bool single_days = range->attr_f64("groupInterval").value_or(1) == 1;
+          group.kind = by == "years"                 ? 1
+                       : by == "quarters"            ? 2
+                       : by == "months"              ? 3
+                       : by == "days" && single_days ? 4
+                                                     : 5;
         }
         group.items = labels_of(g->child("groupItems"), ctx.date1904);
         in.group = std::move(group);
@@ -597,6 +600,23 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       field.sort = sort == "descending"  ? features::PivotSort::Desc
                    : sort == "ascending" ? features::PivotSort::Asc
                                          : listed_order(cache.fields[index], listed);
+      // A sort by the values of a data field, and subtotals of chosen functions, have no place
+      // in the record: the field sorts by its items, with its automatic subtotal or none.
+      if (pf.child("autoSortScope") && field.sort != features::PivotSort::None) {
+        ctx.report.warn("PivotTable field \"" + field.source_col +
+                        "\" sorted by its values is sorted by its items");
+        lacks_add(lacks, "the sort of \"" + field.source_col + "\" by its values");
+      }
+      static constexpr std::string_view kSubtotals[] = {
+          "sumSubtotal",    "countASubtotal",  "avgSubtotal", "maxSubtotal",
+          "minSubtotal",    "productSubtotal", "countSubtotal", "stdDevSubtotal",
+          "stdDevPSubtotal", "varSubtotal",    "varPSubtotal"};
+      if (std::any_of(std::begin(kSubtotals), std::end(kSubtotals),
+                      [&](std::string_view a) { return pf.attr_bool(a).value_or(false); })) {
+        ctx.report.warn("PivotTable field \"" + field.source_col +
+                        "\": subtotals of chosen functions are not supported");
+        lacks_add(lacks, "the subtotals of chosen functions of \"" + field.source_col + "\"");
+      }
     }
     axis.fields.push_back(std::move(field));
   }
@@ -617,8 +637,16 @@ features::PivotFunc func_of(read::Ctx& ctx, const std::string* text) {
   return F::Sum;
 }
 
-features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
+// How a data field shows its values. One the record cannot hold is shown as the values
+// themselves, which a save that writes the table from its record then names.
+features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df, const std::string& label,
+                                 Lacks& lacks) {
   using S = features::PivotShowAs;
+  const auto unsupported = [&](const std::string& as) {
+    ctx.report.warn("PivotTable show-values-as " + as + " is not supported");
+    lacks_add(lacks, "the show-values-as " + as + " of \"" + label + "\"");
+    return S::Normal;
+  };
   if (const xml::El* ext = df.child("extLst")) {
     for (const xml::El& e : ext->children) {
       if (e.name != "ext") continue;
@@ -626,8 +654,7 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
       const std::string* as = inner ? inner->attr("pivotShowAs") : nullptr;
       if (!as) continue;
       if (*as == "rankDescending") return S::Rank;
-      ctx.report.warn("PivotTable show-values-as " + *as + " is not supported");
-      return S::Normal;
+      return unsupported(*as);
     }
   }
   const std::string* as = df.attr("showDataAs");
@@ -636,8 +663,7 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df) {
   if (*as == "percentOfCol") return S::PercentOfColumnTotal;
   if (*as == "percentOfRow") return S::PercentOfRowTotal;
   if (*as == "runTotal") return S::RunningTotal;
-  ctx.report.warn("PivotTable show-values-as " + *as + " is not supported");
-  return S::Normal;
+  return unsupported(*as);
 }
 
 // The table's form flags, captions and data position, and each field's, as the file gives them.
@@ -870,7 +896,6 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
           *cf.group->base < cache.fields.size())
         v.source_col = cache.fields[*cf.group->base].name;
       v.func = func_of(ctx, df.attr("subtotal"));
-      v.show_as = show_as_of(ctx, df);
       if (auto id = df.attr_u32("numFmtId"); id && *id != 0) {
         if (auto code = tables::builtin_code(*id)) {
           v.number_format = std::string(*code);
@@ -883,6 +908,7 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
       } else {
         v.name = std::string(func_label(v.func)) + " of " + cf.name;
       }
+      v.show_as = show_as_of(ctx, df, v.name, lacks);
       t.values.push_back(std::move(v));
     }
   }
