@@ -765,6 +765,9 @@ TEST(ChartCartesian, DateLabelsStepByWholeUnitsFromTheFirstDate) {
       {"twenty years of months", 2000, 1, 1, 240, true, {}, DateUnit::Auto, 0, 24, 10},
       {"its own step", 2024, 1, 1, 366, false, 4.0, DateUnit::Months, 0, 4, 3},
       {"its own step in its unit", 2024, 1, 1, 366, false, 40.0, DateUnit::Auto, 40, 0, 10},
+      // A step finer than the axis's unit is as long in the axis's unit, a whole one at least.
+      {"sixty days on months", 2024, 1, 1, 12, true, 60.0, DateUnit::Days, 0, 2, 6},
+      {"a week on months", 2024, 1, 1, 6, true, 7.0, DateUnit::Days, 0, 1, 6},
   };
   for (const Case& c : cases) {
     ChartData d;
