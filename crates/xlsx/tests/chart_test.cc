@@ -376,6 +376,29 @@ TEST(ReadChart, PlotGroupsGiveTheKind) {
   EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace><c:chart/></c:chartSpace>")));
 }
 
+
+// Scatter lines carry markers unless the series says none (as openpyxl and LibreOffice write
+// lines without them): that none is the series' own, kept so that no markers are drawn, while
+// a series without a marker element keeps the automatic ones.
+TEST(ReadChart, ScatterLinesKeepTheirNoMarker) {
+  const std::string val = "<c:yVal><c:numRef><c:f>A1:A3</c:f></c:numRef></c:yVal>";
+  const auto got =
+      read(space("<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:marker>"
+                 "<c:symbol val=\"none\"/></c:marker>" +
+                 val + "</c:ser><c:ser>" + val + "</c:ser></c:scatterChart>"));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(features::name(got->kind), features::name(ChartKind::ScatterLines));
+  ASSERT_EQ(got->series.size(), 2u);
+  ASSERT_TRUE(got->series[0].marker);
+  EXPECT_EQ(got->series[0].marker->symbol, "none");
+  EXPECT_FALSE(got->series[1].marker);
+  // Saved and read again, each series is drawn as it was: the first without markers, the
+  // second with the automatic ones.
+  const auto wb = book();
+  const auto back = read(chart::write_chart(wb, 0, *got));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->series, got->series);
+}
 TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   auto c = read(space(
       "<c:barChart><c:ser><c:tx><c:strRef><c:f> ='My Data'!$B$1 </c:f></c:strRef></c:tx>"

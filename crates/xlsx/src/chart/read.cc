@@ -274,15 +274,15 @@ std::optional<SeriesMarker> marker(const xml::El* m) {
 }
 
 // A marker that only says what the kind draws anyway, as this program writes it: no marker
-// on plain lines, stock series and scatter lines, and a size-5 circle in the series' colour
-// on scatter points. Such a marker is not the series' own.
+// on plain lines and stock series, and a size-5 circle in the series' colour on scatter
+// points. Such a marker is not the series' own. Scatter lines draw markers of their own
+// accord, so their "none" is the series' own.
 bool kind_marker(ChartKind kind, const Series& s) {
   const SeriesMarker& m = *s.marker;
   const bool plain = m.symbol == "none" && !m.size && !m.fill && !m.line;
   switch (kind) {
     case ChartKind::Line:
     case ChartKind::LineStacked:
-    case ChartKind::ScatterLines:
     case ChartKind::Stock:
       return plain;
     case ChartKind::Scatter:
