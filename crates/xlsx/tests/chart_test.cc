@@ -663,6 +663,28 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_labels = 1;
          d.chart_label_texts = 1;
        }},
+      {"labels inside the columns' ends",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart>",
+       [](Dropped& d) { d.chart_label_places = 1; }},
+      {"one point's label right of a line's point",
+       "<c:lineChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:dLblPos val=\"r\"/>"
+       "<c:showVal val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_label_places = 1; }},
+      {"labels where they are drawn: past clustered columns, amid stacked bars, above points, "
+       "a pie's best fit, and a hidden label anywhere",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"outEnd\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:barChart><c:barDir val=\"bar\"/>"
+       "<c:grouping val=\"stacked\"/><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos "
+       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+       "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:dLblPos val=\"b\"/><c:delete val=\"1\"/>"
+       "</c:dLbl><c:dLblPos val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:lineChart><c:pieChart><c:ser><c:dLbls><c:dLblPos val=\"bestFit\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_labels = 1;  // one point's label deleted
+       }},
       {"names of deleted labels show nothing",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
        "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",

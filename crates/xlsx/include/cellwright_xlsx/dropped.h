@@ -47,6 +47,7 @@ struct DroppedObjects {
   std::uint64_t chart_labels = 0;           // charts whose series or points differ in labels
   std::uint64_t chart_label_texts = 0;      // charts whose labels show names or percentages
   std::uint64_t chart_label_formats = 0;    // charts whose labels show a number format of their own
+  std::uint64_t chart_label_places = 0;     // charts whose labels stand elsewhere than drawn here
   std::uint64_t chart_trendline_labels = 0;  // trend line equations and R² in a format of their own
   std::uint64_t chart_line_styles = 0;      // series lines dashed, hidden or of another width
   std::uint64_t chart_outline_dashes = 0;   // bars, slices, areas and bubbles outlined in dashes

@@ -379,6 +379,45 @@ bool labels_own_format(const xml::El& labels) {
   return any;
 }
 
+// Whether a label place of the file is where the record's labels of a kind are drawn: past the
+// end of clustered bars, amid stacked bars and slices, above points. Kinds whose labels take
+// no place of the file's compare with nothing.
+bool drawn_label_place(ChartKind kind, std::string_view place) {
+  switch (kind) {
+    case ChartKind::ColumnClustered:
+    case ChartKind::BarClustered:
+      return place == "outEnd";
+    case ChartKind::ColumnStacked:
+    case ChartKind::ColumnStacked100:
+    case ChartKind::BarStacked:
+    case ChartKind::BarStacked100:
+      return place == "ctr";
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::LineStacked:
+    case ChartKind::Scatter:
+    case ChartKind::ScatterLines:
+    case ChartKind::Bubble:
+      return place == "t";
+    case ChartKind::Pie:
+      return place == "ctr" || place == "bestFit";
+    default:
+      return true;
+  }
+}
+
+// Whether labels of these settings, or any point's label among them, that show a value stand
+// at a place of their own.
+bool labels_placed_otherwise(const xml::El& labels, ChartKind kind) {
+  const auto other = [&](const xml::El& l) {
+    const std::string* place = l.child_val("dLblPos");
+    return place && labels_show(l) && !drawn_label_place(kind, *place);
+  };
+  bool any = other(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || other(l); });
+  return any;
+}
+
 // Whether any label of a labels element shows otherwise than the element itself, or a text
 // of its own: the record holds one switch for the whole chart.
 bool point_labels_differ(const xml::El& labels) {
@@ -684,7 +723,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
   bool any_shown = false, points_differ = false, more_than_values = false, own_formats = false,
-       three_d = false;
+       own_places = false, three_d = false;
   // The first group's axes, and the value axes of groups on others: the written chart puts
   // those groups on its secondary axes, their value axis at the maximum.
   std::optional<std::vector<std::string>> first_axes;
@@ -727,6 +766,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (group_labels && point_labels_differ(*group_labels)) points_differ = true;
     if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
     if (group_labels && labels_own_format(*group_labels)) own_formats = true;
+    if (group_labels && labels_placed_otherwise(*group_labels, *kind)) own_places = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -759,6 +799,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (labels && point_labels_differ(*labels)) points_differ = true;
       if (labels && labels_show_more(*labels)) more_than_values = true;
       if (labels && labels_own_format(*labels)) own_formats = true;
+      if (labels && labels_placed_otherwise(*labels, *kind)) own_places = true;
       // The written trend lines label their equation and R² in General.
       ser.each("trendline", [&](const xml::El& t) {
         if ((bool_val(t, "dispEq") || bool_val(t, "dispRSqr")) &&
@@ -777,6 +818,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     out.chart_labels = 1;
   if (more_than_values) out.chart_label_texts = 1;
   if (own_formats) out.chart_label_formats = 1;
+  if (own_places) out.chart_label_places = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   const xml::El* categories = nullptr;
   for (const xml::El& g : plot->children)

@@ -55,6 +55,8 @@ constexpr Kind kKinds[] = {
      "charts' data labels of names or percentages"},
     {&DroppedObjects::chart_label_formats, "chart's data labels in a number format of their own",
      "charts' data labels in number formats of their own"},
+    {&DroppedObjects::chart_label_places, "chart's data labels at a place of their own",
+     "charts' data labels at places of their own"},
     {&DroppedObjects::chart_trendline_labels, "trend line label in a number format of its own",
      "trend line labels in number formats of their own"},
     {&DroppedObjects::chart_line_styles, "chart series line style", "chart series line styles"},
