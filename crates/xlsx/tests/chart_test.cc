@@ -844,6 +844,15 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "val=\"5\"/></c:valAx><c:valAx><c:crossesAt val=\"far\"/></c:valAx><c:valAx>"
            "<c:crosses/></c:valAx>",
        [](Dropped& d) { d.chart_axis_crossings = 3; }},
+      {"a value axis crossing the categories on their tick marks, against one between them "
+       "and one crossing values",
+       "<c:areaChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:areaChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
+           "val=\"midCat\"/></c:valAx><c:valAx><c:axId val=\"3\"/><c:crossAx val=\"1\"/>"
+           "<c:crossBetween val=\"between\"/></c:valAx><c:valAx><c:axId val=\"4\"/>"
+           "<c:crossAx val=\"3\"/><c:crossBetween val=\"midCat\"/></c:valAx>",
+       [](Dropped& d) { d.chart_axis_on_ticks = 1; }},
       {"secondary axes as this program writes them",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
            "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "

@@ -64,6 +64,7 @@ struct DroppedObjects {
   std::uint64_t chart_axis_formats = 0;     // shown axes with a number format not of their cells
   std::uint64_t chart_reversed_axes = 0;    // axes running from their maximum to their minimum
   std::uint64_t chart_axis_crossings = 0;   // shown axes crossing the other elsewhere than at zero
+  std::uint64_t chart_axis_on_ticks = 0;    // value axes crossing categories on their tick marks
   std::uint64_t chart_axis_units = 0;       // axes stepped by a fixed major or minor unit
   std::uint64_t chart_display_units = 0;    // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none

@@ -839,6 +839,21 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       count_axes(*plot, *kind, out);
       break;
     }
+  // A value axis that crosses categories on their tick marks puts the first and the last
+  // category at the plot's edges (an area reaches them); the written axes cross between
+  // categories, each in the middle of its slot.
+  plot->each("valAx", [&](const xml::El& a) {
+    const std::string* between = a.child_val("crossBetween");
+    const std::string* across = a.child_val("crossAx");
+    if (!between || *between != "midCat" || !across) return;
+    bool categories = false;
+    for (const xml::El& other : plot->children)
+      if (other.name == "catAx" || other.name == "dateAx") {
+        const std::string* id = other.child_val("axId");
+        categories = categories || (id && *id == *across);
+      }
+    if (categories) ++out.chart_axis_on_ticks;
+  });
   // The written chart leaves empty cells out as gaps and plots the visible cells only. An empty
   // cells setting without a value is the format's default, zero.
   const xml::El* chart = root.child("chart");

@@ -83,6 +83,8 @@ constexpr Kind kKinds[] = {
      "chart axes in reverse order"},
     {&DroppedObjects::chart_axis_crossings, "chart axis crossing point",
      "chart axis crossing points"},
+    {&DroppedObjects::chart_axis_on_ticks, "chart's categories set on tick marks",
+     "charts' categories set on tick marks"},
     {&DroppedObjects::chart_axis_units, "chart axis with fixed units",
      "chart axes with fixed units"},
     {&DroppedObjects::chart_display_units, "chart axis display unit", "chart axis display units"},
