@@ -88,6 +88,39 @@ TEST(ChartRender, TitleFromRecordOrSingleSeries) {
   EXPECT_TRUE(has_text(draw(c, d, 200, 100), "Sales"));
 }
 
+// The category axis's title stands beside the categories and the value axis's beside the
+// values: at the foot and the left of columns, at the left and the foot of horizontal bars.
+TEST(ChartRender, AxisTitlesStandBesideTheirAxes) {
+  ChartData d;
+  d.categories = {"a", "b"};
+  d.series = {series("S", {1, 2})};
+  const struct {
+    ChartKind kind;
+    const char *foot, *side;
+  } cases[] = {{ChartKind::ColumnClustered, "Cats", "Vals"},
+               {ChartKind::Line, "Cats", "Vals"},
+               {ChartKind::BarClustered, "Vals", "Cats"},
+               {ChartKind::BarStacked, "Vals", "Cats"},
+               {ChartKind::BarStacked100, "Vals", "Cats"}};
+  for (const auto& c : cases) {
+    Chart ch = chart(c.kind);
+    ch.x_title = "Cats";
+    ch.y_title = "Vals";
+    const auto prims = draw(ch, d, 400, 300);
+    const Prim::Text* foot = nullptr;
+    const Prim::Text* side = nullptr;
+    for (const auto* t : all<Prim::Text>(prims)) {
+      if (t->text != "Cats" && t->text != "Vals") continue;
+      (t->rotation != 0 ? side : foot) = t;
+    }
+    ASSERT_TRUE(foot && side) << static_cast<int>(c.kind);
+    EXPECT_EQ(foot->text, c.foot) << static_cast<int>(c.kind);
+    EXPECT_GT(foot->y, 250) << static_cast<int>(c.kind);
+    EXPECT_EQ(side->text, c.side) << static_cast<int>(c.kind);
+    EXPECT_LT(side->x, 50) << static_cast<int>(c.kind);
+  }
+}
+
 TEST(ChartLegend, EntriesByKind) {
   ChartData d;
   d.series = {series("A", {1, 2}), series("B", {3, 4})};
@@ -765,6 +798,9 @@ TEST(ChartCartesian, DateLabelsStepByWholeUnitsFromTheFirstDate) {
       {"twenty years of months", 2000, 1, 1, 240, true, {}, DateUnit::Auto, 0, 24, 10},
       {"its own step", 2024, 1, 1, 366, false, 4.0, DateUnit::Months, 0, 4, 3},
       {"its own step in its unit", 2024, 1, 1, 366, false, 40.0, DateUnit::Auto, 40, 0, 10},
+      // A step finer than the axis's unit is as long in the axis's unit, a whole one at least.
+      {"sixty days on months", 2024, 1, 1, 12, true, 60.0, DateUnit::Days, 0, 2, 6},
+      {"a week on months", 2024, 1, 1, 6, true, 7.0, DateUnit::Days, 0, 1, 6},
   };
   for (const Case& c : cases) {
     ChartData d;

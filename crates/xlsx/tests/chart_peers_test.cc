@@ -492,7 +492,8 @@ wb.save(sys.argv[1])
 // reverse order, and for shown axes "format" for a number format not linked to the cells,
 // "crossing" for a crossing elsewhere than at zero, "dispunits" for display units and "labelpos"
 // for labels high or low; "units" for an axis of values or dates with a major unit that its
-// labels or gridlines show, or a minor unit that its minor ticks or gridlines show. Of plot
+// labels or gridlines show, or a minor unit that its minor ticks or gridlines show; "ontick"
+// for a value axis that crosses the categories on their tick marks. Of plot
 // groups: "filled" for a filled radar, "ofpie" for a pie of pie or bar of pie, "serlines" for
 // drawn series lines, "spacing" for bars of another gap or overlap than the written ones,
 // "slices" for slices turned or a doughnut's hole of another size, "bubbles" for bubbles scaled
@@ -619,7 +620,11 @@ for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
                 seen.append("linkedtitle")
         elif texts(axis.title) or linked(axis.title):
             seen.append("axistitle")
+    categories = [a.axId for a in plot._axes if a.tagname in ("catAx", "dateAx")]
     for axis in plot._axes:
+        if axis.tagname == "valAx" and axis.crossBetween == "midCat" and \
+                axis.crossAx in categories:
+            seen.append("ontick")
         numbers = axis.tagname in ("valAx", "dateAx")
         if numbers and (axis.scaling.min is not None or axis.scaling.max is not None):
             seen.append("bounds")
@@ -679,6 +684,7 @@ cellwright_xlsx::DroppedObjects looks_lost(std::vector<std::string> before,
     if (w == "format") ++lost.chart_axis_formats;
     if (w == "reversed") ++lost.chart_reversed_axes;
     if (w == "crossing") ++lost.chart_axis_crossings;
+    if (w == "ontick") ++lost.chart_axis_on_ticks;
     if (w == "units") ++lost.chart_axis_units;
     if (w == "dispunits") ++lost.chart_display_units;
     if (w == "labelpos") ++lost.chart_label_positions;

@@ -376,6 +376,29 @@ TEST(ReadChart, PlotGroupsGiveTheKind) {
   EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace><c:chart/></c:chartSpace>")));
 }
 
+
+// Scatter lines carry markers unless the series says none (as openpyxl and LibreOffice write
+// lines without them): that none is the series' own, kept so that no markers are drawn, while
+// a series without a marker element keeps the automatic ones.
+TEST(ReadChart, ScatterLinesKeepTheirNoMarker) {
+  const std::string val = "<c:yVal><c:numRef><c:f>A1:A3</c:f></c:numRef></c:yVal>";
+  const auto got =
+      read(space("<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:ser><c:marker>"
+                 "<c:symbol val=\"none\"/></c:marker>" +
+                 val + "</c:ser><c:ser>" + val + "</c:ser></c:scatterChart>"));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(features::name(got->kind), features::name(ChartKind::ScatterLines));
+  ASSERT_EQ(got->series.size(), 2u);
+  ASSERT_TRUE(got->series[0].marker);
+  EXPECT_EQ(got->series[0].marker->symbol, "none");
+  EXPECT_FALSE(got->series[1].marker);
+  // Saved and read again, each series is drawn as it was: the first without markers, the
+  // second with the automatic ones.
+  const auto wb = book();
+  const auto back = read(chart::write_chart(wb, 0, *got));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->series, got->series);
+}
 TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   auto c = read(space(
       "<c:barChart><c:ser><c:tx><c:strRef><c:f> ='My Data'!$B$1 </c:f></c:strRef></c:tx>"
@@ -658,6 +681,28 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_labels = 1;
          d.chart_label_texts = 1;
        }},
+      {"labels inside the columns' ends",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart>",
+       [](Dropped& d) { d.chart_label_places = 1; }},
+      {"one point's label right of a line's point",
+       "<c:lineChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:dLblPos val=\"r\"/>"
+       "<c:showVal val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_label_places = 1; }},
+      {"labels where they are drawn: past clustered columns, amid stacked bars, above points, "
+       "a pie's best fit, and a hidden label anywhere",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"outEnd\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:barChart><c:barDir val=\"bar\"/>"
+       "<c:grouping val=\"stacked\"/><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos "
+       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+       "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:dLblPos val=\"b\"/><c:delete val=\"1\"/>"
+       "</c:dLbl><c:dLblPos val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
+           "</c:ser></c:lineChart><c:pieChart><c:ser><c:dLbls><c:dLblPos val=\"bestFit\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:pieChart>",
+       [](Dropped& d) {
+         d.chart_labels = 1;  // one point's label deleted
+       }},
       {"names of deleted labels show nothing",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
        "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
@@ -817,6 +862,15 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "val=\"5\"/></c:valAx><c:valAx><c:crossesAt val=\"far\"/></c:valAx><c:valAx>"
            "<c:crosses/></c:valAx>",
        [](Dropped& d) { d.chart_axis_crossings = 3; }},
+      {"a value axis crossing the categories on their tick marks, against one between them "
+       "and one crossing values",
+       "<c:areaChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:areaChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
+           "val=\"midCat\"/></c:valAx><c:valAx><c:axId val=\"3\"/><c:crossAx val=\"1\"/>"
+           "<c:crossBetween val=\"between\"/></c:valAx><c:valAx><c:axId val=\"4\"/>"
+           "<c:crossAx val=\"3\"/><c:crossBetween val=\"midCat\"/></c:valAx>",
+       [](Dropped& d) { d.chart_axis_on_ticks = 1; }},
       {"secondary axes as this program writes them",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
            "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "

@@ -62,7 +62,16 @@ std::vector<std::size_t> steps_from(const Day& first, DateUnit unit, std::size_t
                                     std::int64_t count, DateUnit step) {
   std::vector<std::size_t> out;
   if (count < 1) return out;
-  if (step == DateUnit::Auto || step < unit) step = unit;
+  if (step == DateUnit::Auto) step = unit;
+  if (step < unit) {
+    // A step finer than the axis's slots is as long in the axis's unit (60 days on a month
+    // axis are two months), a whole slot at least.
+    const double days = step == DateUnit::Days ? 1 : 365.25 / 12;
+    const double per = unit == DateUnit::Months ? 365.25 / 12 : 365.25;
+    count = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::round(static_cast<double>(count) * days / per)));
+    step = unit;
+  }
   if (step == DateUnit::Days) {
     for (std::int64_t p = 0; p < static_cast<std::int64_t>(slots); p += count)
       out.push_back(static_cast<std::size_t>(p));

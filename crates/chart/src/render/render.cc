@@ -200,16 +200,22 @@ std::vector<Prim> render(const Chart& chart, const ChartData& input, const Measu
       default:
         break;
     }
-    if (chart.x_title) {
-      const std::string_view t = trim(*chart.x_title);
+    // Each axis title stands beside its axis: the category axis's (x_title) runs down the left
+    // of horizontal bars, and the value axis's (y_title) along their foot.
+    const bool bars = chart.kind == K::BarClustered || chart.kind == K::BarStacked ||
+                      chart.kind == K::BarStacked100;
+    const std::optional<std::string>& foot = bars ? chart.y_title : chart.x_title;
+    const std::optional<std::string>& side = bars ? chart.x_title : chart.y_title;
+    if (foot) {
+      const std::string_view t = trim(*foot);
       if (!t.empty()) {
         ctx.text(ctx.fit(t, 10, plot.w), kText, 1, 2, plot.x + plot.w / 2, plot.y + plot.h, 10);
         plot.h -= 16;
       }
     }
     bool go_on = true;
-    if (chart.y_title) {
-      const std::string_view t = trim(*chart.y_title);
+    if (side) {
+      const std::string_view t = trim(*side);
       if (!t.empty()) {
         std::string fitted = ctx.fit(t, 10, plot.h);
         if (!fitted.empty()) {

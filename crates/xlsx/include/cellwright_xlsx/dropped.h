@@ -48,6 +48,7 @@ struct DroppedObjects {
   std::uint64_t chart_label_texts = 0;      // charts whose labels show names or percentages
   std::uint64_t chart_label_formats = 0;    // charts whose labels show a number format of their own
   std::uint64_t chart_label_ranges = 0;     // charts whose labels show values from cells
+  std::uint64_t chart_label_places = 0;     // charts whose labels stand elsewhere than drawn here
   std::uint64_t chart_trendline_labels = 0;  // trend line equations and R² in a format of their own
   std::uint64_t chart_line_styles = 0;      // series lines dashed, hidden or of another width
   std::uint64_t chart_outline_dashes = 0;   // bars, slices, areas and bubbles outlined in dashes
@@ -64,6 +65,7 @@ struct DroppedObjects {
   std::uint64_t chart_axis_formats = 0;     // shown axes with a number format not of their cells
   std::uint64_t chart_reversed_axes = 0;    // axes running from their maximum to their minimum
   std::uint64_t chart_axis_crossings = 0;   // shown axes crossing the other elsewhere than at zero
+  std::uint64_t chart_axis_on_ticks = 0;    // value axes crossing categories on their tick marks
   std::uint64_t chart_axis_units = 0;       // axes stepped by a fixed major or minor unit
   std::uint64_t chart_display_units = 0;    // shown axes labelled in hundreds, thousands and so on
   std::uint64_t chart_label_positions = 0;  // shown axes with labels high, low or none

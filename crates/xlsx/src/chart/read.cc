@@ -274,15 +274,15 @@ std::optional<SeriesMarker> marker(const xml::El* m) {
 }
 
 // A marker that only says what the kind draws anyway, as this program writes it: no marker
-// on plain lines, stock series and scatter lines, and a size-5 circle in the series' colour
-// on scatter points. Such a marker is not the series' own.
+// on plain lines and stock series, and a size-5 circle in the series' colour on scatter
+// points. Such a marker is not the series' own. Scatter lines draw markers of their own
+// accord, so their "none" is the series' own.
 bool kind_marker(ChartKind kind, const Series& s) {
   const SeriesMarker& m = *s.marker;
   const bool plain = m.symbol == "none" && !m.size && !m.fill && !m.line;
   switch (kind) {
     case ChartKind::Line:
     case ChartKind::LineStacked:
-    case ChartKind::ScatterLines:
     case ChartKind::Stock:
       return plain;
     case ChartKind::Scatter:
@@ -395,6 +395,45 @@ bool labels_show_cells(const xml::El& labels) {
   };
   bool any = from_cells(labels);
   labels.each("dLbl", [&](const xml::El& l) { any = any || from_cells(l); });
+  return any;
+}
+
+// Whether a label place of the file is where the record's labels of a kind are drawn: past the
+// end of clustered bars, amid stacked bars and slices, above points. Kinds whose labels take
+// no place of the file's compare with nothing.
+bool drawn_label_place(ChartKind kind, std::string_view place) {
+  switch (kind) {
+    case ChartKind::ColumnClustered:
+    case ChartKind::BarClustered:
+      return place == "outEnd";
+    case ChartKind::ColumnStacked:
+    case ChartKind::ColumnStacked100:
+    case ChartKind::BarStacked:
+    case ChartKind::BarStacked100:
+      return place == "ctr";
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::LineStacked:
+    case ChartKind::Scatter:
+    case ChartKind::ScatterLines:
+    case ChartKind::Bubble:
+      return place == "t";
+    case ChartKind::Pie:
+      return place == "ctr" || place == "bestFit";
+    default:
+      return true;
+  }
+}
+
+// Whether labels of these settings, or any point's label among them, that show a value stand
+// at a place of their own.
+bool labels_placed_otherwise(const xml::El& labels, ChartKind kind) {
+  const auto other = [&](const xml::El& l) {
+    const std::string* place = l.child_val("dLblPos");
+    return place && labels_show(l) && !drawn_label_place(kind, *place);
+  };
+  bool any = other(labels);
+  labels.each("dLbl", [&](const xml::El& l) { any = any || other(l); });
   return any;
 }
 
@@ -703,7 +742,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
   bool any_shown = false, points_differ = false, more_than_values = false, own_formats = false,
-       from_cells = false, three_d = false;
+       from_cells = false, own_places = false, three_d = false;
   // The first group's axes, and the value axes of groups on others: the written chart puts
   // those groups on its secondary axes, their value axis at the maximum.
   std::optional<std::vector<std::string>> first_axes;
@@ -747,6 +786,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
     if (group_labels && labels_own_format(*group_labels)) own_formats = true;
     if (group_labels && labels_show_cells(*group_labels)) from_cells = true;
+    if (group_labels && labels_placed_otherwise(*group_labels, *kind)) own_places = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -780,6 +820,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (labels && labels_show_more(*labels)) more_than_values = true;
       if (labels && labels_own_format(*labels)) own_formats = true;
       if (labels && labels_show_cells(*labels)) from_cells = true;
+      if (labels && labels_placed_otherwise(*labels, *kind)) own_places = true;
       // The written trend lines label their equation and R² in General.
       ser.each("trendline", [&](const xml::El& t) {
         if ((bool_val(t, "dispEq") || bool_val(t, "dispRSqr")) &&
@@ -799,6 +840,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (more_than_values) out.chart_label_texts = 1;
   if (own_formats) out.chart_label_formats = 1;
   if (from_cells) out.chart_label_ranges = 1;
+  if (own_places) out.chart_label_places = 1;
   if (plot->child("dTable")) ++out.chart_data_tables;
   const xml::El* categories = nullptr;
   for (const xml::El& g : plot->children)
@@ -819,6 +861,21 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       count_axes(*plot, *kind, out);
       break;
     }
+  // A value axis that crosses categories on their tick marks puts the first and the last
+  // category at the plot's edges (an area reaches them); the written axes cross between
+  // categories, each in the middle of its slot.
+  plot->each("valAx", [&](const xml::El& a) {
+    const std::string* between = a.child_val("crossBetween");
+    const std::string* across = a.child_val("crossAx");
+    if (!between || *between != "midCat" || !across) return;
+    bool categories = false;
+    for (const xml::El& other : plot->children)
+      if (other.name == "catAx" || other.name == "dateAx") {
+        const std::string* id = other.child_val("axId");
+        categories = categories || (id && *id == *across);
+      }
+    if (categories) ++out.chart_axis_on_ticks;
+  });
   // The written chart leaves empty cells out as gaps and plots the visible cells only. An empty
   // cells setting without a value is the format's default, zero.
   const xml::El* chart = root.child("chart");

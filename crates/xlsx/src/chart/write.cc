@@ -302,8 +302,9 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       break;
     case Family::Scatter:
       if (form.first) {
+        // Lines with the markers drawn on them: automatic ones unless the series has its own.
         s += line;
-        s += ser.marker ? marker_xml(*ser.marker, ctx) : std::string(kNoMarker);
+        if (ser.marker) s += marker_xml(*ser.marker, ctx);
       } else if (ser.marker) {
         s += kHiddenLine;
         s += marker_xml(*ser.marker, ctx);
