@@ -1948,7 +1948,9 @@ TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainR
   // (keeping the scores of its home and rings for the label's later picks);
   // one alone with the fewest is taken unscored, its score made only where
   // the refinement's sort reaches the costs of records tied on every other
-  // field, or for the attempt's total. Every attempt's states, total and refinement records must be those of
+  // field, or for the attempt's total; the tied ones sum their overlaps
+  // with only the gathered labels that the union of their boxes meets.
+  // Every attempt's states, total and refinement records must be those of
   // the plain search, bit for bit: crowds of totals as dense as a chart of
   // 10,000 categories (where most picks leave several candidates tied on
   // the fewest collisions, which the order of their scores decides), the
