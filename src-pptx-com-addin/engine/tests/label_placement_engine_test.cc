@@ -384,6 +384,19 @@ NarrowBars narrow_stacks(std::size_t n, double shift = 0) {
   return out;
 }
 
+// Narrow stacks, one of whose segments reaches endlessly up (its top is
+// -infinity): the totals whose reach takes it in must sum their segments
+// one by one, as the plain search does.
+NarrowBars endless_segment() {
+  NarrowBars out = narrow_stacks(180);
+  for (std::size_t k = 0, fives = 0; k < out.obstacles.size(); ++k) {
+    if (out.obstacles[k].kind == 5 && ++fives == 240) {
+      out.obstacles[k].rect.top = -std::numeric_limits<double>::infinity();
+    }
+  }
+  return out;
+}
+
 TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // The shortcuts of a pick must each give exactly what the plain search
   // gives, on every attempt: the collisions counted for all gathered
@@ -415,6 +428,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   for (const Fixture& f :
        {Fixture{"bars", narrow_bars(360), false}, Fixture{"stacks", narrow_stacks(180), true},
         Fixture{"stacks, shifted boxes", narrow_stacks(180, 40), true},
+        Fixture{"stacks, one segment endless", endless_segment(), true},
         Fixture{"crowded totals", crowded_totals(640), false, true},
         Fixture{"crowded rows", crowded_rows(720, 0), false, true, kBounds, false},
         Fixture{"crowded rows, far out",
