@@ -341,6 +341,33 @@
 // is one ordered sum for the candidate taken (whose score the refinement's
 // records and the attempt's total read), its additions one after another
 // over the bars its box meets.
+//
+// After (1) a stack's pick that leaves one candidate alone with the fewest
+// collisions took it unscored, its score made only where the refinement's
+// sort reaches the costs of records tied on every other field or for the
+// attempt's total (the initial layout's lone winners are mostly placed
+// again before either reads them), (2) the tied candidates summed their
+// label overlaps over only the gathered labels the union of their boxes
+// meets (the gathering spans every ring) instead of every gathered label
+// put in label order, and (3) the measuring found a crowded label's segment
+// box from spans of 2^k segment blocks enclosed once (two lookups) instead
+// of enclosing the sixty or so blocks of its reach one by one: under
+// callgrind (AVX2 routes) the placement at 10,000 categories runs 1,864 M
+// instructions against 2,106 M ((1) 2,049 M, the segment sums 328 M against
+// 385 M; (2) 1,995 M; (3) 1,864 M), and 71.1 M against 72.1 M at 1,000
+// categories ((2) alone cost 0.2 M there). On one core (core 14, load 15
+// to 20, three turns of five by turns with the build before): medians
+// 0.349 to 0.430 / 1.38 to 1.53 / 13.6 to 15.8 / 253 to 303 ms at 10 / 100 /
+// 1,000 / 10,000 categories against 0.366 to 0.387 / 1.31 to 1.42 / 14.2 to
+// 16.0 / 271 to 319 ms; paired turn by turn at 10,000 categories 0.88, 0.93
+// and 0.95 of the time before. Still some 19x from 1,000 to 10,000. What
+// is left of the growth, by callgrind's count at 10,000 categories: the
+// density's tiles some 343 M (each root once for both labels of a pair;
+// bounded estimates were measured and dropped above), the segment sums'
+// listings and products some 250 M (the tied candidates', and some 136 M
+// of scores of lone winners made for the attempts' totals, which two
+// attempts compare), the gathering from the strips some 180 M and the
+// collision counts from edges some 117 M.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -384,6 +384,19 @@ NarrowBars narrow_stacks(std::size_t n, double shift = 0) {
   return out;
 }
 
+// Narrow stacks, one of whose segments reaches endlessly up (its top is
+// -infinity): the totals whose reach takes it in must sum their segments
+// one by one, as the plain search does.
+NarrowBars endless_segment() {
+  NarrowBars out = narrow_stacks(180);
+  for (std::size_t k = 0, fives = 0; k < out.obstacles.size(); ++k) {
+    if (out.obstacles[k].kind == 5 && ++fives == 240) {
+      out.obstacles[k].rect.top = -std::numeric_limits<double>::infinity();
+    }
+  }
+  return out;
+}
+
 TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   // The shortcuts of a pick must each give exactly what the plain search
   // gives, on every attempt: the collisions counted for all gathered
@@ -415,6 +428,7 @@ TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
   for (const Fixture& f :
        {Fixture{"bars", narrow_bars(360), false}, Fixture{"stacks", narrow_stacks(180), true},
         Fixture{"stacks, shifted boxes", narrow_stacks(180, 40), true},
+        Fixture{"stacks, one segment endless", endless_segment(), true},
         Fixture{"crowded totals", crowded_totals(640), false, true},
         Fixture{"crowded rows", crowded_rows(720, 0), false, true, kBounds, false},
         Fixture{"crowded rows, far out",
@@ -1945,7 +1959,11 @@ TEST(LabelPlacementEngine, NanCostsFallBackToStartStates) {
 TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainResult) {
   // On a crew of one, a vertical stack's pick may count every candidate's
   // collisions before it scores any, and score only those with the fewest
-  // (keeping the scores of its home and rings for the label's later picks).
+  // (keeping the scores of its home and rings for the label's later picks);
+  // one alone with the fewest is taken unscored, its score made only where
+  // the refinement's sort reaches the costs of records tied on every other
+  // field, or for the attempt's total; the tied ones sum their overlaps
+  // with only the gathered labels that the union of their boxes meets.
   // Every attempt's states, total and refinement records must be those of
   // the plain search, bit for bit: crowds of totals as dense as a chart of
   // 10,000 categories (where most picks leave several candidates tied on

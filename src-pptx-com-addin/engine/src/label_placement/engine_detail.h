@@ -130,6 +130,13 @@ struct RefineRecord {
   double count = 0, area = 0, hard_count = 0, hard_area = 0, cost = 0;
 };
 
+// Whether refines_before(a, b) reads the costs: every field before them
+// compares equal (a NaN difference decides, as a field that differs).
+inline bool refine_ties_but_cost(const RefineRecord& a, const RefineRecord& b) {
+  return b.hard_count - a.hard_count == 0 && b.hard_area - a.hard_area == 0 &&
+         b.count - a.count == 0 && b.area - a.area == 0;
+}
+
 // Whether a pass takes up record a before b: more hard collisions first,
 // then more hard area, more collisions, more area and a dearer cost, each
 // compared by subtraction, the first field that differs deciding (so a NaN
