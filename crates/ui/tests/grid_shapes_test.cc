@@ -66,8 +66,9 @@ const Scene kScenes[] = {
        run_ok(h, "selection.set", {{"range", "B2:E8"}});
      },
      [](const Headless& h) {
-       // Both dividers, in their fixed grey.
-       EXPECT_EQ(count_lines(h.ctx, tk::Color::rgb(0x96, 0x96, 0x96)), 2u);
+       // Both dividers, in their fixed grey, each in two pieces: one along the frozen corner
+       // and one along the frozen rows (columns).
+       EXPECT_EQ(count_lines(h.ctx, tk::Color::rgb(0x96, 0x96, 0x96)), 4u);
      }},
     {"rtl",
      [](Headless& h) {
