@@ -36,6 +36,10 @@ void run_ok(Headless& h, std::string_view name, const json& params) {
   ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
 }
 
+void set_cells(Headless& h, std::initializer_list<std::pair<const char*, const char*>> cells) {
+  for (const auto& [cell, input] : cells) run_ok(h, "cell.set", {{"cell", cell}, {"input", input}});
+}
+
 void edit_sheet(Headless& h, const std::function<void(cellwright_model::sheet::Sheet&)>& edit) {
   testing::edit_active_sheet(h.app, edit);
 }
@@ -324,8 +328,9 @@ TEST(GridShapes, LineBreaksOfATextThatIsNotWrappedStandAsSpaces) {
   EXPECT_TRUE(texts_of(h, "north").empty());
 }
 
-// Vertical text (rotation 255) stands one letter under another, each centred in the column,
-// from the top of the cell down; a wrapped one too, and letters past the cell's foot are left out.
+// Vertical text (rotation 255) stands one letter under another, each centred in the column; a
+// wrapped one too, and a column taller than the cell runs from its top, the letters past the
+// cell's foot left out.
 TEST(GridShapes, StackedTextStandsLetterUnderLetter) {
   for (const bool wrap : {false, true}) {
     SCOPED_TRACE(wrap ? "wrapped" : "one line");
@@ -370,15 +375,39 @@ TEST(GridShapes, StackedTextStandsLetterUnderLetter) {
   }
 }
 
+// A column of vertical text stands at the top, the middle or the foot of its cell as its
+// vertical alignment says, as a line of text does. It stood at the top whatever the alignment.
+TEST(GridShapes, StackedTextKeepsItsVerticalAlignment) {
+  for (const char* v : {"Top", "Center", "Bottom"}) {
+    SCOPED_TRACE(v);
+    Headless h;
+    set_cells(h, {{"B2", "qrs"}, {"C2", "x"}});
+    run_ok(h, "home.formatCells",
+           {{"range", "B2"}, {"style", {{"align", {{"rotation", 255}, {"v", v}}}}}});
+    run_ok(h, "home.formatCells", {{"range", "C2"}, {"style", {{"align", {{"v", v}}}}}});
+    run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 120}});
+    h.settle();
+    h.settle();
+    // The plain line beside it, in the same font, shows where the alignment puts one line.
+    const auto first = h.text_rect("q", "central"), last = h.text_rect("s", "central"),
+               line = h.text_rect("x", "central");
+    ASSERT_TRUE(first && last && line);
+    ASSERT_GT(last->top - first->top, first->height());
+    const std::string_view how(v);
+    const float at = how == "Top" ? first->top
+                     : how == "Bottom" ? last->top
+                                       : (first->top + last->top) / 2;
+    EXPECT_NEAR(at, line->top, 1.5f);
+  }
+}
+
 // A superscript cell draws smaller glyphs whose baseline stands above that of a plain cell of
 // the same row and font; a subscript cell's below it.
 TEST(GridShapes, SuperscriptAndSubscriptCellsAreSmallAndRaisedOrLowered) {
   for (const char* v : {"Top", "Center", "Bottom"}) {
     SCOPED_TRACE(v);
     Headless h;
-    run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "plain"}});
-    run_ok(h, "cell.set", {{"cell", "C2"}, {"input", "upper"}});
-    run_ok(h, "cell.set", {{"cell", "D2"}, {"input", "lower"}});
+    set_cells(h, {{"B2", "plain"}, {"C2", "upper"}, {"D2", "lower"}});
     run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 40}});
     run_ok(h, "home.formatCells", {{"range", "B2:D2"}, {"style", {{"align", {{"v", v}}}}}});
     run_ok(h, "home.superscript", {{"range", "C2"}});
