@@ -401,6 +401,34 @@ TEST(GridShapes, StackedTextKeepsItsVerticalAlignment) {
   }
 }
 
+// The frozen panes' dividers show when every frozen row and column is hidden, beside the
+// headings, as when the frozen part shows.
+TEST(GridShapes, DividersOfHiddenFrozenPanesStillShow) {
+  Headless h;
+  edit_sheet(h, [](cellwright_model::sheet::Sheet& s) {
+    s.freeze = cellwright_core::addr::CellRef{1, 2};
+    s.rows[0].hidden = true;
+    s.cols[0].hidden = true;
+    s.cols[1].hidden = true;
+  });
+  h.settle();
+  h.settle();
+  ASSERT_TRUE(h.app.grid.last_geo);
+  const auto& geo = *h.app.grid.last_geo;
+  ASSERT_EQ(geo.frozen_width, 0.0f);
+  bool across = false, down = false;
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer != "central" || s.kind != tk::Shape::Kind::Polyline ||
+        s.stroke != tk::Color::rgb(0x96, 0x96, 0x96) || s.points.size() != 2)
+      continue;
+    const tk::Vec2 a = s.points[0], b = s.points[1];
+    across |= a.y == b.y && b.x - a.x > 100 && std::abs(a.y - geo.cells_top) < 2;
+    down |= a.x == b.x && b.y - a.y > 100 && std::abs(a.x - geo.cells_left) < 2;
+  }
+  EXPECT_TRUE(across) << "no divider below the hidden frozen row";
+  EXPECT_TRUE(down) << "no divider beside the hidden frozen columns";
+}
+
 // A superscript cell draws smaller glyphs whose baseline stands above that of a plain cell of
 // the same row and font; a subscript cell's below it.
 TEST(GridShapes, SuperscriptAndSubscriptCellsAreSmallAndRaisedOrLowered) {
