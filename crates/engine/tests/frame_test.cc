@@ -243,6 +243,35 @@ TEST_F(Frame, AutomaticRowHeights) {
   EXPECT_EQ(*w.sheet(0)->rows.at(1).size, 15.0f);
 }
 
+// A merged cell's wrapped or large text does not size its first row: it is laid out across
+// the whole range, and measured in its own column it raised the row to hold every line at
+// that column's width. A cell beside it still sizes the row.
+TEST_F(Frame, MergedCellsLeaveTheRowHeightToTheOthers) {
+  cellwright_model::workbook::Workbook w;
+  auto* sh = w.sheet_mut(0);
+  const auto wrapped = w.styles.derive(0, [](auto& st) { st.align.wrap = true; });
+  const auto big = w.styles.derive(0, [](auto& st) { st.font.size = 20; });
+  const std::string words = "Wrapped text inside a merged cell that spans rows and columns";
+  sh->set_cell(0, 2, Cell(Value::text(words), {}, wrapped));
+  sh->merges.push_back(RangeRef(CellRef(0, 2), CellRef(2, 3)));
+  sh->set_cell(4, 0, Cell(Value::text("Big"), {}, big));
+  sh->merges.push_back(RangeRef(CellRef(4, 0), CellRef(4, 2)));
+  sh->set_cell(6, 2, Cell(Value::text(words), {}, wrapped));
+  sh->merges.push_back(RangeRef(CellRef(6, 2), CellRef(6, 3)));
+  sh->set_cell(6, 0, Cell(Value::text("a\nb\nc")));
+  // A merged range of one cell is an ordinary cell.
+  sh->set_cell(8, 0, Cell(Value::text("x"), {}, big));
+  sh->merges.push_back(RangeRef(CellRef(8, 0), CellRef(8, 0)));
+  for (std::uint32_t r : {0u, 4u, 6u, 8u}) cmd::auto_row_height(w, 0, r);
+  const auto& rows = w.sheet(0)->rows;
+  EXPECT_EQ(rows.count(0), 0u) << "wrapped merged text";
+  EXPECT_EQ(rows.count(4), 0u) << "large merged text";
+  ASSERT_TRUE(rows.count(6));
+  EXPECT_EQ(*rows.at(6).size, 59.0f) << "three lines beside a merged cell";
+  ASSERT_TRUE(rows.count(8));
+  EXPECT_NEAR(*rows.at(8).size, 400.0f / 11.0f, 1e-4);
+}
+
 TEST_F(Frame, ProfileLinesOnlyWhenAsked) {
   unsetenv("CELLWRIGHT_PROFILE");
   testing::internal::CaptureStderr();

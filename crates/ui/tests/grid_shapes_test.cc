@@ -36,6 +36,10 @@ void run_ok(Headless& h, std::string_view name, const json& params) {
   ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
 }
 
+void set_cells(Headless& h, std::initializer_list<std::pair<const char*, const char*>> cells) {
+  for (const auto& [cell, input] : cells) run_ok(h, "cell.set", {{"cell", cell}, {"input", input}});
+}
+
 void edit_sheet(Headless& h, const std::function<void(cellwright_model::sheet::Sheet&)>& edit) {
   testing::edit_active_sheet(h.app, edit);
 }
@@ -66,8 +70,9 @@ const Scene kScenes[] = {
        run_ok(h, "selection.set", {{"range", "B2:E8"}});
      },
      [](const Headless& h) {
-       // Both dividers, in their fixed grey.
-       EXPECT_EQ(count_lines(h.ctx, tk::Color::rgb(0x96, 0x96, 0x96)), 2u);
+       // Both dividers, in their fixed grey, each in two pieces: one along the frozen corner
+       // and one along the frozen rows (columns).
+       EXPECT_EQ(count_lines(h.ctx, tk::Color::rgb(0x96, 0x96, 0x96)), 4u);
      }},
     {"rtl",
      [](Headless& h) {
@@ -323,8 +328,9 @@ TEST(GridShapes, LineBreaksOfATextThatIsNotWrappedStandAsSpaces) {
   EXPECT_TRUE(texts_of(h, "north").empty());
 }
 
-// Vertical text (rotation 255) stands one letter under another, each centred in the column,
-// from the top of the cell down; a wrapped one too, and letters past the cell's foot are left out.
+// Vertical text (rotation 255) stands one letter under another, each centred in the column; a
+// wrapped one too, and a column taller than the cell runs from its top, the letters past the
+// cell's foot left out.
 TEST(GridShapes, StackedTextStandsLetterUnderLetter) {
   for (const bool wrap : {false, true}) {
     SCOPED_TRACE(wrap ? "wrapped" : "one line");
@@ -369,15 +375,67 @@ TEST(GridShapes, StackedTextStandsLetterUnderLetter) {
   }
 }
 
+// A column of vertical text stands at the top, the middle or the foot of its cell as its
+// vertical alignment says, as a line of text does. It stood at the top whatever the alignment.
+TEST(GridShapes, StackedTextKeepsItsVerticalAlignment) {
+  for (const char* v : {"Top", "Center", "Bottom"}) {
+    SCOPED_TRACE(v);
+    Headless h;
+    set_cells(h, {{"B2", "qrs"}, {"C2", "x"}});
+    run_ok(h, "home.formatCells",
+           {{"range", "B2"}, {"style", {{"align", {{"rotation", 255}, {"v", v}}}}}});
+    run_ok(h, "home.formatCells", {{"range", "C2"}, {"style", {{"align", {{"v", v}}}}}});
+    run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 120}});
+    h.settle();
+    h.settle();
+    // The plain line beside it, in the same font, shows where the alignment puts one line.
+    const auto first = h.text_rect("q", "central"), last = h.text_rect("s", "central"),
+               line = h.text_rect("x", "central");
+    ASSERT_TRUE(first && last && line);
+    ASSERT_GT(last->top - first->top, first->height());
+    const std::string_view how(v);
+    const float at = how == "Top" ? first->top
+                     : how == "Bottom" ? last->top
+                                       : (first->top + last->top) / 2;
+    EXPECT_NEAR(at, line->top, 1.5f);
+  }
+}
+
+// The frozen panes' dividers show when every frozen row and column is hidden, beside the
+// headings, as when the frozen part shows.
+TEST(GridShapes, DividersOfHiddenFrozenPanesStillShow) {
+  Headless h;
+  edit_sheet(h, [](cellwright_model::sheet::Sheet& s) {
+    s.freeze = cellwright_core::addr::CellRef{1, 2};
+    s.rows[0].hidden = true;
+    s.cols[0].hidden = true;
+    s.cols[1].hidden = true;
+  });
+  h.settle();
+  h.settle();
+  ASSERT_TRUE(h.app.grid.last_geo);
+  const auto& geo = *h.app.grid.last_geo;
+  ASSERT_EQ(geo.frozen_width, 0.0f);
+  bool across = false, down = false;
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer != "central" || s.kind != tk::Shape::Kind::Polyline ||
+        s.stroke != tk::Color::rgb(0x96, 0x96, 0x96) || s.points.size() != 2)
+      continue;
+    const tk::Vec2 a = s.points[0], b = s.points[1];
+    across |= a.y == b.y && b.x - a.x > 100 && std::abs(a.y - geo.cells_top) < 2;
+    down |= a.x == b.x && b.y - a.y > 100 && std::abs(a.x - geo.cells_left) < 2;
+  }
+  EXPECT_TRUE(across) << "no divider below the hidden frozen row";
+  EXPECT_TRUE(down) << "no divider beside the hidden frozen columns";
+}
+
 // A superscript cell draws smaller glyphs whose baseline stands above that of a plain cell of
 // the same row and font; a subscript cell's below it.
 TEST(GridShapes, SuperscriptAndSubscriptCellsAreSmallAndRaisedOrLowered) {
   for (const char* v : {"Top", "Center", "Bottom"}) {
     SCOPED_TRACE(v);
     Headless h;
-    run_ok(h, "cell.set", {{"cell", "B2"}, {"input", "plain"}});
-    run_ok(h, "cell.set", {{"cell", "C2"}, {"input", "upper"}});
-    run_ok(h, "cell.set", {{"cell", "D2"}, {"input", "lower"}});
+    set_cells(h, {{"B2", "plain"}, {"C2", "upper"}, {"D2", "lower"}});
     run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 40}});
     run_ok(h, "home.formatCells", {{"range", "B2:D2"}, {"style", {{"align", {{"v", v}}}}}});
     run_ok(h, "home.superscript", {{"range", "C2"}});

@@ -325,6 +325,70 @@ TEST_F(WindowStyles, BordersAlongTheHeadingsShowTheirWholeWidth) {
   EXPECT_GE(above[2] - above[0], 20);
 }
 
+// Lines along the edges of the panes show their whole width wherever the sheet is scrolled
+// to: on the first shown column and row of the scrolling part, beside the frozen ones, and on
+// the frozen part's last column and row. The frozen panes' edge hid half of each, or all of a
+// thin one.
+TEST_F(WindowStyles, BordersAlongThePaneEdgesShowTheirWholeWidth) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  using B = cellwright_model::style::Borders;
+  struct Case {
+    const char* what;
+    std::pair<int, int> cell;
+    cellwright_model::style::BorderLine B::*side;
+    BorderStyle style;
+    std::uint32_t rgb;
+    int width;
+    bool across;  // a line running across the screen, whose width is its height
+  };
+  // Rows 1 to 4 and columns A and B are frozen, with row 1 and column A hidden; the rest is
+  // scrolled to G11.
+  const std::vector<Case> cases = {
+      {"thick left of the first scrolled column", {12, 6}, &B::left, BorderStyle::Thick, 0xFF0000,
+       3, false},
+      {"thin left of the first scrolled column", {14, 6}, &B::left, BorderStyle::Thin, 0x0000FF, 1,
+       false},
+      {"medium top of the first scrolled row", {10, 8}, &B::top, BorderStyle::Medium, 0x00A000, 2,
+       true},
+      {"thick right of the frozen columns", {13, 1}, &B::right, BorderStyle::Thick, 0xC000C0, 3,
+       false},
+      {"double bottom of the frozen rows", {3, 9}, &B::bottom, BorderStyle::Double, 0xA0A000, 3,
+       true},
+      {"medium left of the first column shown after a hidden one", {12, 1}, &B::left,
+       BorderStyle::Medium, 0x00A0A0, 2, false},
+      {"thick top of the first row shown after a hidden one", {1, 8}, &B::top, BorderStyle::Thick,
+       0x804000, 3, true}};
+  std::vector<std::pair<std::pair<int, int>, Style>> cells;
+  for (const auto& c : cases) cells.push_back({c.cell, bordered(c.side, c.style, c.rgb)});
+  style_cells(app, cells, [](cellwright_model::sheet::Sheet& sheet) {
+    sheet.freeze = cellwright_core::addr::CellRef{4, 2};
+    sheet.cols[0].hidden = true;
+    sheet.rows[0].hidden = true;
+  });
+  // Scrolled by whole columns and rows, as the keyboard scrolls.
+  const auto* sheet = app.active_sheet();
+  *app.view_mut() = {static_cast<float>(sheet->col_left(6) - sheet->col_left(2)),
+                     static_cast<float>(sheet->row_top(10) - sheet->row_top(4))};
+  for (int i = 0; i < 6; ++i) frame(app);
+  ASSERT_TRUE(app.grid.last_geo);
+  ASSERT_GT(app.grid.last_geo->scroll_x, 0);
+  ASSERT_GT(app.grid.last_geo->scroll_y, 0);
+  const tk::Image img = window->capture();
+  save(img, "pane_edge_borders.png");
+  for (const auto& c : cases) {
+    const auto b = box_of(img, {static_cast<int>(c.rgb >> 16), static_cast<int>(c.rgb >> 8 & 255),
+                                static_cast<int>(c.rgb & 255)},
+                          0);
+    if (b[2] < 0) {
+      ADD_FAILURE() << c.what << ": not drawn";
+      continue;
+    }
+    EXPECT_EQ(c.across ? b[3] - b[1] + 1 : b[2] - b[0] + 1, c.width) << c.what;
+    EXPECT_GE(c.across ? b[2] - b[0] : b[3] - b[1], 10) << c.what;
+  }
+}
+
 // A gradient fill runs from its first colour to its last across the cell: top to bottom at
 // 90 degrees, and for a path from the middle out to the edges. It showed its first colour
 // only.

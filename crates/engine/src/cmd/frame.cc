@@ -396,8 +396,17 @@ void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t 
   auto li = sheet->rows.find(row);
   if (li != sheet->rows.end() && li->second.custom) return;
   const float d = sheet->default_row_height;
+  // A merged range's text is laid out across all its cells, not in the one it is stored in:
+  // measured there it would raise its first row to hold the whole text at one column's width.
+  // As in a column's best width, merged cells leave the row's height to the others.
+  const auto merged = [&](std::uint32_t col) {
+    if (sheet->merges.empty()) return false;
+    const auto* m = sheet->merge_at(row, col);
+    return m != nullptr && m->start != m->end;
+  };
   bool needs = false;
   for (auto cc : sheet->cells.row(row, 0, cellwright_core::addr::kMaxCol)) {
+    if (merged(cc.col)) continue;
     const auto& st = workbook.styles.get(cc.cell.style);
     if (st.font.size > 11.0f || st.align.wrap ||
         (cc.cell.value.is_text() && cc.cell.value.as_text().find('\n') != std::string_view::npos)) {
@@ -418,6 +427,7 @@ void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t 
   }
   float h = d;
   for (auto cc : sheet->cells.row(row, 0, cellwright_core::addr::kMaxCol)) {
+    if (merged(cc.col)) continue;
     const auto& st = workbook.styles.get(cc.cell.style);
     const float f = st.font.size;
     const float one = std::max(std::round(f * 1.8f), d * f / 11.0f);

@@ -532,13 +532,24 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
         erase_under(cv, geo, sheet, cell, Rp - 1 + own, right_bound - 1, cell.col + 1, last_col);
     }
   }
-  // Stacked text: each character centred in the cell, one under another from the top, as far
-  // as the cell reaches.
+  // Stacked text: each character centred in the cell, one under another, the column standing
+  // at the top, middle or bottom of the cell as a line of text does, and from the top down as
+  // far as the cell reaches when it is taller than the cell.
   if (stacked) {
     const auto [pitch, rise] = line_box();
     const tk::Rect saved = cv.clip();
     cv.set_clip(intersect(saved, {L, T, Rp, B}));
-    float y = T - s;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size() && count < kStackedChars; ++count)
+      i += plv_base::utf8::decode_at(text, i).size;
+    const float top_y = T - s,
+                bottom_y = std::max(B - pitch * static_cast<float>(count) - 0.5f * s, T - s);
+    float y = (top_y + bottom_y) / 2;
+    if (st.align.v == VAlign::Top) {
+      y = top_y;
+    } else if (st.align.v == VAlign::Bottom) {
+      y = bottom_y;
+    }
     std::size_t shown = 0;
     for (std::size_t i = 0; i < text.size() && shown < kStackedChars && y < B; ++shown) {
       const std::size_t n = plv_base::utf8::decode_at(text, i).size;

@@ -530,9 +530,11 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
   auto borders_of = [&](std::uint32_t r, std::uint32_t c) {
     return look(wb, sheet_index, sheet, r, c, cf).first.style().borders;
   };
-  // The sheet's first column and first row have the headings on their outer side, which would
-  // hide the half of a line that stands outside the cell: there the line moves wholly inside.
-  auto inset = [](const BorderLine& line) {
+  // A pane's edges cut off what stands beyond them: the headings, the frozen panes and the page
+  // margins hide the outer part of a line along a cell edge that lies on the pane's edge. There
+  // the line moves inside the cell, so that it shows its whole width wherever the sheet is
+  // scrolled to, as it does between two cells.
+  auto before = [](const BorderLine& line) {
     switch (line.style) {
       case BorderStyle::None:
         return 0.0f;
@@ -543,33 +545,65 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
         return 1.0f;
     }
   };
-  auto left_line = [&](float x, float ya, float yb, const BorderLine& line, bool first) {
-    const float d = first ? inset(line) : 0.0f;
+  // Past the edge after the cell a thin line (on the cell's last pixels) loses nothing.
+  auto after = [](const BorderLine& line) {
+    switch (line.style) {
+      case BorderStyle::None:
+      case BorderStyle::Thin:
+      case BorderStyle::Hair:
+      case BorderStyle::Dotted:
+      case BorderStyle::Dashed:
+      case BorderStyle::DashDot:
+      case BorderStyle::DashDotDot:
+        return 0.0f;
+      default:
+        return 1.0f;
+    }
+  };
+  auto on = [](float edge, float pane_edge) {
+    return std::abs(round_away(edge) - round_away(pane_edge)) < 0.5f;
+  };
+  auto vertical = [&](float x, float ya, float yb, const BorderLine& line) {
+    float d = 0;
+    if (on(x, p.clip.left)) d = before(line);
+    else if (on(x, p.clip.right)) d = -after(line);
     border({x + d, ya}, {x + d, yb}, line);
   };
-  auto top_line = [&](float y, float xa, float xb, const BorderLine& line, bool first) {
-    const float d = first ? inset(line) : 0.0f;
+  auto horizontal = [&](float y, float xa, float xb, const BorderLine& line) {
+    float d = 0;
+    if (on(y, p.clip.top)) d = before(line);
+    else if (on(y, p.clip.bottom)) d = -after(line);
     border({xa, y + d}, {xb, y + d}, line);
   };
+  // The frozen panes' divider stands on the gridline of their last column (row), over the fills
+  // and under the lines of the cells on either side of it, which both show whole.
+  const tk::Color divider = tk::Color::rgb(0x96, 0x96, 0x96);
+  const float fx = geo.cells_left + geo.frozen_width, fy = geo.cells_top + geo.frozen_height;
+  if (geo.frozen_cols > 0 && on(p.clip.right, fx))
+    cv.line({round_away(fx) - 0.5f, p.clip.top}, {round_away(fx) - 0.5f, p.clip.bottom}, 1,
+            divider);
+  if (geo.frozen_rows > 0 && on(p.clip.bottom, fy))
+    cv.line({p.clip.left, round_away(fy) - 0.5f}, {p.clip.right, round_away(fy) - 0.5f}, 1,
+            divider);
   for (const Entry& e : entries) {
     const float L = e.rect.left, T = e.rect.top, R = e.rect.right, B = e.rect.bottom;
     const auto& bd = e.look.style().borders;
     if (!e.merge) {
-      top_line(T, L, R, bd.top, e.row == 0);
-      border({L, B}, {R, B}, bd.bottom);
-      left_line(L, T, B, bd.left, e.col == 0);
-      border({R, T}, {R, B}, bd.right);
+      horizontal(T, L, R, bd.top);
+      horizontal(B, L, R, bd.bottom);
+      vertical(L, T, B, bd.left);
+      vertical(R, T, B, bd.right);
     } else {
       const RangeRef& m = *e.merge;
       for (std::uint32_t q = std::max(m.start.col, p.c0); q <= std::min(m.end.col, p.c1); ++q) {
         const float xa = geo.x(q), xb = xa + sheet.col_width(q) * s;
-        top_line(T, xa, xb, borders_of(m.start.row, q).top, m.start.row == 0);
-        border({xa, B}, {xb, B}, borders_of(m.end.row, q).bottom);
+        horizontal(T, xa, xb, borders_of(m.start.row, q).top);
+        horizontal(B, xa, xb, borders_of(m.end.row, q).bottom);
       }
       for (std::uint32_t r = std::max(m.start.row, p.r0); r <= std::min(m.end.row, p.r1); ++r) {
         const float ya = geo.y(r), yb = ya + sheet.row_height(r) * s;
-        left_line(L, ya, yb, borders_of(r, m.start.col).left, m.start.col == 0);
-        border({R, ya}, {R, yb}, borders_of(r, m.end.col).right);
+        vertical(L, ya, yb, borders_of(r, m.start.col).left);
+        vertical(R, ya, yb, borders_of(r, m.end.col).right);
       }
     }
     border({L, T}, {R, B}, bd.diag_down);

@@ -451,13 +451,14 @@ void show(SheetApp& app, tk::Ui& ui) {
   }
   paint_annotations(app, ui, cv, geo, s2, sel);
   cv.set_clip(grid_rect);
+  // Frozen rows or columns that are all hidden leave no pane to draw the divider along: it
+  // stands beside the headings then, so that the sheet still shows it is frozen.
   const tk::Color divider = tk::Color::rgb(0x96, 0x96, 0x96);
-  if (geo.frozen_rows > 0)
-    cv.line({geo.cells_left, geo.cells_top + geo.frozen_height},
-            {geo.right, geo.cells_top + geo.frozen_height}, 1, divider);
-  if (geo.frozen_cols > 0)
-    cv.line({geo.cells_left + geo.frozen_width, geo.cells_top},
-            {geo.cells_left + geo.frozen_width, geo.bottom}, 1, divider);
+  if (geo.frozen_rows > 0 && geo.frozen_height < 0.5f)
+    cv.line({geo.cells_left, geo.cells_top + 0.5f}, {geo.right, geo.cells_top + 0.5f}, 1, divider);
+  if (geo.frozen_cols > 0 && geo.frozen_width < 0.5f)
+    cv.line({geo.cells_left + 0.5f, geo.cells_top}, {geo.cells_left + 0.5f, geo.bottom}, 1,
+            divider);
   if (s2.show_headings) paint_headers(cv, geo, s2, list, sel, tokens, app);
   outline::paint(cv, geo, s2, tokens);
   if (geo.rtl) {
