@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cell_text.h"
+#include "internal.h"
 #include "cellwright_calc/one_off.h"
 #include "cellwright_chart/resolve.h"
 #include "cellwright_chart/sparkline.h"
