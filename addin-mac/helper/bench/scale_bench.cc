@@ -368,6 +368,37 @@
 // of scores of lone winners made for the attempts' totals, which two
 // attempts compare), the gathering from the strips some 180 M and the
 // collision counts from edges some 117 M.
+//
+// The attempts' totals were not compared at these sizes: the clustered
+// bar's totals take one attempt, and the choice reads a lone attempt's
+// total only as below +inf (a NaN or +inf total leaves every label at its
+// start). Counted at 10,000 categories, 10,666 of the 20,000 placed labels
+// were still lone winners unscored when the total was summed (669 of 2,000
+// at 1,000). After a lone attempt was taken without its total where a
+// bound on the magnitudes of the total's terms proves it finite (each
+// unmade score bounded by its factors and a segment sum by one box area a
+// segment, each label overlap sum by one padded box area a label, all
+// finite and sixteen times their sum finite), its lone winners left
+// unscored and the final sweep of label overlaps not run: under callgrind
+// (AVX2 routes) the placement at 10,000 categories runs 1,647 M
+// instructions against 1,864 M (the scores 136 M, the sweep and shares the
+// rest), the whole run 2,393 M against 2,609 M, and 67.2 M against 71.0 M
+// at 1,000 categories (24.5x from 1,000 to 10,000 against 26.2x). On one
+// core (core 14, load 5 to 6, three turns of five by turns with a build of
+// the commit before): medians 0.303 to 0.317 / 1.06 to 1.13 / 12.0 to 13.8
+// / 206 to 244 ms at 10 / 100 / 1,000 / 10,000 categories against 0.299 to
+// 0.307 / 1.08 to 1.10 / 12.0 to 13.1 / 223 to 230 ms; paired at 10,000
+// categories 0.92, 0.96 and 1.06 of the time before (the last turn beside
+// a test run), and over six more turns under a load of 8 to 14 0.94 to
+// 1.04, median 0.96. By perf's share (AVX-512, new build) from 1,000 to
+// 10,000 categories, against a plan some 17x slower, the steps that grow
+// past 10x are all the placement's: the density's tiles 1.6 to 8.3 %, the
+// strips' hits 0.6 to 3.2 % and span 0 to 2.9 %, the obstacle overlaps of
+// candidates (role_obstacles, every near bar of a label's reach) 1.0 to
+// 3.1 %, the edge counts 0.6 to 2.3 %, the segment sums with their listing
+// and products 2.5 to 5.6 %, the stacks' listing 2.3 to 4.0 %; the scene's
+// elements, its numbers' text, the plan's shapes and digest shrink in
+// share (some 10x in time), as does the picks' own work (17.3 to 12.5 %).
 #include <benchmark/benchmark.h>
 
 #include <fstream>

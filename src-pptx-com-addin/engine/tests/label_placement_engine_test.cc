@@ -1956,6 +1956,30 @@ TEST(LabelPlacementEngine, NanCostsFallBackToStartStates) {
   EXPECT_EQ(states[0].pos.y, 5.0);
 }
 
+// A preset under its name, for a table of cases.
+struct PresetCase {
+  const char* name;
+  lp::Preset preset;
+};
+
+// The clustered bar's preset with an endless reward (or penalty) for staying
+// near the anchor: a state within 12 px of it scores -infinity (+infinity),
+// one farther NaN (0 x infinity).
+lp::Preset endless_near_reward(double sign) {
+  lp::Preset p = lp::Preset::clustered_bar();
+  p.role1.near_reward = sign * std::numeric_limits<double>::infinity();
+  return p;
+}
+
+// Calls `each` with every fixture under every preset.
+template <class Each>
+void each_case(std::span<const BoundedBars> fixtures, std::span<const PresetCase> cases,
+               Each each) {
+  for (const BoundedBars& f : fixtures) {
+    for (const PresetCase& c : cases) each(f, c);
+  }
+}
+
 TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainResult) {
   // On a crew of one, a vertical stack's pick may count every candidate's
   // collisions before it scores any, and score only those with the fewest
@@ -1997,20 +2021,13 @@ TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainR
   // A quota of three: a stack's pick lists more candidates than that.
   lp::Preset few_kept = lp::Preset::clustered_bar();
   few_kept.role1.candidates.keep = 3;
-  // An endless reward for staying near the anchor: a state within 12 px
-  // of it scores -infinity, one farther NaN (0 x infinity), so the
-  // candidates tied on their collisions come in another order by score
-  // (NaN first) than in their list, and the first offered wins.
-  lp::Preset no_finite_cost = lp::Preset::clustered_bar();
-  no_finite_cost.role1.near_reward = std::numeric_limits<double>::infinity();
-  struct Case {
-    const char* name;
-    lp::Preset preset;
-  };
-  const Case cases[] = {{"clustered", lp::Preset::clustered_bar()},
-                        {"totals meeting value labels soft", soft_preset},
-                        {"three kept", few_kept},
-                        {"an endless reward near the anchor", no_finite_cost}};
+  // With an endless reward near the anchor the candidates tied on their
+  // collisions come in another order by score (NaN first) than in their
+  // list, and the first offered wins.
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"totals meeting value labels soft", soft_preset},
+                              {"three kept", few_kept},
+                              {"an endless reward near the anchor", endless_near_reward(1)}};
   lp::detail::Routes plain = plain_picks();
   plain.deferred = false;
   auto deferring = [](lp::detail::Routes r) {
@@ -2036,24 +2053,99 @@ TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainR
       {"no other shortcut", deferring(gathered_alone)},
       {"attempts side by side", deferring(side_by_side)},
   };
-  for (const BoundedBars& f : fixtures) {
-    for (const Case& c : cases) {
-      const auto expected =
-          lp::detail::every_refinement(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
-      const auto states =
-          lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
-      for (const Way& w : ways) {
-        const std::string what = std::string(f.name) + ", " + c.name + ", " + w.name;
-        EXPECT_TRUE(same_refinements(lp::detail::every_refinement(f.bars.labels, f.bars.obstacles,
-                                                                  f.bounds, c.preset, w.routes),
-                                     expected))
-            << what;
-        expect_attempts(
-            lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, w.routes),
-            states, what);
-      }
+  each_case(fixtures, cases, [&](const BoundedBars& f, const PresetCase& c) {
+    const auto expected =
+        lp::detail::every_refinement(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+    const auto states =
+        lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+    for (const Way& w : ways) {
+      const std::string what = std::string(f.name) + ", " + c.name + ", " + w.name;
+      EXPECT_TRUE(same_refinements(lp::detail::every_refinement(f.bars.labels, f.bars.obstacles,
+                                                                f.bounds, c.preset, w.routes),
+                                   expected))
+          << what;
+      expect_attempts(
+          lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, w.routes),
+          states, what);
     }
+  });
+}
+
+TEST(LabelPlacementEngine, LoneAttemptsLeftUnsummedGiveThePlainResult) {
+  // A chart of one attempt takes it unless its total is +inf or NaN (then
+  // every label keeps its start state), so that total is summed only where
+  // its terms are not proven to keep it finite. The layouts must be those
+  // of the plain search, bit for bit: crowds whose picks leave lone winners
+  // unscored, and presets under which one kind of term alone makes the
+  // total endless (a segment weight or a pair weight at the largest number,
+  // so that one overlap of two or more square pixels overflows), or a score
+  // that is not a number, or -infinity, which the choice takes.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  // Totals alone over stacks with segments floating across their
+  // candidates: their picks' lone winners meet segments.
+  NarrowBars totals_alone = narrow_stacks(180, 40);
+  std::erase_if(totals_alone.labels, [](const lp::Label& l) { return l.kind == 0; });
+  const BoundedBars fixtures[] = {
+      {"totals alone over stacks, shifted boxes", totals_alone},
+      {"crowded totals", crowded_totals(640)},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+      {"bars", narrow_bars(360)},
+      {"a box not finite", endless_box()},
+  };
+  lp::Preset endless_segments = lp::Preset::clustered_bar();
+  for (lp::RoleConfig* r : {&endless_segments.role0, &endless_segments.role1}) {
+    r->inside_segment = kMax;
+    r->outside_segment = kMax;
   }
+  lp::Preset endless_pairs = lp::Preset::clustered_bar();
+  endless_pairs.total_total.weight = kMax;
+  endless_pairs.label_total.weight = kMax;
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"endless segment weights", endless_segments},
+                              {"endless pair weights", endless_pairs},
+                              {"an endless reward near the anchor", endless_near_reward(1)},
+                              {"an endless penalty near the anchor", endless_near_reward(-1)}};
+  lp::detail::Routes plain = plain_picks();
+  plain.deferred = false;
+  plain.decided = false;
+  auto deferring = [](lp::detail::Routes r) {
+    r.deferred_labels = 1;
+    r.strip_labels = 1;
+    return r;
+  };
+  lp::detail::Routes summed = deferring({false, true, 0});
+  summed.decided = false;
+  struct Way {
+    const char* name;
+    lp::detail::Routes routes;
+  };
+  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
+                      {"in scalars", deferring(in_scalars())},
+                      {"every shortcut but this", summed}};
+  std::size_t lone = 0;
+  std::size_t start_states = 0;
+  each_case(fixtures, cases, [&](const BoundedBars& f, const PresetCase& c) {
+    const auto attempts =
+        lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+    const auto expected =
+        lp::detail::layout_labels_with(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+    if (attempts.size() == 1) {
+      ++lone;
+      start_states += attempts[0].total < std::numeric_limits<double>::infinity() ? 0 : 1;
+    }
+    for (const Way& w : ways) {
+      EXPECT_EQ(lp::detail::layout_labels_with(f.bars.labels, f.bars.obstacles, f.bounds, c.preset,
+                                               w.routes),
+                expected)
+          << f.name << ", " << c.name << ", " << w.name;
+    }
+  });
+  // The fixtures of one attempt (the stacks' value labels take two) reach
+  // both outcomes of the choice.
+  EXPECT_GT(start_states, 0u);
+  EXPECT_LT(start_states, lone);
 }
 
 }  // namespace label_placement_engine_test

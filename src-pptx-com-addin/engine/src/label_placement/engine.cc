@@ -87,12 +87,13 @@ class Engine {
 
   std::vector<State> run() {
     const std::size_t n = labels_.size();
-    const std::vector<std::pair<double, std::optional<Layout>>> results = attempts();
+    const std::vector<std::pair<std::optional<double>, std::optional<Layout>>> results = attempts();
     double best_cost = std::numeric_limits<double>::infinity();
     const Layout* best = nullptr;
     for (auto& [total, layout] : results) {
-      if (total < best_cost) {
-        best_cost = total;
+      // A total left unsummed is a lone attempt's, proven finite.
+      if (!total || *total < best_cost) {
+        best_cost = total ? *total : -std::numeric_limits<double>::infinity();
         best = &*layout;
       }
     }
@@ -132,7 +133,8 @@ class Engine {
   // Every attempt's total cost and states (unplaced labels absent).
   std::vector<detail::Attempt> every_attempt() {
     std::vector<detail::Attempt> out;
-    for (auto& [total, layout] : attempts()) out.push_back({total, std::move(layout->states)});
+    totals_read_ = true;
+    for (auto& [total, layout] : attempts()) out.push_back({*total, std::move(layout->states)});
     return out;
   }
 
@@ -140,17 +142,18 @@ class Engine {
   std::vector<detail::Refinement> every_refinement() {
     std::vector<std::vector<std::vector<detail::RefineRecord>>> records(attempts_);
     kept_records_ = &records;
+    totals_read_ = true;
     const auto results = attempts();
     kept_records_ = nullptr;
     std::vector<detail::Refinement> out;
     for (std::size_t a = 0; a < results.size(); ++a) {
-      out.push_back({std::move(records[a]), results[a].first});
+      out.push_back({std::move(records[a]), *results[a].first});
     }
     return out;
   }
 
  private:
-  std::vector<std::pair<double, std::optional<Layout>>> attempts() {
+  std::vector<std::pair<std::optional<double>, std::optional<Layout>>> attempts() {
     const std::size_t n = labels_.size();
     const bool allow_threads = routes_.threads;
     const std::size_t attempts = attempts_;
@@ -172,7 +175,7 @@ class Engine {
       measure(crew);
       make_stack_parts(crew);
     }
-    std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
+    std::vector<std::pair<std::optional<double>, std::optional<Layout>>> results(attempts);
     if (side_by_side < 2) {
       // Small charts run every label's pick a dozen times or more, and
       // attempts one after another share what those picks have in common.

@@ -116,6 +116,11 @@ struct Routes {
   // With deferred: the fewest labels a chart defers for; 0 lets the engine
   // decide.
   std::size_t deferred_labels = 0;
+  // A lone attempt's total, which the choice only tells apart from no
+  // attempt at all (a finite total from none), left unsummed where bounds on
+  // its terms prove it finite, instead of every score made and every share
+  // summed.
+  bool decided = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
