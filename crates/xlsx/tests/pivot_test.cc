@@ -1498,3 +1498,92 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
 }
 
 }  // namespace pivot_kept_test
+
+namespace pivot_bounds_test {
+
+using namespace cellwright_model;
+using test_package::has_warning;
+using pivot_test::kMain;
+using test_package::Book;
+
+// Data!A1:B4 (Date, Sales: 1 Jan, 1 Feb and 1 Apr 2024) and one table showing the dates by
+// months on rows, its months group starting and ending where `range` says.
+Book bounds_book(const std::string& range) {
+  Book b;
+  b.sheets.emplace_back(
+      "Data", test_package::sheet_xml(
+                  "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Date</t></is></c>"
+                  "<c r=\"B1\" t=\"inlineStr\"><is><t>Sales</t></is></c></row><row r=\"2\"><c "
+                  "r=\"A2\"><v>45292</v></c><c r=\"B2\"><v>5</v></c></row><row r=\"3\"><c "
+                  "r=\"A3\"><v>45323</v></c><c r=\"B3\"><v>7</v></c></row><row r=\"4\"><c "
+                  "r=\"A4\"><v>45383</v></c><c r=\"B4\"><v>9</v></c></row></sheetData>"));
+  std::string months = "<s v=\"&lt;2/1/2024\"/>";
+  for (const char* m : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                        "Nov", "Dec"})
+    months += std::string("<s v=\"") + m + "\"/>";
+  months += "<s v=\"&gt;3/1/2024\"/>";
+  b.extra.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                       test_package::rels({{"pivotTable", "../pivotTables/pivotTable1.xml"}}));
+  b.extra.emplace_back(
+      "xl/pivotTables/pivotTable1.xml",
+      "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"Months\" cacheId=\"1\"><location "
+      "ref=\"D1:E5\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/><pivotFields "
+      "count=\"2\"><pivotField axis=\"axisRow\" showAll=\"0\"/><pivotField dataField=\"1\" "
+      "showAll=\"0\"/></pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields>"
+      "<dataFields count=\"1\"><dataField name=\"Sum of Sales\" fld=\"1\"/></dataFields>"
+      "</pivotTableDefinition>");
+  b.extra.emplace_back("xl/pivotTables/_rels/pivotTable1.xml.rels",
+                       test_package::rels({{"pivotCacheDefinition",
+                                            "../pivotCache/pivotCacheDefinition1.xml"}}));
+  b.extra.emplace_back(
+      "xl/pivotCache/pivotCacheDefinition1.xml",
+      "<pivotCacheDefinition xmlns=\"" + kMain + "\"><cacheSource type=\"worksheet\">"
+      "<worksheetSource ref=\"A1:B4\" sheet=\"Data\"/></cacheSource><cacheFields count=\"2\">"
+      "<cacheField name=\"Date\" numFmtId=\"14\"><sharedItems containsSemiMixedTypes=\"0\" "
+      "containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
+      "minDate=\"2024-01-01T00:00:00\" maxDate=\"2024-04-02T00:00:00\"/><fieldGroup "
+      "base=\"0\"><rangePr groupBy=\"months\"" + range + " startDate=\"2024-02-01T00:00:00\" "
+      "endDate=\"2024-03-01T00:00:00\"/><groupItems count=\"14\">" + months +
+      "</groupItems></fieldGroup></cacheField><cacheField name=\"Sales\" numFmtId=\"0\">"
+      "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" "
+      "containsInteger=\"1\" minValue=\"5\" maxValue=\"9\"/></cacheField></cacheFields>"
+      "</pivotCacheDefinition>");
+  return b;
+}
+
+// A date grouping between a fixed start and end puts the dates outside them into the "<" and
+// ">" items; the record's grouping runs over the source's own dates, so a table written from
+// it would show January and April as months of their own. The open names the grouping and a
+// save writing the changed table from its record names what it leaves out; groups whose start
+// and end follow the data are named by neither.
+TEST(PivotBounds, DateGroupsBetweenFixedDatesAreNamedAtOpenAndAtSave) {
+  const std::string open_says =
+      "PivotTable grouping of \"Date\" between fixed start and end dates is not supported; it is "
+      "grouped from the source's first to its last date";
+  const std::string save_says =
+      "PivotTable \"Months\" on sheet \"Data\" is written from what Cellwright holds of it, "
+      "without the fixed start and end dates of the grouping of \"Date\".";
+  const struct {
+    const char* range;
+    bool named;
+  } cases[] = {{" autoStart=\"0\" autoEnd=\"0\"", true},
+               {" autoStart=\"0\"", true},
+               {" autoEnd=\"false\"", true},
+               {" autoStart=\"1\" autoEnd=\"1\"", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    auto read = bounds_book(c.range).read();
+    auto& t = read.workbook.sheets.at(0)->pivots.at(0);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].source_col, "Date");
+    EXPECT_EQ(t.rows[0].date_group, features::PivotDateGroup::Months);
+    EXPECT_EQ(has_warning(read.warnings, open_says), c.named);
+    t.values.push_back({"Sales", features::PivotFunc::Count, "Count of Sales",
+                        features::PivotShowAs::Normal, std::nullopt});
+    EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook),
+              c.named ? std::vector<std::string>{save_says} : std::vector<std::string>{});
+  }
+}
+
+}  // namespace pivot_bounds_test

@@ -433,6 +433,8 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                        : by == "months"              ? 3
                        : by == "days" && single_days ? 4
                                                      : 5;
+          group.fixed_bounds = !range->attr_bool("autoStart").value_or(true) ||
+                               !range->attr_bool("autoEnd").value_or(true);
         }
         group.items = labels_of(g->child("groupItems"), ctx.date1904);
         in.group = std::move(group);
@@ -512,6 +514,14 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
       ctx.report.warn("PivotTable grouping of \"" + f.name +
                       "\" is not supported; the field is ungrouped");
       lacks_add(lacks, "the grouped field \"" + f.name + "\"");
+  }
+  // Values before a fixed start and after a fixed end fall into the "<" and ">" items of the
+  // file's groups; the record's groups run from the source's own first to its last date.
+  if (ref.group != features::PivotDateGroup::None && f.group->fixed_bounds) {
+    ctx.report.warn("PivotTable grouping of \"" + f.name +
+                    "\" between fixed start and end dates is not supported; it is grouped from "
+                    "the source's first to its last date");
+    lacks_add(lacks, "the fixed start and end dates of the grouping of \"" + f.name + "\"");
   }
   if (f.database) {
     ref.name = f.name;
