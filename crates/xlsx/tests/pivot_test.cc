@@ -882,7 +882,7 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
          form.outline = true;
          form.row_header_caption = "Area";
          form.data_caption = "Figures";
-         form.fields = {{"Region", false, false, false, true, true}};
+         form.fields = {{"Region", false, false, false, true, true, std::nullopt, false}};
          t.form = form;
        },
        {"dataCaption=\"Figures\"", "rowHeaderCaption=\"Area\"",
@@ -896,12 +896,31 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
          t.layout = features::PivotLayout::Tabular;
          features::PivotForm form;
          form.layout = features::PivotLayout::Compact;
-         form.fields = {{"Region", true, true, true, true, false}};
+         form.fields = {{"Region", true, true, true, true, false, std::nullopt, false}};
          t.form = form;
        },
        {" compact=\"0\" compactData=\"0\" multipleFieldFilters",
         "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
         "sortType=\"ascending\"><items count=\"4\">"}},
+      // What the report shows for errors and empty cells, a field's caption and its labels
+      // repeated, on a row field and on one that is on no axis.
+      {"captions and repeated labels",
+       [](auto& t) {
+         features::PivotForm form;
+         form.error_caption = "n/a";
+         form.show_error = true;
+         form.missing_caption = "-";
+         form.show_missing = false;
+         form.fields = {{"Region", true, true, true, true, false, "Area & Zone", true},
+                        {"Note", true, true, true, true, false, std::nullopt, true}};
+         t.form = form;
+       },
+       {" errorCaption=\"n/a\" missingCaption=\"-\" showError=\"1\" showMissing=\"0\"",
+        "<pivotField name=\"Area &amp; Zone\" axis=\"axisRow\"",
+        "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:pivotField "
+        "fillDownLabels=\"1\"/></ext></extLst></pivotField>",
+        "<pivotField showAll=\"0\"><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\""}},
   };
   for (const auto& c : cases) {
     auto t = sales_pivot();
@@ -1464,6 +1483,12 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
          "</items><autoSortScope><pivotArea dataOnly=\"0\" outline=\"0\" fieldPosition=\"0\">"
          "<references count=\"1\"><reference field=\"4294967294\" count=\"1\" selected=\"0\">"
          "<x v=\"0\"/></reference></references></pivotArea></autoSortScope></pivotField>"}}},
+      {"a row field whose items have captions of their own", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the item captions of \"Region\".",
+       {" n=\""},
+       {{"<item x=\"0\"/>", "<item x=\"0\" n=\"Eastern\"/>"}}},
       {"a row field subtotalled by a sum and a count", "",
        [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
@@ -1587,3 +1612,55 @@ TEST(PivotBounds, DateGroupsBetweenFixedDatesAreNamedAtOpenAndAtSave) {
 }
 
 }  // namespace pivot_bounds_test
+
+namespace pivot_kept_test {
+
+// A changed table written from its record keeps what its report shows for errors and empty
+// cells, its fields' captions and the labels it repeats, as the file gave them; none of it is
+// named as lost, and a read of the saved file finds it again.
+TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
+  Book book = kept_book();
+  for (auto& [name, text] : book.extra)
+    if (name == "xl/pivotTables/pivotTable3.xml") {
+      text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), "");
+      const std::pair<std::string, std::string> edits[] = {
+          {"dataCaption=\"Values\"",
+           "dataCaption=\"Values\" errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\""},
+          {"<pivotField axis=\"axisRow\" showAll=\"0\">",
+           "<pivotField name=\"Area\" axis=\"axisRow\" showAll=\"0\">"},
+          {"<item t=\"default\"/></items></pivotField>",
+           "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+           "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst></pivotField>"}};
+      for (const auto& [from, to] : edits) {
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+      }
+    }
+  auto read = book.read();
+  auto& t = read.workbook.sheets.at(0)->pivots.at(2);
+  t.style = "PivotStyleDark1";
+  EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook), std::vector<std::string>{});
+  auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const std::string saved = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+  EXPECT_TRUE(write_check::expat_error(saved).empty()) << saved;
+  for (const char* want : {" errorCaption=\"n/a\"", " missingCaption=\"none\"", " showError=\"1\"",
+                           "<pivotField name=\"Area\" axis=\"axisRow\"",
+                           "<x14:pivotField fillDownLabels=\"1\"/>"})
+    EXPECT_NE(saved.find(want), std::string::npos) << want << "\n" << saved;
+  EXPECT_EQ(saved.find("showMissing"), std::string::npos) << saved;
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  const auto& form = back->workbook.sheets.at(0)->pivots.at(2).form;
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->error_caption, "n/a");
+  EXPECT_TRUE(form->show_error);
+  EXPECT_EQ(form->missing_caption, "none");
+  ASSERT_FALSE(form->fields.empty());
+  EXPECT_EQ(form->fields[0].caption, "Area");
+  EXPECT_TRUE(form->fields[0].repeat_labels);
+}
+
+}  // namespace pivot_kept_test

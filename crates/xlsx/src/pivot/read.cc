@@ -471,6 +471,7 @@ struct FieldItem {
   std::optional<std::uint32_t> x;
   bool hidden = false;     // h
   bool collapsed = false;  // sd false
+  bool renamed = false;    // n: a caption of its own in the report
 };
 // The data items of each pivotField of a table, by the field's position.
 using FieldItems = std::vector<std::vector<FieldItem>>;
@@ -617,6 +618,13 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
                         "\" sorted by its values is sorted by its items");
         lacks_add(lacks, "the sort of \"" + field.source_col + "\" by its values");
       }
+      // Items given captions of their own in the report show their labels in the record.
+      if (std::any_of(items_of(items, index).begin(), items_of(items, index).end(),
+                      [](const FieldItem& i) { return i.renamed; })) {
+        ctx.report.warn("PivotTable field \"" + field.source_col +
+                        "\": items renamed in the report show their own labels");
+        lacks_add(lacks, "the item captions of \"" + field.source_col + "\"");
+      }
       static constexpr std::string_view kSubtotals[] = {
           "sumSubtotal",    "countASubtotal",  "avgSubtotal", "maxSubtotal",
           "minSubtotal",    "productSubtotal", "countSubtotal", "stdDevSubtotal",
@@ -696,6 +704,10 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   form.grand_total_caption = text("grandTotalCaption");
   form.row_header_caption = text("rowHeaderCaption");
   form.col_header_caption = text("colHeaderCaption");
+  form.error_caption = text("errorCaption");
+  form.show_error = root.attr_bool("showError").value_or(false);
+  form.missing_caption = text("missingCaption");
+  form.show_missing = root.attr_bool("showMissing").value_or(true);
   if (const xml::El* si = root.child("pivotTableStyleInfo")) {
     form.style_row_headers = si->attr_bool("showRowHeaders").value_or(form.style_row_headers);
     form.style_col_headers = si->attr_bool("showColHeaders").value_or(form.style_col_headers);
@@ -712,6 +724,11 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
     f.subtotals = pf.attr_bool("defaultSubtotal").value_or(true);
     f.subtotals_top = pf.attr_bool("subtotalTop").value_or(true);
     f.blank_row = pf.attr_bool("insertBlankRow").value_or(false);
+    if (const std::string* caption = pf.attr("name")) f.caption = *caption;
+    if (const xml::El* ext = pf.child("extLst"))
+      for (const xml::El& e : ext->children)
+        if (const xml::El* x14 = e.name == "ext" ? e.child("pivotField") : nullptr)
+          f.repeat_labels = x14->attr_bool("fillDownLabels").value_or(f.repeat_labels);
     form.fields.push_back(std::move(f));
   }
   return form;
@@ -1033,7 +1050,8 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
       if (t && *t != "data") return ok_status();
       if (items.size() <= *field) items.resize(*field + 1);
       items[*field].push_back({el.attr_u32("x"), el.attr_bool("h").value_or(false),
-                               el.attr_bool("sd") == std::optional<bool>(false)});
+                               el.attr_bool("sd") == std::optional<bool>(false),
+                               el.attr("n") != nullptr});
       return ok_status();
     });
     if (!tree) {
