@@ -12,6 +12,8 @@
 #include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/read.h"
+#include "dump_tool.h"
+#include "peer_tools.h"
 #include "test_package.h"
 #include "write_check.h"
 
@@ -1533,7 +1535,8 @@ using test_package::Book;
 
 // Data!A1:B4 (Date, Sales: 1 Jan, 1 Feb and 1 Apr 2024) and one table showing the dates by
 // months on rows, its months group starting and ending where `range` says.
-Book bounds_book(const std::string& range) {
+Book bounds_book(const std::string& range, const std::string& table_attrs = "",
+                 const std::string& row_field_attrs = "") {
   Book b;
   b.sheets.emplace_back(
       "Data", test_package::sheet_xml(
@@ -1551,9 +1554,10 @@ Book bounds_book(const std::string& range) {
                        test_package::rels({{"pivotTable", "../pivotTables/pivotTable1.xml"}}));
   b.extra.emplace_back(
       "xl/pivotTables/pivotTable1.xml",
-      "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"Months\" cacheId=\"1\"><location "
-      "ref=\"D1:E5\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/><pivotFields "
-      "count=\"2\"><pivotField axis=\"axisRow\" showAll=\"0\"/><pivotField dataField=\"1\" "
+      "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"Months\" cacheId=\"1\"" + table_attrs +
+      "><location ref=\"D1:E5\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+      "<pivotFields count=\"2\"><pivotField axis=\"axisRow\" showAll=\"0\"" + row_field_attrs +
+      "/><pivotField dataField=\"1\" "
       "showAll=\"0\"/></pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields>"
       "<dataFields count=\"1\"><dataField name=\"Sum of Sales\" fld=\"1\"/></dataFields>"
       "</pivotTableDefinition>");
@@ -1609,6 +1613,47 @@ TEST(PivotBounds, DateGroupsBetweenFixedDatesAreNamedAtOpenAndAtSave) {
     EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook),
               c.named ? std::vector<std::string>{save_says} : std::vector<std::string>{});
   }
+}
+
+// Our save of a changed table with captions, and of its fixed months grouping, opened by the
+// peers: openpyxl reads the captions of errors, empty cells and the row field, and the months
+// group over the source's dates that the save named; LibreOffice opens the DataPilot and lays it
+// out from our file with both values.
+TEST(PivotBounds, PeersOpenOurSaveOfACaptionedTableGroupedBetweenFixedDates) {
+  using namespace peer_tools;
+  if (!have_openpyxl()) GTEST_SKIP() << "openpyxl is not installed";
+  auto read = bounds_book(" autoStart=\"0\" autoEnd=\"0\"",
+                          " errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\"",
+                          " name=\"Month\"")
+                  .read();
+  auto& t = read.workbook.sheets.at(0)->pivots.at(0);
+  t.values.push_back({"Sales", features::PivotFunc::Count, "Count of Sales",
+                      features::PivotShowAs::Normal, std::nullopt});
+  TempDir dir;
+  auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  const fs::path py = dir.path / "seen.py";
+  spit(py, std::string(R"(import sys
+from openpyxl import load_workbook
+p = load_workbook(sys.argv[1]).worksheets[0]._pivots[0]
+g = p.cache.cacheFields[0].fieldGroup.rangePr
+print(p.errorCaption, p.showError, p.missingCaption, p.pivotFields[0].name, g.groupBy,
+      g.autoStart, g.autoEnd, g.startDate, g.endDate, [d.name for d in p.dataFields])
+)"));
+  EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " 2>&1"),
+            "n/a True none Month months True True 2024-01-01 00:00:00 2024-04-02 00:00:00 "
+            "['Sum of Sales', 'Count of Sales']\n");
+  if (!have("command -v soffice")) return;
+  std::istringstream lines(run("timeout 300 /usr/bin/python3 " +
+                               (fs::path(XLSX_DUMP_PY).parent_path() / "lo_objects.py").string() +
+                               " --refresh " + (dir.path / "profile").string() + " " +
+                               ours.string()));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  for (const char* want : {"\"name\": \"Months\", \"pages\": [], \"rows\": [\"Date\"]",
+                           "[1, 5, \"Count of Sales\", \"\"]", "[5, 5, \"3\", \"\"]"})
+    EXPECT_NE(line.find(want), std::string::npos) << want << "\n" << line;
 }
 
 }  // namespace pivot_bounds_test

@@ -622,7 +622,7 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
       if (std::any_of(items_of(items, index).begin(), items_of(items, index).end(),
                       [](const FieldItem& i) { return i.renamed; })) {
         ctx.report.warn("PivotTable field \"" + field.source_col +
-                        "\": items renamed in the report show their own labels");
+                        "\": item captions are not supported; the items show their labels");
         lacks_add(lacks, "the item captions of \"" + field.source_col + "\"");
       }
       static constexpr std::string_view kSubtotals[] = {
