@@ -627,7 +627,11 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   form.row_header_caption = "Area";
   form.col_header_caption = "Kind";
   form.data_position = 2;
-  form.fields = {f::PivotFieldForm{"Rep", false, false, false, false, true}};
+  form.error_caption = "n/a";
+  form.show_error = true;
+  form.missing_caption = "-";
+  form.show_missing = false;
+  form.fields = {f::PivotFieldForm{"Rep", false, false, false, false, true, "Seller", true}};
   // Every style mark the other way from its default.
   form.style_row_headers = false;
   form.style_col_headers = false;
@@ -639,7 +643,9 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   const std::string every_text = compact(wr(every));
   for (const char* key :
        {"\"id\"", "\"calculated_fields\"", "\"values_on_rows\"", "\"values_position\":1",
-        "\"row_header_caption\":\"Area\"", "\"blank_row\":true", "\"style_row_stripes\":true"}) {
+        "\"row_header_caption\":\"Area\"", "\"blank_row\":true", "\"style_row_stripes\":true",
+        "\"error_caption\":\"n/a\"", "\"show_missing\":false", "\"caption\":\"Seller\"",
+        "\"repeat_labels\":true"}) {
     EXPECT_NE(every_text.find(key), std::string::npos) << key;
   }
 }

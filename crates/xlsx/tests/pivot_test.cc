@@ -12,6 +12,8 @@
 #include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/read.h"
+#include "dump_tool.h"
+#include "peer_tools.h"
 #include "test_package.h"
 #include "write_check.h"
 
@@ -882,7 +884,7 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
          form.outline = true;
          form.row_header_caption = "Area";
          form.data_caption = "Figures";
-         form.fields = {{"Region", false, false, false, true, true}};
+         form.fields = {{"Region", false, false, false, true, true, std::nullopt, false}};
          t.form = form;
        },
        {"dataCaption=\"Figures\"", "rowHeaderCaption=\"Area\"",
@@ -896,12 +898,31 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
          t.layout = features::PivotLayout::Tabular;
          features::PivotForm form;
          form.layout = features::PivotLayout::Compact;
-         form.fields = {{"Region", true, true, true, true, false}};
+         form.fields = {{"Region", true, true, true, true, false, std::nullopt, false}};
          t.form = form;
        },
        {" compact=\"0\" compactData=\"0\" multipleFieldFilters",
         "<pivotField axis=\"axisRow\" compact=\"0\" outline=\"0\" showAll=\"0\" "
         "sortType=\"ascending\"><items count=\"4\">"}},
+      // What the report shows for errors and empty cells, a field's caption and its labels
+      // repeated, on a row field and on one that is on no axis.
+      {"captions and repeated labels",
+       [](auto& t) {
+         features::PivotForm form;
+         form.error_caption = "n/a";
+         form.show_error = true;
+         form.missing_caption = "-";
+         form.show_missing = false;
+         form.fields = {{"Region", true, true, true, true, false, "Area & Zone", true},
+                        {"Note", true, true, true, true, false, std::nullopt, true}};
+         t.form = form;
+       },
+       {" errorCaption=\"n/a\" missingCaption=\"-\" showError=\"1\" showMissing=\"0\"",
+        "<pivotField name=\"Area &amp; Zone\" axis=\"axisRow\"",
+        "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:pivotField "
+        "fillDownLabels=\"1\"/></ext></extLst></pivotField>",
+        "<pivotField showAll=\"0\"><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\""}},
   };
   for (const auto& c : cases) {
     auto t = sales_pivot();
@@ -1464,6 +1485,12 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
          "</items><autoSortScope><pivotArea dataOnly=\"0\" outline=\"0\" fieldPosition=\"0\">"
          "<references count=\"1\"><reference field=\"4294967294\" count=\"1\" selected=\"0\">"
          "<x v=\"0\"/></reference></references></pivotArea></autoSortScope></pivotField>"}}},
+      {"a row field whose items have captions of their own", "",
+       [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
+       "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
+       "without the item captions of \"Region\".",
+       {" n=\""},
+       {{"<item x=\"0\"/>", "<item x=\"0\" n=\"Eastern\"/>"}}},
       {"a row field subtotalled by a sum and a count", "",
        [](features::PivotTable& t) { t.style = "PivotStyleDark1"; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
@@ -1495,6 +1522,190 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
     ASSERT_NE(t.find("<pivotTableDefinition"), std::string::npos);
     for (const auto& a : c.absent) EXPECT_EQ(t.find(a), std::string::npos) << a << "\n" << t;
   }
+}
+
+}  // namespace pivot_kept_test
+
+namespace pivot_bounds_test {
+
+using namespace cellwright_model;
+using test_package::has_warning;
+using pivot_test::kMain;
+using test_package::Book;
+
+// Data!A1:B4 (Date, Sales: 1 Jan, 1 Feb and 1 Apr 2024) and one table showing the dates by
+// months on rows, its months group starting and ending where `range` says.
+Book bounds_book(const std::string& range, const std::string& table_attrs = "",
+                 const std::string& row_field_attrs = "") {
+  Book b;
+  b.sheets.emplace_back(
+      "Data", test_package::sheet_xml(
+                  "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Date</t></is></c>"
+                  "<c r=\"B1\" t=\"inlineStr\"><is><t>Sales</t></is></c></row><row r=\"2\"><c "
+                  "r=\"A2\"><v>45292</v></c><c r=\"B2\"><v>5</v></c></row><row r=\"3\"><c "
+                  "r=\"A3\"><v>45323</v></c><c r=\"B3\"><v>7</v></c></row><row r=\"4\"><c "
+                  "r=\"A4\"><v>45383</v></c><c r=\"B4\"><v>9</v></c></row></sheetData>"));
+  std::string months = "<s v=\"&lt;2/1/2024\"/>";
+  for (const char* m : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                        "Nov", "Dec"})
+    months += std::string("<s v=\"") + m + "\"/>";
+  months += "<s v=\"&gt;3/1/2024\"/>";
+  b.extra.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                       test_package::rels({{"pivotTable", "../pivotTables/pivotTable1.xml"}}));
+  b.extra.emplace_back(
+      "xl/pivotTables/pivotTable1.xml",
+      "<pivotTableDefinition xmlns=\"" + kMain + "\" name=\"Months\" cacheId=\"1\"" + table_attrs +
+      "><location ref=\"D1:E5\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+      "<pivotFields count=\"2\"><pivotField axis=\"axisRow\" showAll=\"0\"" + row_field_attrs +
+      "/><pivotField dataField=\"1\" "
+      "showAll=\"0\"/></pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields>"
+      "<dataFields count=\"1\"><dataField name=\"Sum of Sales\" fld=\"1\"/></dataFields>"
+      "</pivotTableDefinition>");
+  b.extra.emplace_back("xl/pivotTables/_rels/pivotTable1.xml.rels",
+                       test_package::rels({{"pivotCacheDefinition",
+                                            "../pivotCache/pivotCacheDefinition1.xml"}}));
+  b.extra.emplace_back(
+      "xl/pivotCache/pivotCacheDefinition1.xml",
+      "<pivotCacheDefinition xmlns=\"" + kMain + "\"><cacheSource type=\"worksheet\">"
+      "<worksheetSource ref=\"A1:B4\" sheet=\"Data\"/></cacheSource><cacheFields count=\"2\">"
+      "<cacheField name=\"Date\" numFmtId=\"14\"><sharedItems containsSemiMixedTypes=\"0\" "
+      "containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\" "
+      "minDate=\"2024-01-01T00:00:00\" maxDate=\"2024-04-02T00:00:00\"/><fieldGroup "
+      "base=\"0\"><rangePr groupBy=\"months\"" + range + " startDate=\"2024-02-01T00:00:00\" "
+      "endDate=\"2024-03-01T00:00:00\"/><groupItems count=\"14\">" + months +
+      "</groupItems></fieldGroup></cacheField><cacheField name=\"Sales\" numFmtId=\"0\">"
+      "<sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" "
+      "containsInteger=\"1\" minValue=\"5\" maxValue=\"9\"/></cacheField></cacheFields>"
+      "</pivotCacheDefinition>");
+  return b;
+}
+
+// A date grouping between a fixed start and end puts the dates outside them into the "<" and
+// ">" items; the record's grouping runs over the source's own dates, so a table written from
+// it would show January and April as months of their own. The open names the grouping and a
+// save writing the changed table from its record names what it leaves out; groups whose start
+// and end follow the data are named by neither.
+TEST(PivotBounds, DateGroupsBetweenFixedDatesAreNamedAtOpenAndAtSave) {
+  const std::string open_says =
+      "PivotTable grouping of \"Date\" between fixed start and end dates is not supported; it is "
+      "grouped from the source's first to its last date";
+  const std::string save_says =
+      "PivotTable \"Months\" on sheet \"Data\" is written from what Cellwright holds of it, "
+      "without the fixed start and end dates of the grouping of \"Date\".";
+  const struct {
+    const char* range;
+    bool named;
+  } cases[] = {{" autoStart=\"0\" autoEnd=\"0\"", true},
+               {" autoStart=\"0\"", true},
+               {" autoEnd=\"false\"", true},
+               {" autoStart=\"1\" autoEnd=\"1\"", false},
+               {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    auto read = bounds_book(c.range).read();
+    auto& t = read.workbook.sheets.at(0)->pivots.at(0);
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(t.rows[0].source_col, "Date");
+    EXPECT_EQ(t.rows[0].date_group, features::PivotDateGroup::Months);
+    EXPECT_EQ(has_warning(read.warnings, open_says), c.named);
+    t.values.push_back({"Sales", features::PivotFunc::Count, "Count of Sales",
+                        features::PivotShowAs::Normal, std::nullopt});
+    EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook),
+              c.named ? std::vector<std::string>{save_says} : std::vector<std::string>{});
+  }
+}
+
+// Our save of a changed table with captions, and of its fixed months grouping, opened by the
+// peers: openpyxl reads the captions of errors, empty cells and the row field, and the months
+// group over the source's dates that the save named; LibreOffice opens the DataPilot and lays it
+// out from our file with both values.
+TEST(PivotBounds, PeersOpenOurSaveOfACaptionedTableGroupedBetweenFixedDates) {
+  using namespace peer_tools;
+  if (!have_openpyxl()) GTEST_SKIP() << "openpyxl is not installed";
+  auto read = bounds_book(" autoStart=\"0\" autoEnd=\"0\"",
+                          " errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\"",
+                          " name=\"Month\"")
+                  .read();
+  auto& t = read.workbook.sheets.at(0)->pivots.at(0);
+  t.values.push_back({"Sales", features::PivotFunc::Count, "Count of Sales",
+                      features::PivotShowAs::Normal, std::nullopt});
+  TempDir dir;
+  auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  const fs::path py = dir.path / "seen.py";
+  spit(py, std::string(R"(import sys
+from openpyxl import load_workbook
+p = load_workbook(sys.argv[1]).worksheets[0]._pivots[0]
+g = p.cache.cacheFields[0].fieldGroup.rangePr
+print(p.errorCaption, p.showError, p.missingCaption, p.pivotFields[0].name, g.groupBy,
+      g.autoStart, g.autoEnd, g.startDate, g.endDate, [d.name for d in p.dataFields])
+)"));
+  EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " 2>&1"),
+            "n/a True none Month months True True 2024-01-01 00:00:00 2024-04-02 00:00:00 "
+            "['Sum of Sales', 'Count of Sales']\n");
+  if (!have("command -v soffice")) return;
+  std::istringstream lines(run("timeout 300 /usr/bin/python3 " +
+                               (fs::path(XLSX_DUMP_PY).parent_path() / "lo_objects.py").string() +
+                               " --refresh " + (dir.path / "profile").string() + " " +
+                               ours.string()));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  for (const char* want : {"\"name\": \"Months\", \"pages\": [], \"rows\": [\"Date\"]",
+                           "[1, 5, \"Count of Sales\", \"\"]", "[5, 5, \"3\", \"\"]"})
+    EXPECT_NE(line.find(want), std::string::npos) << want << "\n" << line;
+}
+
+}  // namespace pivot_bounds_test
+
+namespace pivot_kept_test {
+
+// A changed table written from its record keeps what its report shows for errors and empty
+// cells, its fields' captions and the labels it repeats, as the file gave them; none of it is
+// named as lost, and a read of the saved file finds it again.
+TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
+  Book book = kept_book();
+  for (auto& [name, text] : book.extra)
+    if (name == "xl/pivotTables/pivotTable3.xml") {
+      text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), "");
+      const std::pair<std::string, std::string> edits[] = {
+          {"dataCaption=\"Values\"",
+           "dataCaption=\"Values\" errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\""},
+          {"<pivotField axis=\"axisRow\" showAll=\"0\">",
+           "<pivotField name=\"Area\" axis=\"axisRow\" showAll=\"0\">"},
+          {"<item t=\"default\"/></items></pivotField>",
+           "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+           "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst></pivotField>"}};
+      for (const auto& [from, to] : edits) {
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+      }
+    }
+  auto read = book.read();
+  auto& t = read.workbook.sheets.at(0)->pivots.at(2);
+  t.style = "PivotStyleDark1";
+  EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook), std::vector<std::string>{});
+  auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const std::string saved = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+  EXPECT_TRUE(write_check::expat_error(saved).empty()) << saved;
+  for (const char* want : {" errorCaption=\"n/a\"", " missingCaption=\"none\"", " showError=\"1\"",
+                           "<pivotField name=\"Area\" axis=\"axisRow\"",
+                           "<x14:pivotField fillDownLabels=\"1\"/>"})
+    EXPECT_NE(saved.find(want), std::string::npos) << want << "\n" << saved;
+  EXPECT_EQ(saved.find("showMissing"), std::string::npos) << saved;
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  const auto& form = back->workbook.sheets.at(0)->pivots.at(2).form;
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->error_caption, "n/a");
+  EXPECT_TRUE(form->show_error);
+  EXPECT_EQ(form->missing_caption, "none");
+  ASSERT_FALSE(form->fields.empty());
+  EXPECT_EQ(form->fields[0].caption, "Area");
+  EXPECT_TRUE(form->fields[0].repeat_labels);
 }
 
 }  // namespace pivot_kept_test

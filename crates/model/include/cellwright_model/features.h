@@ -717,6 +717,8 @@ struct PivotFieldForm {
   bool subtotals = true;
   bool subtotals_top = true;
   bool blank_row = false;  // an empty row after each item
+  std::optional<std::string> caption;  // the name the report shows for the field
+  bool repeat_labels = false;          // each item's label on every row it spans
   friend bool operator==(const PivotFieldForm&, const PivotFieldForm&) = default;
 };
 
@@ -736,6 +738,12 @@ struct PivotForm {
   std::optional<std::string> grand_total_caption;
   std::optional<std::string> row_header_caption;
   std::optional<std::string> col_header_caption;
+  // What the report shows in a cell whose value is an error (when `show_error`) and in an
+  // empty one (when `show_missing`).
+  std::optional<std::string> error_caption;
+  bool show_error = false;
+  std::optional<std::string> missing_caption;
+  bool show_missing = true;
   // Where the values stand among the column fields (`values_position` holds it on rows).
   std::optional<std::uint64_t> data_position;
   std::vector<PivotFieldForm> fields;

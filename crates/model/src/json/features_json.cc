@@ -535,6 +535,8 @@ void fields(V& v, PivotFieldForm& f) {
   v("subtotals", f.subtotals, defaulted);
   v("subtotals_top", f.subtotals_top, defaulted);
   v("blank_row", f.blank_row, defaulted);
+  v("caption", f.caption, defaulted);
+  v("repeat_labels", f.repeat_labels, defaulted);
 }
 
 template <class V>
@@ -550,6 +552,10 @@ void fields(V& v, PivotForm& f) {
   v("grand_total_caption", f.grand_total_caption, defaulted);
   v("row_header_caption", f.row_header_caption, defaulted);
   v("col_header_caption", f.col_header_caption, defaulted);
+  v("error_caption", f.error_caption, defaulted);
+  v("show_error", f.show_error, defaulted);
+  v("missing_caption", f.missing_caption, defaulted);
+  v("show_missing", f.show_missing, defaulted);
   v("data_position", f.data_position, defaulted);
   v("fields", f.fields, defaulted);
   v("style_row_headers", f.style_row_headers, defaulted);

@@ -52,6 +52,9 @@ struct GroupIn {
   std::optional<std::uint32_t> base;
   int kind = 5;  // 1 years, 2 quarters, 3 months, 4 days, 5 anything else
   std::vector<std::string> items;
+  // The file fixed where the groups start or end (autoStart or autoEnd off), which a date group
+  // of the record does not hold: it groups from the source's first to its last date.
+  bool fixed_bounds = false;
 };
 
 // Where a shared item stands in the order the pivot engine sorts items in: its class (0 numbers

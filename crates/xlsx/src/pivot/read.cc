@@ -433,6 +433,8 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                        : by == "months"              ? 3
                        : by == "days" && single_days ? 4
                                                      : 5;
+          group.fixed_bounds = !range->attr_bool("autoStart").value_or(true) ||
+                               !range->attr_bool("autoEnd").value_or(true);
         }
         group.items = labels_of(g->child("groupItems"), ctx.date1904);
         in.group = std::move(group);
@@ -469,6 +471,7 @@ struct FieldItem {
   std::optional<std::uint32_t> x;
   bool hidden = false;     // h
   bool collapsed = false;  // sd false
+  bool renamed = false;    // n: a caption of its own in the report
 };
 // The data items of each pivotField of a table, by the field's position.
 using FieldItems = std::vector<std::vector<FieldItem>>;
@@ -512,6 +515,14 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
       ctx.report.warn("PivotTable grouping of \"" + f.name +
                       "\" is not supported; the field is ungrouped");
       lacks_add(lacks, "the grouped field \"" + f.name + "\"");
+  }
+  // Values before a fixed start and after a fixed end fall into the "<" and ">" items of the
+  // file's groups; the record's groups run from the source's own first to its last date.
+  if (ref.group != features::PivotDateGroup::None && f.group->fixed_bounds) {
+    ctx.report.warn("PivotTable grouping of \"" + f.name +
+                    "\" between fixed start and end dates is not supported; it is grouped from "
+                    "the source's first to its last date");
+    lacks_add(lacks, "the fixed start and end dates of the grouping of \"" + f.name + "\"");
   }
   if (f.database) {
     ref.name = f.name;
@@ -607,6 +618,13 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
                         "\" sorted by its values is sorted by its items");
         lacks_add(lacks, "the sort of \"" + field.source_col + "\" by its values");
       }
+      // Items given captions of their own in the report show their labels in the record.
+      if (std::any_of(items_of(items, index).begin(), items_of(items, index).end(),
+                      [](const FieldItem& i) { return i.renamed; })) {
+        ctx.report.warn("PivotTable field \"" + field.source_col +
+                        "\": item captions are not supported; the items show their labels");
+        lacks_add(lacks, "the item captions of \"" + field.source_col + "\"");
+      }
       static constexpr std::string_view kSubtotals[] = {
           "sumSubtotal",    "countASubtotal",  "avgSubtotal", "maxSubtotal",
           "minSubtotal",    "productSubtotal", "countSubtotal", "stdDevSubtotal",
@@ -686,6 +704,10 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   form.grand_total_caption = text("grandTotalCaption");
   form.row_header_caption = text("rowHeaderCaption");
   form.col_header_caption = text("colHeaderCaption");
+  form.error_caption = text("errorCaption");
+  form.show_error = root.attr_bool("showError").value_or(false);
+  form.missing_caption = text("missingCaption");
+  form.show_missing = root.attr_bool("showMissing").value_or(true);
   if (const xml::El* si = root.child("pivotTableStyleInfo")) {
     form.style_row_headers = si->attr_bool("showRowHeaders").value_or(form.style_row_headers);
     form.style_col_headers = si->attr_bool("showColHeaders").value_or(form.style_col_headers);
@@ -702,6 +724,11 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
     f.subtotals = pf.attr_bool("defaultSubtotal").value_or(true);
     f.subtotals_top = pf.attr_bool("subtotalTop").value_or(true);
     f.blank_row = pf.attr_bool("insertBlankRow").value_or(false);
+    if (const std::string* caption = pf.attr("name")) f.caption = *caption;
+    if (const xml::El* ext = pf.child("extLst"))
+      for (const xml::El& e : ext->children)
+        if (const xml::El* x14 = e.name == "ext" ? e.child("pivotField") : nullptr)
+          f.repeat_labels = x14->attr_bool("fillDownLabels").value_or(f.repeat_labels);
     form.fields.push_back(std::move(f));
   }
   return form;
@@ -1023,7 +1050,8 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
       if (t && *t != "data") return ok_status();
       if (items.size() <= *field) items.resize(*field + 1);
       items[*field].push_back({el.attr_u32("x"), el.attr_bool("h").value_or(false),
-                               el.attr_bool("sd") == std::optional<bool>(false)});
+                               el.attr_bool("sd") == std::optional<bool>(false),
+                               el.attr("n") != nullptr});
       return ok_status();
     });
     if (!tree) {

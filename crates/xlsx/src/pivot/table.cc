@@ -150,9 +150,13 @@ std::string table_xml(
     const std::pair<std::string_view, const std::optional<std::string>*> captions[] = {
         {"grandTotalCaption", &form->grand_total_caption},
         {"rowHeaderCaption", &form->row_header_caption},
-        {"colHeaderCaption", &form->col_header_caption}};
+        {"colHeaderCaption", &form->col_header_caption},
+        {"errorCaption", &form->error_caption},
+        {"missingCaption", &form->missing_caption}};
     for (const auto& [attr, text] : captions)
       if (*text) x += " " + std::string(attr) + "=\"" + xml::esc_attr(**text) + "\"";
+    if (form->show_error) x += " showError=\"1\"";
+    if (!form->show_missing) x += " showMissing=\"0\"";
   }
   if (on_rows && position < R) x += " dataPosition=\"" + std::to_string(position) + "\"";
   if (on_cols && col_position < C) x += " dataPosition=\"" + std::to_string(col_position) + "\"";
@@ -196,6 +200,8 @@ std::string table_xml(
         std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == f; });
     const bool has_axis = in_rows || in_cols || in_pages;
     x += "<pivotField";
+    const features::PivotFieldForm* ff = field_form(cf);
+    if (ff && ff->caption) x += " name=\"" + xml::esc_attr(*ff->caption) + "\"";
     if (in_rows)
       x += " axis=\"axisRow\"";
     else if (in_cols)
@@ -205,7 +211,6 @@ std::string table_xml(
     if (std::any_of(data.begin(), data.end(), [&](const auto& e) { return e.first == f; }))
       x += " dataField=\"1\"";
     if (cf.formula) x += " dragToRow=\"0\" dragToCol=\"0\" dragToPage=\"0\"";
-    const features::PivotFieldForm* ff = field_form(cf);
     if (kept_layout && ff) {
       if (!ff->compact) x += " compact=\"0\"";
       if (!ff->outline) x += " outline=\"0\"";
@@ -240,8 +245,15 @@ std::string table_xml(
     if (!subtotals) x += " defaultSubtotal=\"0\"";
     if (!(kept_subtotals && ff ? ff->subtotals_top : t.subtotals_top)) x += " subtotalTop=\"0\"";
     if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
+    // Repeated item labels are Excel 2010's, in the field's extension list after its items.
+    const std::string repeat =
+        ff && ff->repeat_labels
+            ? "<extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+              "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+              "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst>"
+            : "";
     if (!has_axis) {
-      x += "/>";
+      x += repeat.empty() ? "/>" : ">" + repeat + "</pivotField>";
       continue;
     }
     x += "><items count=\"" + std::to_string(labels.size() + (subtotals ? 1 : 0)) + "\">";
@@ -255,7 +267,7 @@ std::string table_xml(
       x += "/>";
     }
     if (subtotals) x += "<item t=\"default\"/>";
-    x += "</items></pivotField>";
+    x += "</items>" + repeat + "</pivotField>";
   }
   x += "</pivotFields>";
 
