@@ -275,7 +275,7 @@ void add_bevel(ImDrawList* dl, Vec2 a, Vec2 b, Vec2 c, float width, ImU32 col) {
     return ImVec2{b.x + n.x * h, b.y + n.y * h};
   };
   const ImVec2 p1 = corner(d1), p2 = corner(d2);
-  // Near a full fold the gap is a sliver under a pixel thick, left to the ends' own smoothing.
+  // Near a full fold the gap is a sliver under half a pixel thick, left to the ends' smoothing.
   const float area2 = std::abs((p1.x - b.x) * (p2.y - b.y) - (p1.y - b.y) * (p2.x - b.x));
   if (area2 < 0.5f * std::hypot(p1.x - p2.x, p1.y - p2.y)) return;
   // Without a smoothed edge: the edges it shares with the segments' ends would show as seams,
@@ -284,6 +284,27 @@ void add_bevel(ImDrawList* dl, Vec2 a, Vec2 b, Vec2 c, float width, ImU32 col) {
   dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
   dl->AddTriangleFilled(im(b), p1, p2, col);
   dl->Flags = flags;
+}
+
+// Whether an open line turns sharply anywhere, repeated points skipped, without copying it:
+// most lines do not.
+bool turns_sharply(const std::vector<Vec2>& pts) {
+  if (pts.size() < 3) return false;
+  Vec2 a = pts[0], b{};
+  bool have_b = false;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const Vec2 c = pts[i];
+    if (!have_b) {
+      have_b = c != a;
+      b = c;
+      continue;
+    }
+    if (c == b) continue;
+    if (sharp_turn(a, b, c)) return true;
+    a = b;
+    b = c;
+  }
+  return false;
 }
 
 }  // namespace
@@ -296,12 +317,14 @@ void Painter::add_polyline(const std::vector<Vec2>& pts, float width, Color c, b
   const ImDrawFlags flags = closed ? ImDrawFlags_Closed : ImDrawFlags_None;
   // The points without repeats, for finding the turns: a repeated point has no direction.
   std::vector<Vec2> q;
-  q.reserve(pts.size());
-  for (Vec2 v : pts)
-    if (q.empty() || v != q.back()) q.push_back(v);
-  if (closed && q.size() > 1 && q.front() == q.back()) q.pop_back();
-  const std::size_t n = q.size();
   std::vector<std::size_t> sharp;
+  if (closed || turns_sharply(pts)) {
+    q.reserve(pts.size());
+    for (Vec2 v : pts)
+      if (q.empty() || v != q.back()) q.push_back(v);
+    if (closed && q.size() > 1 && q.front() == q.back()) q.pop_back();
+  }
+  const std::size_t n = q.size();
   if (n >= 3) {
     for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
       if (sharp_turn(q[(i + n - 1) % n], q[i], q[(i + 1) % n])) sharp.push_back(i);
