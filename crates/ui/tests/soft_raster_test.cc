@@ -10,7 +10,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
+#include "cellwright_ui/tk.h"
 #include "tk/soft_raster.h"
 
 namespace cellwright_ui::tk {
@@ -274,6 +276,97 @@ TEST_F(SoftRaster, PicturesAreSampledLinearlyWithTheirEdgesClamped) {
   list_->PushTextureID(reinterpret_cast<ImTextureID>(std::uintptr_t{99}));
   list_->AddImage(reinterpret_cast<ImTextureID>(std::uintptr_t{99}), {0, 0}, {4, 4});
   near(at(draw(kBlue), 1, 1), {0, 0, 0}, 0, "missing texture");
+}
+
+TEST_F(SoftRaster, ALineThatDoublesBackStaysFullWidthNextToTheTurn) {
+  // A scatter line whose X values go 1, 3, 2 folds back over itself; spikes turn almost all
+  // the way round; a thin closed triangle turns sharply at its tip. Each segment next to the
+  // sharp turn keeps its ink across its width: pixels on and beside its middle are solid. And
+  // the turn is cut flat: no miter reaches far past the point.
+  struct Case {
+    const char* name;
+    std::vector<Vec2> pts;
+    bool closed;
+    std::size_t turn;  // the index of the sharp turn
+  } cases[] = {
+      {"fold back", {{6, 40}, {54, 8}, {30, 24}}, false, 1},
+      {"spike", {{4, 30}, {30, 30}, {58, 33}, {30, 36}, {4, 36}}, false, 2},
+      {"sharper spike", {{4, 20}, {58, 21}, {4, 22}}, false, 1},
+      {"closed sliver", {{58, 24}, {6, 18}, {6, 30}}, true, 0},
+  };
+  const float w = 4;
+  Context ctx;
+  for (const Case& c : cases) {
+    list_->_ResetForNewFrame();
+    list_->PushClipRect({0, 0}, {kW, kH});
+    list_->PushTextureID(kAtlas);
+    Painter(ctx, list_.get(), {0, 0, kW, kH}, "lines").polyline(c.pts, w, Color::rgb(0, 0, 0),
+                                                                c.closed);
+    const soft::Canvas cv = draw(kWhite);
+    const std::size_t n = c.pts.size();
+    const Vec2 tip = c.pts[c.turn];
+    auto toward = [&](std::size_t other) {
+      const Vec2 far = c.pts[other];
+      const float len = std::hypot(far.x - tip.x, far.y - tip.y);
+      return Vec2{(far.x - tip.x) / len, (far.y - tip.y) / len};
+    };
+    const Vec2 a = toward((c.turn + n - 1) % n), b = toward((c.turn + 1) % n);
+    const float bl = std::hypot(a.x + b.x, a.y + b.y);
+    const Vec2 out = bl > 1e-3f ? Vec2{-(a.x + b.x) / bl, -(a.y + b.y) / bl} : Vec2{-a.x, -a.y};
+    const Rgb past = at(cv, static_cast<int>(tip.x + out.x * w), static_cast<int>(tip.y + out.y * w));
+    EXPECT_GE(past.r, 200) << c.name << ": a line's width past the turn";
+    for (const std::size_t other : {(c.turn + n - 1) % n, (c.turn + 1) % n}) {
+      const Vec2 d = toward(other), nrm{-d.y, d.x};
+      for (float along = 2; along <= 14; along += 1) {
+        for (float across : {-1.0f, 0.0f, 1.0f}) {
+          const float x = tip.x + d.x * along + nrm.x * across;
+          const float y = tip.y + d.y * along + nrm.y * across;
+          const Rgb got = at(cv, static_cast<int>(x), static_cast<int>(y));
+          EXPECT_LE(got.r, 40) << c.name << ": toward point " << other << ", " << along
+                               << " along and " << across << " across";
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SoftRaster, StraightAndGentlyBendingLinesAreTheLibrarysOwnPolyline) {
+  // Only sharp turns are drawn another way: every other line is the library's polyline, vertex
+  // for vertex, thin or thick, open or closed, with repeated points or without.
+  struct Case {
+    std::vector<Vec2> pts;
+    float width;
+    bool closed;
+  } cases[] = {
+      {{{4, 4}, {60, 4}}, 1, false},
+      {{{4, 40}, {20, 30}, {36, 34}, {52, 10}}, 2.5f, false},
+      {{{4, 40}, {20, 30}, {20, 30}, {36, 34}}, 3, false},
+      {{{10, 10}, {50, 10}, {50, 40}, {10, 40}}, 2, true},
+      {{{8, 8}, {30, 40}, {52, 8}}, 6, false},  // a turn of about 110 degrees: a short miter
+  };
+  Context ctx;
+  for (const Case& c : cases) {
+    list_->_ResetForNewFrame();
+    list_->PushClipRect({0, 0}, {kW, kH});
+    list_->PushTextureID(kAtlas);
+    std::vector<ImVec2> im_pts;
+    for (Vec2 v : c.pts) im_pts.push_back({v.x, v.y});
+    list_->AddPolyline(im_pts.data(), static_cast<int>(im_pts.size()), IM_COL32(0, 0, 0, 255),
+                       c.closed ? ImDrawFlags_Closed : ImDrawFlags_None, c.width);
+    std::vector<ImDrawVert> want(list_->VtxBuffer.begin(), list_->VtxBuffer.end());
+    list_->_ResetForNewFrame();
+    list_->PushClipRect({0, 0}, {kW, kH});
+    list_->PushTextureID(kAtlas);
+    Painter(ctx, list_.get(), {0, 0, kW, kH}, "lines").polyline(c.pts, c.width,
+                                                                Color::rgb(0, 0, 0), c.closed);
+    ASSERT_EQ(list_->VtxBuffer.Size, static_cast<int>(want.size())) << c.pts.size() << " points";
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const ImDrawVert& got = list_->VtxBuffer[static_cast<int>(i)];
+      EXPECT_EQ(got.pos.x, want[i].pos.x) << "vertex " << i;
+      EXPECT_EQ(got.pos.y, want[i].pos.y) << "vertex " << i;
+      EXPECT_EQ(got.col, want[i].col) << "vertex " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -1253,6 +1253,44 @@ TEST(WriteChart, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
   EXPECT_EQ(*back, as_read(stock));
 }
 
+// The markers lines with markers and scatter lines are drawn with are saved as they are
+// drawn, circles in the series' colour outlined in white, and such a marker reads back as the
+// kind's, not the series' own: it keeps following the series' colour. A marker that differs
+// in anything stays the series' own.
+TEST(WriteChart, MarkersOfLinesAreSavedInTheSeriesColourAndReadBackAsTheKinds) {
+  const auto wb = book();
+  for (ChartKind k : {ChartKind::LineMarkers, ChartKind::ScatterLines}) {
+    SCOPED_TRACE(features::name(k));
+    Chart c = sample(k);
+    ASSERT_TRUE(c.series[1].color);
+    const std::string text = chart::write_chart(wb, 0, c);
+    EXPECT_NE(text.find("<c:marker><c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr>"
+                        "<a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill><a:ln w=\"9525\">"
+                        "<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:ln></c:spPr>"
+                        "</c:marker>"),
+              std::string::npos)
+        << text;
+    auto back = read(text);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->series.size(), 2u);
+    EXPECT_FALSE(back->series[1].marker);
+    EXPECT_EQ(back->series[1].color, c.series[1].color);
+    // A marker of the series' own: another fill, size, shape or outline.
+    const auto own = [&](features::SeriesMarker m) {
+      Chart o = c;
+      o.series[1].marker = m;
+      auto r = read(chart::write_chart(wb, 0, o));
+      EXPECT_TRUE(r && r->series[1].marker == m) << m.symbol;
+    };
+    const auto white = style::Color::rgb(0xFFFFFF), blue = style::Color::rgb(0x4472C4);
+    own({"circle", 7, style::Color::rgb(0xFF0000), white});
+    own({"circle", 8, blue, white});
+    own({"square", 7, blue, white});
+    own({"circle", 7, blue, std::nullopt});
+    own({"none", std::nullopt, std::nullopt, std::nullopt});
+  }
+}
+
 TEST(WriteChart, CombinationsAndTheirAxes) {
   const auto wb = book();
   Chart combo = sample(ChartKind::Combo);

@@ -240,22 +240,139 @@ void Painter::polyline(const std::vector<Vec2>& pts, float width, Color c, bool 
   add_polyline(pts, width, c, closed);
 }
 
+namespace {
+
+// Beyond this ratio of a join's miter length to the line's width the miter is not drawn: the
+// library's joins clamp their miter and, at a turn near 180 degrees (a scatter line doubling
+// back, a spike), pinch the line thin along both segments next to the turn. SVG's default.
+constexpr float kMiterLimit = 4;
+
+// Whether the line turns so sharply at `b` (coming from `a`, going on to `c`) that its miter
+// would pass the limit. The miter's length over the width is 1 / cos(turn / 2).
+bool sharp_turn(Vec2 a, Vec2 b, Vec2 c) {
+  const float ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+  const float lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+  if (lu <= 0 || lv <= 0) return false;
+  // cos(turn / 2)² = (1 + cos turn) / 2.
+  const float cos_turn = (ux * vx + uy * vy) / (lu * lv);
+  return (1 + cos_turn) / 2 < 1 / (kMiterLimit * kMiterLimit);
+}
+
+// The gap on the outer side of a sharp turn at `b`, closed by a flat (bevel) cut between the
+// ends of the two segments that meet there.
+void add_bevel(ImDrawList* dl, Vec2 a, Vec2 b, Vec2 c, float width, ImU32 col) {
+  auto unit = [](float x, float y) {
+    const float l = std::sqrt(x * x + y * y);
+    return Vec2{x / l, y / l};
+  };
+  const Vec2 d1 = unit(b.x - a.x, b.y - a.y), d2 = unit(c.x - b.x, c.y - b.y);
+  // The turn's outer side: ahead along the first segment, away from the second.
+  const Vec2 out{d1.x - d2.x, d1.y - d2.y};
+  const float h = width / 2;
+  auto corner = [&](Vec2 d) {
+    Vec2 n{-d.y, d.x};
+    if (n.x * out.x + n.y * out.y < 0) n = {-n.x, -n.y};
+    return ImVec2{b.x + n.x * h, b.y + n.y * h};
+  };
+  const ImVec2 p1 = corner(d1), p2 = corner(d2);
+  // Near a full fold the gap is a sliver under half a pixel thick, left to the ends' smoothing.
+  const float area2 = std::abs((p1.x - b.x) * (p2.y - b.y) - (p1.y - b.y) * (p2.x - b.x));
+  if (area2 < 0.5f * std::hypot(p1.x - p2.x, p1.y - p2.y)) return;
+  // Without a smoothed edge: the edges it shares with the segments' ends would show as seams,
+  // and the smoothing of a thin triangle throws spikes off its sharp corners.
+  const ImDrawListFlags flags = dl->Flags;
+  dl->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+  dl->AddTriangleFilled(im(b), p1, p2, col);
+  dl->Flags = flags;
+}
+
+// Whether an open line turns sharply anywhere, repeated points skipped, without copying it:
+// most lines do not.
+bool turns_sharply(const std::vector<Vec2>& pts) {
+  if (pts.size() < 3) return false;
+  Vec2 a = pts[0], b{};
+  bool have_b = false;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const Vec2 c = pts[i];
+    if (!have_b) {
+      have_b = c != a;
+      b = c;
+      continue;
+    }
+    if (c == b) continue;
+    if (sharp_turn(a, b, c)) return true;
+    a = b;
+    b = c;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Painter::add_polyline(const std::vector<Vec2>& pts, float width, Color c, bool closed) {
   auto* dl = static_cast<ImDrawList*>(list_);
   if (!dl || c.a == 0 || pts.size() < 2) return;
   ClipScope clip(dl, clip_);
-  // Most lines are a few points: those need no list of their own.
-  constexpr std::size_t kShort = 8;
-  ImVec2 few[kShort];
-  std::vector<ImVec2> many;
-  ImVec2* p = few;
-  if (pts.size() > kShort) {
-    many.resize(pts.size());
-    p = many.data();
+  const ImU32 col = im_color(c);
+  const ImDrawFlags flags = closed ? ImDrawFlags_Closed : ImDrawFlags_None;
+  // The points without repeats, for finding the turns: a repeated point has no direction.
+  std::vector<Vec2> q;
+  std::vector<std::size_t> sharp;
+  if (closed || turns_sharply(pts)) {
+    q.reserve(pts.size());
+    for (Vec2 v : pts)
+      if (q.empty() || v != q.back()) q.push_back(v);
+    if (closed && q.size() > 1 && q.front() == q.back()) q.pop_back();
   }
-  for (std::size_t i = 0; i < pts.size(); ++i) p[i] = im(pts[i]);
-  dl->AddPolyline(p, static_cast<int>(pts.size()), im_color(c),
-                  closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
+  const std::size_t n = q.size();
+  if (n >= 3) {
+    for (std::size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+      if (sharp_turn(q[(i + n - 1) % n], q[i], q[(i + 1) % n])) sharp.push_back(i);
+  }
+  if (sharp.empty()) {
+    // Most lines are a few points: those need no list of their own.
+    constexpr std::size_t kShort = 8;
+    ImVec2 few[kShort];
+    std::vector<ImVec2> many;
+    ImVec2* p = few;
+    if (pts.size() > kShort) {
+      many.resize(pts.size());
+      p = many.data();
+    }
+    for (std::size_t i = 0; i < pts.size(); ++i) p[i] = im(pts[i]);
+    dl->AddPolyline(p, static_cast<int>(pts.size()), col, flags, width);
+    return;
+  }
+  // The line is drawn as runs that end at its sharp turns, each joined to the next by a bevel.
+  std::vector<ImVec2> run;
+  auto draw_run = [&](std::size_t from, std::size_t to) {  // indices into q, `to` may wrap
+    run.clear();
+    for (std::size_t i = from;; i = (i + 1) % n) {
+      run.push_back(im(q[i]));
+      if (i == to) break;
+    }
+    dl->AddPolyline(run.data(), static_cast<int>(run.size()), col, ImDrawFlags_None, width);
+  };
+  if (closed) {
+    for (std::size_t k = 0; k < sharp.size(); ++k) {
+      const std::size_t from = sharp[k], to = sharp[(k + 1) % sharp.size()];
+      if (from == to) {  // one sharp turn: the whole ring, from the turn back to it
+        run.clear();
+        for (std::size_t i = 0; i <= n; ++i) run.push_back(im(q[(from + i) % n]));
+        dl->AddPolyline(run.data(), static_cast<int>(run.size()), col, ImDrawFlags_None, width);
+      } else {
+        draw_run(from, to);
+      }
+    }
+  } else {
+    std::size_t from = 0;
+    for (std::size_t i : sharp) {
+      draw_run(from, i);
+      from = i;
+    }
+    draw_run(from, n - 1);
+  }
+  for (std::size_t i : sharp) add_bevel(dl, q[(i + n - 1) % n], q[i], q[(i + 1) % n], width, col);
 }
 
 void Painter::polygon(const std::vector<Vec2>& pts, Color fill) {

@@ -253,6 +253,10 @@ bool is_reference(std::string_view text) {
   return parsed && parsed->kind == cellwright_formula::ast::Kind::Ref;
 }
 
+// The outline of the markers lines are drawn with: 0.75 points of white.
+constexpr std::string_view kMarkerOutline =
+    "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:ln>";
+
 // A series' own marker as it was read: symbol, size, then its fill and outline.
 std::string marker_xml(const SeriesMarker& m, const Ctx& ctx) {
   std::string s = "<c:marker>";
@@ -282,6 +286,14 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
   const std::string line = colour ? "<c:spPr><a:ln w=\"28575\" cap=\"rnd\"><a:solidFill>" +
                                         *colour + "</a:solidFill><a:round/></a:ln></c:spPr>"
                                   : "";
+  // The markers lines are drawn with of their own accord (lines with markers, scatter lines),
+  // as they are drawn here: a circle 7 points across in the series' colour with a white
+  // outline. Left automatic, a reader would draw them in its palette's colour for the series'
+  // place and in a shape of its choosing, unlike the line they sit on.
+  const std::string kind_marker =
+      colour ? "<c:marker><c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr><a:solidFill>" +
+                   *colour + "</a:solidFill>" + std::string(kMarkerOutline) + "</c:spPr></c:marker>"
+             : "";
   constexpr std::string_view kNoMarker = "<c:marker><c:symbol val=\"none\"/></c:marker>";
   constexpr std::string_view kHiddenLine = "<c:spPr><a:ln w=\"19050\"><a:noFill/></a:ln></c:spPr>";
   switch (form.family) {
@@ -292,8 +304,8 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       s += line;
       if (ser.marker)
         s += marker_xml(*ser.marker, ctx);
-      else if (!form.second)
-        s += kNoMarker;
+      else
+        s += form.second ? kind_marker : kNoMarker;
       break;
     case Family::Pie:
     case Family::Doughnut:
@@ -302,9 +314,9 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       break;
     case Family::Scatter:
       if (form.first) {
-        // Lines with the markers drawn on them: automatic ones unless the series has its own.
+        // Lines with the markers drawn on them: the kind's unless the series has its own.
         s += line;
-        if (ser.marker) s += marker_xml(*ser.marker, ctx);
+        s += ser.marker ? marker_xml(*ser.marker, ctx) : kind_marker;
       } else if (ser.marker) {
         s += kHiddenLine;
         s += marker_xml(*ser.marker, ctx);
