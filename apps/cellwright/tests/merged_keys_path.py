@@ -8,10 +8,12 @@ merged total included. From A2 Ctrl+Down runs through the merged total to A7, Ct
 the title and selects it whole, and Ctrl+Shift+Down from A3 ends on A7. A10:B11 copied with
 Ctrl+C and pasted with Ctrl+V on E10, where E11:F11 is merged over the text kept, is refused with
 Excel's message: the saved file, read back by openpyxl, keeps E11 and the merged cell and has
-nothing in the covered F11. Ctrl+D over H1:I3, where H2:I2 is merged under 1 and 2, is refused the
+nothing in the covered F11. Text another program copied (xclip holds it), pasted with Ctrl+V on
+E10, is refused the same way. Ctrl+D over H1:I3, where H2:I2 is merged under 1 and 2, is refused the
 same way and leaves H2:I3 empty. Screenshots are left in WORKDIR. Exits non-zero after the last
 check when any failed."""
 import os
+import subprocess
 import sys
 import time
 
@@ -101,6 +103,18 @@ ui.keys("ctrl+c")
 click("E10")
 ui.keys("ctrl+v")
 refused("paste-refused", {"E10": None, "F11": None, "E11": "kept"})
+# The same block as another program's text: the system clipboard no longer holds this program's
+# own copy, so Ctrl+V enters the text field by field.
+xclip = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"],
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+xclip.stdin.write(b"one\ttwo\nthree\tfour\n")
+xclip.stdin.close()
+time.sleep(0.5)
+click("E10")
+ui.keys("ctrl+v")
+refused("text-paste-refused", {"E10": None, "F10": None, "F11": None, "E11": "kept"})
+xclip.kill()
+xclip.wait()
 select("H1", "I3")
 ui.keys("ctrl+d")
 refused("fill-refused", {"H2": None, "I2": None, "H3": None, "I3": None})
