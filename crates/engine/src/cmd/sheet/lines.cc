@@ -10,6 +10,7 @@ using cellwright_core::addr::kColCount;
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
 using cellwright_core::addr::kRowCount;
+using cellwright_model::features::Table;
 
 namespace {
 
@@ -163,6 +164,81 @@ Json with_lines(const Json& params, bool columns, std::string text) {
   return p;
 }
 
+// Inserts the lines of `b` into `sheet`: the cells, features and formulas follow, and the new
+// lines take the size and style of the line before them. The caller has checked that no cell is
+// pushed off the sheet.
+void insert_band(Workbook& workbook, Sheet& sheet, bool columns, const Band& b) {
+  const std::string name = sheet.name;
+  if (columns) {
+    sheet.cells.shift_cols(b.at, b.count);
+  } else {
+    sheet.cells.shift_rows(b.at, b.count);
+  }
+  shift_sheet_features(sheet, columns, b.at, b.count, true);
+  auto& map = columns ? sheet.cols : sheet.rows;
+  if (b.at > 0) {
+    if (auto it = map.find(b.at - 1); it != map.end()) {
+      cellwright_model::features::LineInfo info;
+      info.size = it->second.size;
+      info.style = it->second.style;
+      info.custom = it->second.custom;
+      for (std::uint32_t l = b.at; l < b.at + b.count; ++l) map[l] = info;
+    }
+  }
+  rewrite(workbook, name, Edit::insert(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+}
+
+bool has_data_rows(const Table& t) {
+  const std::uint32_t kept = (t.header_row ? 1u : 0u) + (t.totals_row ? 1u : 0u);
+  return t.range.end.row - t.range.start.row + 1 > kept;
+}
+
+// The names of the sheet's tables that have data rows, taken before a deletion.
+std::vector<std::string> tables_with_data(const Sheet& sheet) {
+  std::vector<std::string> names;
+  for (const auto& t : sheet.tables)
+    if (has_data_rows(t)) names.push_back(t.name);
+  return names;
+}
+
+// A table whose every data row was deleted keeps one empty data row, as Excel keeps it: a table
+// of its header (and total) row alone is a file Excel repairs on open. The row is inserted under
+// the header, as whole rows when rows were deleted, else as cells of `cols` shifted down, so no
+// cell from under the table is taken into it; tables side by side share the row.
+void keep_one_data_row(Workbook& workbook, Sheet& sheet, const std::vector<std::string>& had_data,
+                       std::optional<std::pair<std::uint32_t, std::uint32_t>> cols) {
+  struct Emptied {
+    std::string name;
+    RangeRef was;
+    std::uint32_t at;  // the row the data row is made at
+  };
+  std::vector<Emptied> emptied;
+  for (const auto& t : sheet.tables) {
+    // The deletion took at least one row from under the table, so the sheet's last row is free.
+    if (has_data_rows(t) || t.range.end.row >= kMaxRow) continue;
+    if (std::find(had_data.begin(), had_data.end(), t.name) == had_data.end()) continue;
+    emptied.push_back({t.name, t.range, t.range.start.row + (t.header_row ? 1u : 0u)});
+  }
+  // Lowest rows last, so that each row is made where its table still is.
+  std::sort(emptied.begin(), emptied.end(),
+            [](const Emptied& a, const Emptied& b) { return a.at > b.at; });
+  for (std::size_t k = 0; k < emptied.size(); ++k) {
+    const std::uint32_t at = emptied[k].at;
+    if (k > 0 && emptied[k - 1].at == at) continue;
+    if (cols) {
+      shift_block(workbook, sheet, RangeRef({at, cols->first}, {at, cols->second}), true, false);
+    } else {
+      insert_band(workbook, sheet, false, Band{at, 1});
+    }
+    for (const Emptied& e : emptied) {
+      if (e.at != at) continue;
+      for (auto& t : sheet.tables)
+        if (t.name == e.name)
+          t.range = RangeRef(e.was.start, CellRef(e.was.end.row + 1, e.was.end.col));
+    }
+  }
+}
+
 Result insert_lines(Session& session, const Json& params, bool columns) {
   auto band_r = lines(session, params, columns);
   if (auto* e = error_of(band_r)) return *e;
@@ -186,25 +262,7 @@ Result insert_lines(Session& session, const Json& params, bool columns) {
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
-    Sheet& sheet = *std::get<Sheet*>(s);
-    const std::string name = sheet.name;
-    if (columns) {
-      sheet.cells.shift_cols(b.at, b.count);
-    } else {
-      sheet.cells.shift_rows(b.at, b.count);
-    }
-    shift_sheet_features(sheet, columns, b.at, b.count, true);
-    auto& map = columns ? sheet.cols : sheet.rows;
-    if (b.at > 0) {
-      if (auto it = map.find(b.at - 1); it != map.end()) {
-        cellwright_model::features::LineInfo info;
-        info.size = it->second.size;
-        info.style = it->second.style;
-        info.custom = it->second.custom;
-        for (std::uint32_t l = b.at; l < b.at + b.count; ++l) map[l] = info;
-      }
-    }
-    rewrite(ctx.workbook, name, Edit::insert(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+    insert_band(ctx.workbook, *std::get<Sheet*>(s), columns, b);
     ctx.full_recalc = true;
     ctx.skip_protection = true;
     return Json();
@@ -296,6 +354,9 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
     PLV_TRY(check_lines_protection(session, params, columns, b.at, b.count, false));
   }
   Result r = transact(session, [&](Ctx& ctx) -> Result {
+    std::vector<std::string> had_data;
+    if (const Sheet* sheet = ctx.workbook.sheet(si); sheet && !columns)
+      had_data = tables_with_data(*sheet);
     for (const auto& b : bands) {
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -319,6 +380,8 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
       refer_gone_columns(ctx.workbook, gone);
     }
+    if (!had_data.empty())
+      keep_one_data_row(ctx.workbook, *ctx.workbook.sheet_mut(si), had_data, std::nullopt);
     ctx.full_recalc = true;
     ctx.skip_protection = true;
     return Json();
@@ -364,7 +427,13 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
-    shift_block(ctx.workbook, *std::get<Sheet*>(s), range, insert, horizontal);
+    Sheet& sheet = *std::get<Sheet*>(s);
+    const std::vector<std::string> had_data =
+        insert || horizontal ? std::vector<std::string>() : tables_with_data(sheet);
+    shift_block(ctx.workbook, sheet, range, insert, horizontal);
+    if (!had_data.empty())
+      keep_one_data_row(ctx.workbook, sheet, had_data,
+                        std::make_pair(range.start.col, range.end.col));
     ctx.full_recalc = true;
     return Json();
   });
