@@ -147,7 +147,7 @@ check(len(tables) == 1 and tables[0].startswith("A1:D"), "one table over the lis
 check(merges == ["E11:F11", "H2:I2"], "only the merged cells outside the table stay: %r" % merges)
 
 # Every data row of the table deleted with Ctrl+-: the table keeps one empty data row, as Excel
-# keeps it, and the list under it follows one row lower; Ctrl+Z brings the rows back. The table
+# keeps it, the empty row under it, and the list under that moves up; Ctrl+Z brings the rows back. The table
 # has a header row of its own over the list (its first row was no row of texts).
 before = saved_tables()
 ui.must("selection.set", {"range": "2:%s" % before[0].split(":")[1][1:]})
@@ -158,8 +158,8 @@ back = openpyxl.load_workbook(saved).active
 table = list(back.tables.values())[0] if back.tables else None
 check(emptied == ["A1:D2"] and table.autoFilter is not None and table.autoFilter.ref == "A1:D2",
       "the table keeps one data row, its filter over it: %r" % (saved_tables(),))
-check([back.cell(2, c).value for c in range(1, 5)] == [None] * 4 and back["A5"].value == 1,
-      "the data row is empty and the list under it one row lower: %r" %
+check([back.cell(2, c).value for c in range(1, 5)] == [None] * 4 and back["A4"].value == 1,
+      "the data row is empty and the list under it moved up: %r" %
       [[back.cell(r, c).value for c in range(1, 5)] for r in range(2, 6)])
 ui.keys("ctrl+z")
 check(until(lambda: (lambda t: t if t == before else None)(saved_tables()), 5),

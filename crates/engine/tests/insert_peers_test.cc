@@ -193,7 +193,7 @@ TEST_F(InsertPeers, ATableFilterIsSavedInTheTableWithItsCriteria) {
 
 // A table whose data rows are all deleted is saved with one empty data row: openpyxl reads
 // the table and its filter over the header and that row, and LibreOffice opens it as a database
-// range of the same cells, the list under it one row lower.
+// range of the same cells; the list under it is not taken in.
 TEST_F(InsertPeers, ATableWithItsDataRowsDeletedIsSavedWithOneEmptyRow) {
   ok(s, "range.setValues",
      R"({"range":"A1","values":[["Fruit","Qty"],["apple",1],["pear",2],["fig",3],[null,null],)"
@@ -207,7 +207,7 @@ TEST_F(InsertPeers, ATableWithItsDataRowsDeletedIsSavedWithOneEmptyRow) {
                    "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                    "print([[c.value for c in r] for r in ws.iter_rows(min_row=1, max_row=4)])\n",
                    at("emptied.xlsx")),
-            "[['Fruit', 'Qty'], [None, None], [None, None], ['under', 9]]\n");
+            "[['Fruit', 'Qty'], [None, None], ['under', 9], [None, None]]\n");
   soffice("--convert-to ods " + at("emptied.xlsx"));
   EXPECT_EQ(python("import re,sys,zipfile\n"
                    "x=zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()\n"

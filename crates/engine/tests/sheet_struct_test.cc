@@ -415,9 +415,9 @@ TEST_F(Structure, DeletingTheTotalsRowTurnsItOff) {
 }
 
 // Deleting every data row of a table leaves it one empty data row, as Excel does: a table of its
-// header row alone is a file Excel repairs on open, and its name would give #REF!. The row is
-// made under the header, so nothing from under the table is taken into it and what lay beside
-// the table's rows stays beside them; undo brings the rows back.
+// header row alone is a file Excel repairs on open, and its name would give #REF!. The table
+// takes the empty row under it, or a row is inserted under its header in its own columns, so
+// nothing from under the table is taken into it; undo brings the rows back.
 TEST_F(Structure, DeletingEveryDataRowOfATableKeepsOneEmptyRow) {
   struct Case {
     const char* command;
@@ -429,15 +429,18 @@ TEST_F(Structure, DeletingEveryDataRowOfATableKeepsOneEmptyRow) {
     const char* beside;  // where E8 ("beside") is then
   };
   const Case cases[] = {
-      {"home.deleteRows", R"({"rows":"3:5"})", false, "B2:C3", false, "B6", "E6"},
-      {"home.deleteRows", R"({"rows":"3:3,4:5"})", false, "B2:C3", false, "B6", "E6"},
-      {"home.deleteCells", R"({"range":"B3:C5"})", false, "B2:C3", false, "B6", "E8"},
-      {"home.deleteCells", R"({"range":"A3:D5","shift":"up"})", false, "B2:C3", false, "B6", "E8"},
-      {"home.deleteCells", R"({"range":"B3:C5","shift":"entireRow"})", false, "B2:C3", false, "B6",
-       "E6"},
-      {"home.deleteRows", R"({"rows":"3:5"})", true, "B2:C4", true, "B6", "E6"},
+      {"home.deleteRows", R"({"rows":"3:5"})", false, "B2:C3", false, "B5", "E5"},
+      {"home.deleteRows", R"({"rows":"3:3,4:5"})", false, "B2:C3", false, "B5", "E5"},
+      {"home.deleteCells", R"({"range":"B3:C5"})", false, "B2:C3", false, "B5", "E8"},
+      {"home.deleteCells", R"({"range":"A3:D5","shift":"up"})", false, "B2:C3", false, "B5", "E8"},
+      {"home.deleteCells", R"({"range":"B3:C5","shift":"entireRow"})", false, "B2:C3", false, "B5",
+       "E5"},
+      // The total row stays the last: the empty row is inserted above it, in the table's columns.
+      {"home.deleteRows", R"({"rows":"3:5"})", true, "B2:C4", true, "B6", "E5"},
       {"home.deleteCells", R"({"range":"B3:C5"})", true, "B2:C4", true, "B6", "E8"},
-      {"home.deleteRows", R"({"rows":"3:6"})", true, "B2:C3", false, "B5", "E5"},
+      {"home.deleteRows", R"({"rows":"3:6"})", true, "B2:C3", false, "B4", "E4"},
+      // Something right under the table: the row is inserted, in the table's columns alone.
+      {"home.deleteRows", R"({"rows":"3:7"})", false, "B2:C3", false, "B4", "E3"},
       // A data row left over: nothing is added.
       {"home.deleteRows", R"({"rows":"3:4"})", false, "B2:C3", false, "B6", "E6"},
   };
@@ -466,7 +469,7 @@ TEST_F(Structure, DeletingEveryDataRowOfATableKeepsOneEmptyRow) {
     EXPECT_EQ(value("C5"), Json(3.0));
     EXPECT_EQ(value("B8"), "below");
   }
-  // Two tables side by side emptied by one deletion share one new row.
+  // Two tables side by side, emptied by one deletion.
   give_table("B2:C5", false);
   edit_book([](Workbook& wb) {
     auto u = wb.sheet(0)->tables[0];
@@ -484,7 +487,7 @@ TEST_F(Structure, DeletingEveryDataRowOfATableKeepsOneEmptyRow) {
     ASSERT_EQ(sheet().tables.size(), 2u);
     EXPECT_EQ(sheet().tables[0].range.a1(), "B2:C3");
     EXPECT_EQ(sheet().tables[1].range.a1(), "E2:F3");
-    EXPECT_EQ(value("B6"), "below");
+    EXPECT_EQ(value("B5"), "below");
     ok(s, "edit.undo");
   }
 }

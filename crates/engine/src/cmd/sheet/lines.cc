@@ -164,30 +164,6 @@ Json with_lines(const Json& params, bool columns, std::string text) {
   return p;
 }
 
-// Inserts the lines of `b` into `sheet`: the cells, features and formulas follow, and the new
-// lines take the size and style of the line before them. The caller has checked that no cell is
-// pushed off the sheet.
-void insert_band(Workbook& workbook, Sheet& sheet, bool columns, const Band& b) {
-  const std::string name = sheet.name;
-  if (columns) {
-    sheet.cells.shift_cols(b.at, b.count);
-  } else {
-    sheet.cells.shift_rows(b.at, b.count);
-  }
-  shift_sheet_features(sheet, columns, b.at, b.count, true);
-  auto& map = columns ? sheet.cols : sheet.rows;
-  if (b.at > 0) {
-    if (auto it = map.find(b.at - 1); it != map.end()) {
-      cellwright_model::features::LineInfo info;
-      info.size = it->second.size;
-      info.style = it->second.style;
-      info.custom = it->second.custom;
-      for (std::uint32_t l = b.at; l < b.at + b.count; ++l) map[l] = info;
-    }
-  }
-  rewrite(workbook, name, Edit::insert(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
-}
-
 bool has_data_rows(const Table& t) {
   const std::uint32_t kept = (t.header_row ? 1u : 0u) + (t.totals_row ? 1u : 0u);
   return t.range.end.row - t.range.start.row + 1 > kept;
@@ -202,40 +178,35 @@ std::vector<std::string> tables_with_data(const Sheet& sheet) {
 }
 
 // A table whose every data row was deleted keeps one empty data row, as Excel keeps it: a table
-// of its header (and total) row alone is a file Excel repairs on open. The row is inserted under
-// the header, as whole rows when rows were deleted, else as cells of `cols` shifted down, so no
-// cell from under the table is taken into it; tables side by side share the row.
-void keep_one_data_row(Workbook& workbook, Sheet& sheet, const std::vector<std::string>& had_data,
-                       std::optional<std::pair<std::uint32_t, std::uint32_t>> cols) {
-  struct Emptied {
-    std::string name;
-    RangeRef was;
-    std::uint32_t at;  // the row the data row is made at
-  };
-  std::vector<Emptied> emptied;
+// of its header (and total) row alone is a file Excel repairs on open. The table takes the row
+// under it when nothing is there; else a row of cells is inserted under its header in its own
+// columns, as Excel inserts a table row, so that nothing from under the table is taken into it.
+void keep_one_data_row(Workbook& workbook, Sheet& sheet, const std::vector<std::string>& had_data) {
+  std::vector<std::string> emptied;
   for (const auto& t : sheet.tables) {
     // The deletion took at least one row from under the table, so the sheet's last row is free.
     if (has_data_rows(t) || t.range.end.row >= kMaxRow) continue;
-    if (std::find(had_data.begin(), had_data.end(), t.name) == had_data.end()) continue;
-    emptied.push_back({t.name, t.range, t.range.start.row + (t.header_row ? 1u : 0u)});
+    if (std::find(had_data.begin(), had_data.end(), t.name) != had_data.end())
+      emptied.push_back(t.name);
   }
-  // Lowest rows last, so that each row is made where its table still is.
-  std::sort(emptied.begin(), emptied.end(),
-            [](const Emptied& a, const Emptied& b) { return a.at > b.at; });
-  for (std::size_t k = 0; k < emptied.size(); ++k) {
-    const std::uint32_t at = emptied[k].at;
-    if (k > 0 && emptied[k - 1].at == at) continue;
-    if (cols) {
-      shift_block(workbook, sheet, RangeRef({at, cols->first}, {at, cols->second}), true, false);
-    } else {
-      insert_band(workbook, sheet, false, Band{at, 1});
-    }
-    for (const Emptied& e : emptied) {
-      if (e.at != at) continue;
-      for (auto& t : sheet.tables)
-        if (t.name == e.name)
-          t.range = RangeRef(e.was.start, CellRef(e.was.end.row + 1, e.was.end.col));
-    }
+  // Each is looked up again: a row inserted for one moves the tables under it.
+  for (const std::string& name : emptied) {
+    const auto it = std::find_if(sheet.tables.begin(), sheet.tables.end(),
+                                 [&](const Table& t) { return t.name == name; });
+    if (it == sheet.tables.end() || has_data_rows(*it)) continue;
+    const RangeRef was = it->range;
+    const std::uint32_t at = was.start.row + (it->header_row ? 1u : 0u);
+    const RangeRef under({was.end.row + 1, was.start.col}, {was.end.row + 1, was.end.col});
+    const bool row_free =
+        !it->totals_row && sheet.cells.iter_range(under).begin() == std::default_sentinel &&
+        std::none_of(sheet.merges.begin(), sheet.merges.end(),
+                     [&](const RangeRef& m) { return m.intersection(under).has_value(); }) &&
+        std::none_of(sheet.tables.begin(), sheet.tables.end(),
+                     [&](const Table& t) { return t.range.intersection(under).has_value(); });
+    if (!row_free)
+      shift_block(workbook, sheet, RangeRef({at, was.start.col}, {at, was.end.col}), true, false);
+    for (auto& t : sheet.tables)
+      if (t.name == name) t.range = RangeRef(was.start, CellRef(was.end.row + 1, was.end.col));
   }
 }
 
@@ -262,7 +233,25 @@ Result insert_lines(Session& session, const Json& params, bool columns) {
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
-    insert_band(ctx.workbook, *std::get<Sheet*>(s), columns, b);
+    Sheet& sheet = *std::get<Sheet*>(s);
+    const std::string name = sheet.name;
+    if (columns) {
+      sheet.cells.shift_cols(b.at, b.count);
+    } else {
+      sheet.cells.shift_rows(b.at, b.count);
+    }
+    shift_sheet_features(sheet, columns, b.at, b.count, true);
+    auto& map = columns ? sheet.cols : sheet.rows;
+    if (b.at > 0) {
+      if (auto it = map.find(b.at - 1); it != map.end()) {
+        cellwright_model::features::LineInfo info;
+        info.size = it->second.size;
+        info.style = it->second.style;
+        info.custom = it->second.custom;
+        for (std::uint32_t l = b.at; l < b.at + b.count; ++l) map[l] = info;
+      }
+    }
+    rewrite(ctx.workbook, name, Edit::insert(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
     ctx.full_recalc = true;
     ctx.skip_protection = true;
     return Json();
@@ -380,8 +369,7 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
       refer_gone_columns(ctx.workbook, gone);
     }
-    if (!had_data.empty())
-      keep_one_data_row(ctx.workbook, *ctx.workbook.sheet_mut(si), had_data, std::nullopt);
+    if (!had_data.empty()) keep_one_data_row(ctx.workbook, *ctx.workbook.sheet_mut(si), had_data);
     ctx.full_recalc = true;
     ctx.skip_protection = true;
     return Json();
@@ -431,9 +419,7 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
     const std::vector<std::string> had_data =
         insert || horizontal ? std::vector<std::string>() : tables_with_data(sheet);
     shift_block(ctx.workbook, sheet, range, insert, horizontal);
-    if (!had_data.empty())
-      keep_one_data_row(ctx.workbook, sheet, had_data,
-                        std::make_pair(range.start.col, range.end.col));
+    if (!had_data.empty()) keep_one_data_row(ctx.workbook, sheet, had_data);
     ctx.full_recalc = true;
     return Json();
   });
