@@ -8,10 +8,14 @@ merged total included. From A2 Ctrl+Down runs through the merged total to A7, Ct
 the title and selects it whole, and Ctrl+Shift+Down from A3 ends on A7. A10:B11 copied with
 Ctrl+C and pasted with Ctrl+V on E10, where E11:F11 is merged over the text kept, is refused with
 Excel's message: the saved file, read back by openpyxl, keeps E11 and the merged cell and has
-nothing in the covered F11. Ctrl+D over H1:I3, where H2:I2 is merged under 1 and 2, is refused the
-same way and leaves H2:I3 empty. Screenshots are left in WORKDIR. Exits non-zero after the last
+nothing in the covered F11. Text another program copied (xclip holds it), pasted with Ctrl+V on
+E10, is refused the same way. Ctrl+D over H1:I3, where H2:I2 is merged under 1 and 2, is refused the
+same way and leaves H2:I3 empty. Ctrl+T makes a table of the list; its data rows deleted with
+Ctrl+- leave it one empty data row in the save, and Ctrl+Z brings them back. Screenshots are left
+in WORKDIR. Exits non-zero after the last
 check when any failed."""
 import os
+import subprocess
 import sys
 import time
 
@@ -101,6 +105,18 @@ ui.keys("ctrl+c")
 click("E10")
 ui.keys("ctrl+v")
 refused("paste-refused", {"E10": None, "F11": None, "E11": "kept"})
+# The same block as another program's text: the system clipboard no longer holds this program's
+# own copy, so Ctrl+V enters the text field by field.
+xclip = subprocess.Popen(["xclip", "-quiet", "-i", "-selection", "clipboard"],
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+xclip.stdin.write(b"one\ttwo\nthree\tfour\n")
+xclip.stdin.close()
+time.sleep(0.5)
+click("E10")
+ui.keys("ctrl+v")
+refused("text-paste-refused", {"E10": None, "F10": None, "F11": None, "E11": "kept"})
+xclip.kill()
+xclip.wait()
 select("H1", "I3")
 ui.keys("ctrl+d")
 refused("fill-refused", {"H2": None, "I2": None, "H3": None, "I3": None})
@@ -129,5 +145,24 @@ back = openpyxl.load_workbook(saved).active
 merges = sorted(str(m) for m in back.merged_cells.ranges)
 check(len(tables) == 1 and tables[0].startswith("A1:D"), "one table over the list: %r" % tables)
 check(merges == ["E11:F11", "H2:I2"], "only the merged cells outside the table stay: %r" % merges)
+
+# Every data row of the table deleted with Ctrl+-: the table keeps one empty data row, as Excel
+# keeps it, the empty row under it, and the list under that moves up; Ctrl+Z brings the rows back. The table
+# has a header row of its own over the list (its first row was no row of texts).
+before = saved_tables()
+ui.must("selection.set", {"range": "2:%s" % before[0].split(":")[1][1:]})
+ui.keys("ctrl+minus")
+emptied = until(lambda: (lambda t: t if t == ["A1:D2"] else None)(saved_tables()), 5)
+ui.shot("table-rows-deleted.png")
+back = openpyxl.load_workbook(saved).active
+table = list(back.tables.values())[0] if back.tables else None
+check(emptied == ["A1:D2"] and table.autoFilter is not None and table.autoFilter.ref == "A1:D2",
+      "the table keeps one data row, its filter over it: %r" % (saved_tables(),))
+check([back.cell(2, c).value for c in range(1, 5)] == [None] * 4 and back["A4"].value == 1,
+      "the data row is empty and the list under it moved up: %r" %
+      [[back.cell(r, c).value for c in range(1, 5)] for r in range(2, 6)])
+ui.keys("ctrl+z")
+check(until(lambda: (lambda t: t if t == before else None)(saved_tables()), 5),
+      "Ctrl+Z brings the table's rows back: %r" % (saved_tables(),))
 
 quit_checked(c, proc, wm, errlog, check, failures)

@@ -129,6 +129,41 @@ TEST_F(Clip, ExternalPasteEntersEachField) {
   EXPECT_EQ(doc().selection.a1(), "XFD1");
 }
 
+// Text from another program lands cell by cell as typed; in the cells a merged area covers it
+// would be kept but never shown, and dropped on save, so such a paste is refused and changes
+// nothing, while text that reaches only the merged cell's first cell, or blanks over its
+// covered cells, goes ahead.
+TEST_F(Clip, ExternalTextIntoTheCoveredCellsOfAMergedCellIsRefused) {
+  struct Case {
+    const char* what;
+    const char* params;  // E2:F3 is merged and shows "kept"
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"a block over the whole area", R"({"at":"D1","text":"1\t2\t3\n4\t5\t6\n7\t8\t9"})", true},
+      {"a line onto the first cell", R"({"at":"E2","text":"a\tb"})", true},
+      {"a single field onto a covered cell", R"({"at":"F3","text":"x"})", true},
+      {"a formula onto a covered cell", R"({"at":"E3","text":"=1+1"})", true},
+      {"the first cell only", R"({"at":"E2","text":"new"})", false},
+      {"blanks over the covered cells", R"({"at":"E2","text":"new\t\n\t"})", false},
+      {"beside the area", R"({"at":"G2","text":"1\t2"})", false},
+  };
+  for (const auto& k : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:K9"})");
+    ok(s, "home.mergeCells", R"({"range":"E2:F3"})");
+    set("E2", "kept");
+    const auto before = doc().workbook;
+    if (k.refused) {
+      EXPECT_EQ(fails(s, "edit.paste", k.params), "We can't do that to a merged cell.") << k.what;
+      EXPECT_EQ(doc().workbook, before) << k.what;
+      EXPECT_EQ(value("E2"), "kept") << k.what;
+    } else {
+      ok(s, "edit.paste", k.params);
+      for (const char* covered : {"F2", "E3", "F3"}) EXPECT_EQ(value(covered), Json()) << k.what;
+    }
+  }
+}
+
 TEST_F(Clip, PasteOfMillionsOfFieldsIsRefused) {
   Json p = Json::object();
   p["text"] = std::string(5000000, '\t');

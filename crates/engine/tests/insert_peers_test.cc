@@ -191,6 +191,32 @@ TEST_F(InsertPeers, ATableFilterIsSavedInTheTableWithItsCriteria) {
   EXPECT_EQ(slurp("filtered.csv"), "Fruit,Qty\napple,1\npear,2\napple,3\nfig,4\nTotal,3\n");
 }
 
+// A table whose data rows are all deleted is saved with one empty data row: openpyxl reads
+// the table and its filter over the header and that row, and LibreOffice opens it as a database
+// range of the same cells; the list under it is not taken in.
+TEST_F(InsertPeers, ATableWithItsDataRowsDeletedIsSavedWithOneEmptyRow) {
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Fruit","Qty"],["apple",1],["pear",2],["fig",3],[null,null],)"
+     R"(["under",9]]})");
+  ok(s, "insert.table", R"({"range":"A1:B4"})");
+  ok(s, "home.deleteRows", R"({"rows":"2:4"})");
+  ok(s, "file.save", Json{{"path", at("emptied.xlsx")}}.dump());
+  EXPECT_EQ(python(kTableFilterDump, at("emptied.xlsx")),
+            "sheet None\ntable A1:B2 A1:B2\nhidden []\n");
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                   "print([[c.value for c in r] for r in ws.iter_rows(min_row=1, max_row=4)])\n",
+                   at("emptied.xlsx")),
+            "[['Fruit', 'Qty'], [None, None], ['under', 9], [None, None]]\n");
+  soffice("--convert-to ods " + at("emptied.xlsx"));
+  EXPECT_EQ(python("import re,sys,zipfile\n"
+                   "x=zipfile.ZipFile(sys.argv[1]).read('content.xml').decode()\n"
+                   "print(re.findall(r'<table:database-range [^>]*?"
+                   "table:target-range-address=\"([^\"]*)\"', x))\n",
+                   at("emptied.ods")),
+            "['Sheet1.A1:Sheet1.B2']\n");
+}
+
 TEST_F(InsertPeers, AnOpenpyxlTableFilterIsKeptThroughASave) {
   // openpyxl writes a table's filter range only, so its criteria go into the table part after.
   const std::string made = python(

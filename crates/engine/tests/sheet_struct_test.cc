@@ -414,6 +414,84 @@ TEST_F(Structure, DeletingTheTotalsRowTurnsItOff) {
   }
 }
 
+// Deleting every data row of a table leaves it one empty data row, as Excel does: a table of its
+// header row alone is a file Excel repairs on open, and its name would give #REF!. The table
+// takes the empty row under it, or a row is inserted under its header in its own columns, so
+// nothing from under the table is taken into it; undo brings the rows back.
+TEST_F(Structure, DeletingEveryDataRowOfATableKeepsOneEmptyRow) {
+  struct Case {
+    const char* command;
+    const char* params;
+    bool totals;        // the table B2:C5 (data in rows 3 to 5) has a total row 6
+    const char* range;  // the table after the deletion
+    bool totals_after;
+    const char* below;   // where B8 ("below") is then
+    const char* beside;  // where E8 ("beside") is then
+  };
+  const Case cases[] = {
+      {"home.deleteRows", R"({"rows":"3:5"})", false, "B2:C3", false, "B5", "E5"},
+      {"home.deleteRows", R"({"rows":"3:3,4:5"})", false, "B2:C3", false, "B5", "E5"},
+      {"home.deleteCells", R"({"range":"B3:C5"})", false, "B2:C3", false, "B5", "E8"},
+      {"home.deleteCells", R"({"range":"A3:D5","shift":"up"})", false, "B2:C3", false, "B5", "E8"},
+      {"home.deleteCells", R"({"range":"B3:C5","shift":"entireRow"})", false, "B2:C3", false, "B5",
+       "E5"},
+      // The total row stays the last: the empty row is inserted above it, in the table's columns.
+      {"home.deleteRows", R"({"rows":"3:5"})", true, "B2:C4", true, "B6", "E5"},
+      {"home.deleteCells", R"({"range":"B3:C5"})", true, "B2:C4", true, "B6", "E8"},
+      {"home.deleteRows", R"({"rows":"3:6"})", true, "B2:C3", false, "B4", "E4"},
+      // Something right under the table: the row is inserted, in the table's columns alone.
+      {"home.deleteRows", R"({"rows":"3:7"})", false, "B2:C3", false, "B4", "E3"},
+      // A data row left over: nothing is added.
+      {"home.deleteRows", R"({"rows":"3:4"})", false, "B2:C3", false, "B6", "E6"},
+  };
+  const std::pair<const char*, const char*> cells[] = {
+      {"B2", "a"}, {"C2", "b"}, {"B3", "x"},     {"C3", "1"},      {"B4", "y"},         {"C4", "2"},
+      {"B5", "z"}, {"C5", "3"}, {"B8", "below"}, {"E8", "beside"}, {"E1", "=SUM(T[b])"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params + (c.totals ? " with totals" : ""));
+    ok(s, "edit.clearAll", R"({"range":"A1:H12"})");
+    for (const auto& [a1, v] : cells) set(a1, v);
+    give_table(c.totals ? "B2:C6" : "B2:C5", c.totals);
+    ok(s, c.command, c.params);
+    ASSERT_EQ(sheet().tables.size(), 1u);
+    const auto& t = sheet().tables[0];
+    EXPECT_EQ(t.range.a1(), c.range);
+    EXPECT_EQ(t.totals_row, c.totals_after);
+    if (std::string(c.params) != R"({"rows":"3:4"})") {
+      EXPECT_EQ(value("B3"), Json());
+      EXPECT_EQ(value("C3"), Json());
+      EXPECT_EQ(value("E1"), Json(0.0));
+    }
+    EXPECT_EQ(value(c.below), "below");
+    EXPECT_EQ(value(c.beside), "beside");
+    ok(s, "edit.undo");
+    EXPECT_EQ(sheet().tables[0].range.a1(), c.totals ? "B2:C6" : "B2:C5");
+    EXPECT_EQ(value("C5"), Json(3.0));
+    EXPECT_EQ(value("B8"), "below");
+  }
+  // Two tables side by side, emptied by one deletion.
+  give_table("B2:C5", false);
+  edit_book([](Workbook& wb) {
+    auto u = wb.sheet(0)->tables[0];
+    u.id = 2;
+    u.name = "U";
+    u.range = *RangeRef::parse("E2:F5");
+    wb.sheet_mut(0)->tables.push_back(u);
+  });
+  const std::pair<const char*, const char*> deletions[] = {
+      {"home.deleteRows", R"({"rows":"3:5"})"},
+      {"home.deleteCells", R"({"range":"B3:F5","shift":"up"})"}};
+  for (const auto& [command, params] : deletions) {
+    SCOPED_TRACE(params);
+    ok(s, command, params);
+    ASSERT_EQ(sheet().tables.size(), 2u);
+    EXPECT_EQ(sheet().tables[0].range.a1(), "B2:C3");
+    EXPECT_EQ(sheet().tables[1].range.a1(), "E2:F3");
+    EXPECT_EQ(value("B5"), "below");
+    ok(s, "edit.undo");
+  }
+}
+
 // A structured reference to a table column that a deletion takes away gives #REF!, as a
 // reference to the deleted cells would, rather than naming a column the table no longer has.
 TEST_F(Structure, DeletedTableColumnsLeaveRefErrors) {

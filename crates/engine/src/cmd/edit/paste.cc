@@ -131,10 +131,25 @@ Result paste(Session& session, const Json& params) {
   if (const auto h = str_param(params, "html"))
     html = clip_html::table_cells(*h, clip_html::Shape{lines.size(), widest});
 
+  // The cells the text reaches, clamped to the sheet.
+  std::optional<RangeRef> block;
+  if (!lines.empty() && widest > 0) {
+    const auto last_row = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{anchor.row} + lines.size() - 1, kMaxRow));
+    const auto last_col = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{anchor.col} + widest - 1, kMaxCol));
+    block = RangeRef(anchor, CellRef(last_row, last_col));
+  }
+
   const std::int32_t year = typed_year(session);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    // Text entered into a cell that a merged area covers would be kept but never shown, and
+    // lost on save: such a paste is refused, as Cellwright's own paste is.
+    const std::vector<RangeRef> landed_on =
+        block ? merges_meeting(*std::get<Sheet*>(s), *block) : std::vector<RangeRef>();
+    std::vector<CellRef> written;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::uint64_t row = std::uint64_t{anchor.row} + i;
       if (row > kMaxRow) break;
@@ -161,15 +176,15 @@ Result paste(Session& session, const Json& params) {
           sh.remove_cell(rr, cc);
         }
         ctx.changed.push_back(Changed{si, rr, cc});
+        if (!landed_on.empty()) written.push_back(CellRef(rr, cc));
       }
     }
-    if (!lines.empty() && widest > 0) {
-      const auto last_row = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(std::uint64_t{anchor.row} + lines.size() - 1, kMaxRow));
-      const auto last_col = static_cast<std::uint32_t>(
-          std::min<std::uint64_t>(std::uint64_t{anchor.col} + widest - 1, kMaxCol));
+    if (auto refused = check_merged_covers(landed_on, *ctx.workbook.sheet(si), std::move(written));
+        !refused.ok())
+      return std::move(refused).error();
+    if (block) {
       Selection sel;
-      sel.ranges = {RangeRef(anchor, CellRef(last_row, last_col))};
+      sel.ranges = {*block};
       sel.active = anchor;
       sel.anchor = anchor;
       ctx.selection = sel;

@@ -10,6 +10,7 @@ using cellwright_core::addr::kColCount;
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
 using cellwright_core::addr::kRowCount;
+using cellwright_model::features::Table;
 
 namespace {
 
@@ -163,6 +164,52 @@ Json with_lines(const Json& params, bool columns, std::string text) {
   return p;
 }
 
+bool has_data_rows(const Table& t) {
+  const std::uint32_t kept = (t.header_row ? 1u : 0u) + (t.totals_row ? 1u : 0u);
+  return t.range.end.row - t.range.start.row + 1 > kept;
+}
+
+// The names of the sheet's tables that have data rows, taken before a deletion.
+std::vector<std::string> tables_with_data(const Sheet& sheet) {
+  std::vector<std::string> names;
+  for (const auto& t : sheet.tables)
+    if (has_data_rows(t)) names.push_back(t.name);
+  return names;
+}
+
+// A table whose every data row was deleted keeps one empty data row, as Excel keeps it: a table
+// of its header (and total) row alone is a file Excel repairs on open. The table takes the row
+// under it when nothing is there; else a row of cells is inserted under its header in its own
+// columns, as Excel inserts a table row, so that nothing from under the table is taken into it.
+void keep_one_data_row(Workbook& workbook, Sheet& sheet, const std::vector<std::string>& had_data) {
+  std::vector<std::string> emptied;
+  for (const auto& t : sheet.tables) {
+    // The deletion took at least one row from under the table, so the sheet's last row is free.
+    if (has_data_rows(t) || t.range.end.row >= kMaxRow) continue;
+    if (std::find(had_data.begin(), had_data.end(), t.name) != had_data.end())
+      emptied.push_back(t.name);
+  }
+  // Each is looked up again: a row inserted for one moves the tables under it.
+  for (const std::string& name : emptied) {
+    const auto it = std::find_if(sheet.tables.begin(), sheet.tables.end(),
+                                 [&](const Table& t) { return t.name == name; });
+    if (it == sheet.tables.end() || has_data_rows(*it)) continue;
+    const RangeRef was = it->range;
+    const std::uint32_t at = was.start.row + (it->header_row ? 1u : 0u);
+    const RangeRef under({was.end.row + 1, was.start.col}, {was.end.row + 1, was.end.col});
+    const bool row_free =
+        !it->totals_row && sheet.cells.iter_range(under).begin() == std::default_sentinel &&
+        std::none_of(sheet.merges.begin(), sheet.merges.end(),
+                     [&](const RangeRef& m) { return m.intersection(under).has_value(); }) &&
+        std::none_of(sheet.tables.begin(), sheet.tables.end(),
+                     [&](const Table& t) { return t.range.intersection(under).has_value(); });
+    if (!row_free)
+      shift_block(workbook, sheet, RangeRef({at, was.start.col}, {at, was.end.col}), true, false);
+    for (auto& t : sheet.tables)
+      if (t.name == name) t.range = RangeRef(was.start, CellRef(was.end.row + 1, was.end.col));
+  }
+}
+
 Result insert_lines(Session& session, const Json& params, bool columns) {
   auto band_r = lines(session, params, columns);
   if (auto* e = error_of(band_r)) return *e;
@@ -296,6 +343,9 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
     PLV_TRY(check_lines_protection(session, params, columns, b.at, b.count, false));
   }
   Result r = transact(session, [&](Ctx& ctx) -> Result {
+    std::vector<std::string> had_data;
+    if (const Sheet* sheet = ctx.workbook.sheet(si); sheet && !columns)
+      had_data = tables_with_data(*sheet);
     for (const auto& b : bands) {
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -319,6 +369,7 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
       refer_gone_columns(ctx.workbook, gone);
     }
+    if (!had_data.empty()) keep_one_data_row(ctx.workbook, *ctx.workbook.sheet_mut(si), had_data);
     ctx.full_recalc = true;
     ctx.skip_protection = true;
     return Json();
@@ -364,7 +415,11 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
   Result r = transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
-    shift_block(ctx.workbook, *std::get<Sheet*>(s), range, insert, horizontal);
+    Sheet& sheet = *std::get<Sheet*>(s);
+    const std::vector<std::string> had_data =
+        insert || horizontal ? std::vector<std::string>() : tables_with_data(sheet);
+    shift_block(ctx.workbook, sheet, range, insert, horizontal);
+    if (!had_data.empty()) keep_one_data_row(ctx.workbook, sheet, had_data);
     ctx.full_recalc = true;
     return Json();
   });
