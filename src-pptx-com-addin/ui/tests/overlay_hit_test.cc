@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -23,6 +24,19 @@ og::Placed box(std::string id, double x, double y, double w, double h, ElementKi
 og::Placed line(std::string id, std::vector<og::Point> points, double tolerance = 2) {
   og::Placed p = box(std::move(id), 0, 0, 0, 0, ElementKind::Line);
   p.hit_line = og::HitLine{std::move(points), tolerance};
+  return p;
+}
+
+// A series' line and a hidden marker of it, as the overlay places them.
+og::Placed series_line(std::string id, std::uint32_t series, std::vector<og::Point> points) {
+  og::Placed p = line(std::move(id), std::move(points));
+  p.series = series;
+  return p;
+}
+og::Placed hidden_marker(std::string id, std::uint32_t series, double x, double y) {
+  og::Placed p = box(std::move(id), x, y, 4, 4, ElementKind::Point);
+  p.series = series;
+  p.drawn = false;
   return p;
 }
 
@@ -185,6 +199,20 @@ TEST(OverlayHit, PriorityAndSize) {
       {"marker painted over an axis line",
        {box("axisLine-left", 5, 0, 0, 50), box("point-0-0", 3, 3, 4, 4, ElementKind::Point)},
        "point-0-0"},
+      // A hidden marker is painted nowhere: it stands for the point of its
+      // line where that line is under the press and nothing is drawn over it.
+      {"hidden marker on its line",
+       {series_line("line-0", 0, {{0, 5}, {20, 5}}), hidden_marker("point-0-0", 0, 3, 3)},
+       "point-0-0"},
+      {"axis line over a hidden marker on its line's start",
+       {series_line("line-0", 0, {{5, 5}, {50, 30}}), box("axisLine-left", 5, 0, 0, 50),
+        hidden_marker("point-0-0", 0, 3, 3)},
+       "axisLine-left"},
+      {"hidden marker off its line", {hidden_marker("point-0-0", 0, 3, 3)}, "<none>"},
+      {"hidden marker on another series' line",
+       {series_line("line-0", 0, {{0, 30}, {20, 30}}), series_line("line-1", 1, {{0, 5}, {20, 5}}),
+        hidden_marker("point-0-0", 0, 3, 3)},
+       "line-1"},
       {"frame never", {box("frame", 0, 0, 100, 100)}, "<none>"},
       {"backdrop answers its label",
        {box("dataLabel-1-2", 50, 50, 4, 4), box("dataLabelBackground-1-2", 0, 0, 10, 10)},

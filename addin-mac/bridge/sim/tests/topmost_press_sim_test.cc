@@ -1,7 +1,9 @@
 // A press on a chart in the simulated PowerPoint, with the real library and
 // helper, goes to the part drawn on top where it lands: the value axis line
 // is painted over the start of a series line that begins on it, so a press
-// there selects the axis, and a press on the line beside it the series; a
+// there selects the axis, and a press on the line beside it the series (a
+// hidden marker at that start is painted nowhere and takes nothing from the
+// axis line); a
 // text box laid over a selected legend or pie label is dragged by a press on
 // it, where the selected part's own drag would otherwise take it.
 #include <gtest/gtest.h>
@@ -34,34 +36,57 @@ std::vector<std::string> selected_parts(const std::string& out) {
 
 TEST_F(TopmostPress, TheAxisLineOverALinesStartTakesThePress) {
   const fs::path chart = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/line-users.json");
+  // The same chart with one marker of the first series shown: every other
+  // point of that series gets a hidden marker, the first one on the axis.
+  const fs::path hidden_markers = root / "line-users-hidden-markers.json";
+  {
+    std::string text = sim_run::slurp(chart);
+    const std::string marker = "\"pointMarker\": {";
+    const auto at = text.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + marker.size(), R"("overrides": {"0": {"3": {"visible": true}}}, )");
+    std::ofstream(hidden_markers) << text;
+  }
   // Slide points of the chart placed at (100, 80): the left axis line runs
   // down x = 186.975 and the first series starts on it at y = 207; a little
   // to the right the line alone is under the press.
   struct Case {
     const char* name;
+    const char* chart;  // c1 as it comes, c2 with hidden markers on a slide of its own
     double x, y;
     const char* selected;  // a key the selection holds
     const char* not_selected;
   } cases[] = {
-      {"on the axis where the line starts", 187.5, 207, " axisLine-left", " line-0"},
-      {"on the line beside the axis", 193, 206.8, " line-0", " axisLine-left"},
+      {"on the axis where the line starts", "c1", 187.5, 207, " axisLine-left", " line-0"},
+      {"on the line beside the axis", "c1", 193, 206.8, " line-0", " axisLine-left"},
+      {"on the axis over a hidden marker", "c2", 187.5, 207, " axisLine-left", " line-0"},
+      {"on the line beside a hidden marker", "c2", 193, 206.8, " line-0", " axisLine-left"},
   };
-  std::string body = "place c1 100 80 " + chart.string() +
-                     "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n";
+  std::string body;
+  std::string on;
   for (const Case& c : cases) {
+    if (on != c.chart) {
+      if (!on.empty()) body += "window-png " + (root / (on + "-pressed.png")).string() + "\nnew-slide\n";
+      on = c.chart;
+      body += "place " + on + " 100 80 " + (on == "c1" ? chart : hidden_markers).string() +
+              "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"" + on + "\"\nshapes " + on +
+              "\n";
+    }
     const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
     // A press in the open plot first opens the chart; the next press selects
     // a part of it.
     body += "key 53\nkey 53\ndown 500 300\nup 500 300\nwait 300\ndown " + at + "\nup " + at +
             "\nwait 300\ncat targets.txt\n";
   }
-  body += "window-png " + (root / "pressed.png").string() + "\n";
+  body += "window-png " + (root / (on + "-pressed.png")).string() + "\n";
   const std::string out = sim_run::run_attached(root, body);
   ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
-  // The chart stands where the cases assume.
-  const auto shapes = sim_run::shapes_of(out, "c1");
-  ASSERT_TRUE(shapes.count("axisLine-left")) << out;
-  EXPECT_NEAR(shapes.at("axisLine-left").x, 186.975, 0.01);
+  // The charts stand where the cases assume.
+  for (const char* id : {"c1", "c2"}) {
+    const auto shapes = sim_run::shapes_of(out, id);
+    ASSERT_TRUE(shapes.count("axisLine-left")) << id << out;
+    EXPECT_NEAR(shapes.at("axisLine-left").x, 186.975, 0.01) << id;
+  }
   const auto parts = selected_parts(out);
   ASSERT_EQ(parts.size(), std::size(cases)) << out;
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -69,6 +69,19 @@ int paint_layer(const Placed& e) {
   return plv_pptx_engine::chart::layer(painted);
 }
 
+// The drawn line of the hidden marker's series under the point, or null: a
+// hidden marker is seen only as the stretch of its line it sits on.
+const Placed* own_line_under(const std::vector<Placed>& placed, const Placed& marker, double x,
+                             double y) {
+  if (!marker.series) return nullptr;
+  for (const auto& e : placed) {
+    if (e.drawn && e.hit_line && e.kind == plv_pptx_scene::ElementKind::Line &&
+        e.series == marker.series && e.id.starts_with("line-") && shape_hit(e, x, y))
+      return &e;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool shape_hit(const Placed& e, double px, double py) {
@@ -114,6 +127,12 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
   // The placed list keeps the scene's painting order.
   for (const auto& e : placed) {
     if (e.id == "frame" || !shape_hit(e, x, y)) continue;
+    // A hidden marker is painted nowhere: it answers for the point of its
+    // line only where that line is under the press, and only as high as
+    // the line is painted, so an axis line or anything else drawn over the
+    // line there takes the press.
+    const Placed* own_line = e.drawn ? nullptr : own_line_under(placed, e, x, y);
+    if (!e.drawn && !own_line) continue;
     if (e.kind == plv_pptx_scene::ElementKind::Gridline) {
       top_line = &e;
       continue;
@@ -121,7 +140,7 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // Every gridline hit so far lies under this element.
     top_line = nullptr;
     const int p = hit_priority(e);
-    const int layer = paint_layer(e);
+    const int layer = paint_layer(own_line ? *own_line : e);
     // A label, a legend entry, a text box or an arrow is what the user sees
     // where it is painted over another part: a label over a bubble it is
     // written inside, or over the break marks across the bar it sits in, a
@@ -144,11 +163,14 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // later on a higher layer is drawn over the one found so far wherever
     // both hold the point (an axis line over the start of a series line, a
     // label or a text box over the break marks across a bar), so it answers
-    // there whatever its rank.
+    // there whatever its rank; a hidden marker, standing on its line's
+    // layer though listed later, never answers over a part painted above it.
     const bool replaces =
-        !best || layer > best_layer || p < best_priority || painted_over ||
-        (two_lines ? line_distance(*e.hit_line, x, y) <= line_distance(*best->hit_line, x, y)
-                   : p == best_priority && std::strong_order(area(e), area(*best)) < 0);
+        !best || layer > best_layer ||
+        (!(own_line && layer < best_layer) &&
+         (p < best_priority || painted_over ||
+          (two_lines ? line_distance(*e.hit_line, x, y) <= line_distance(*best->hit_line, x, y)
+                     : p == best_priority && std::strong_order(area(e), area(*best)) < 0)));
     if (replaces) {
       best = &e;
       best_priority = p;

@@ -103,6 +103,7 @@ std::vector<Placed> place(const plv_pptx_scene::Scene& scene, double ox, double 
     p.category = e.category;
     p.rounded = e.rounded;
     p.kind = e.kind;
+    p.drawn = e.visible;
     p.bounds = plv_pptx_scene::Rect{ox + e.bounds.x, oy + e.bounds.y, e.bounds.w, e.bounds.h};
     out.push_back(std::move(p));
   }

@@ -34,6 +34,9 @@ struct Placed {
   std::optional<std::pair<plv_pptx_scene::Side, double>> rounded;
   plv_pptx_scene::Rect bounds;
   plv_pptx_scene::ElementKind kind = plv_pptx_scene::ElementKind::Other;
+  // False for a part kept though the chart does not paint it (a hidden line
+  // marker, selectable as a point of its line).
+  bool drawn = true;
 };
 
 // The hit-testable elements of the scene, moved by the origin, in scene order.
