@@ -741,7 +741,9 @@ TEST_F(Fill, CoveredCellsOfTheTargetTakeNoHiddenContent) {
     EXPECT_NE(doc().workbook, before);
     for (const auto& m : sheet().merges)
       for (auto pc : sheet().cells.iter_range(m))
-        if (pc.pos != m.start) EXPECT_TRUE(pc.cell.value.is_empty()) << pc.pos.a1();
+        if (pc.pos != m.start) {
+          EXPECT_TRUE(pc.cell.value.is_empty()) << pc.pos.a1();
+        }
   }
 }
 
