@@ -22,9 +22,12 @@ bool prefixed(std::string_view id, std::string_view prefix) {
 }  // namespace
 
 std::uint8_t layer(const plv_pptx_scene::Element& element) {
-  const std::string_view id = element.id;
+  return layer(element.kind, element.id);
+}
+
+std::uint8_t layer(ElementKind kind, std::string_view id) {
   if (id == "frame") return 0;
-  switch (element.kind) {
+  switch (kind) {
     case ElementKind::Total:
     case ElementKind::DataLabel:
       return 5;
@@ -40,7 +43,7 @@ std::uint8_t layer(const plv_pptx_scene::Element& element) {
       break;
   }
   if (prefixed(id, "shaded-region-")) return 1;
-  switch (element.kind) {
+  switch (kind) {
     case ElementKind::Title:
     case ElementKind::Subtitle:
     case ElementKind::Footnote:

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <plv_json/json.h>
@@ -19,6 +20,9 @@ namespace plv_pptx_engine::chart {
 // 0 (frame) to 9 (titles and text boxes); the scene is stably sorted by it,
 // so higher layers are painted on top.
 std::uint8_t layer(const plv_pptx_scene::Element& element);
+// The same from an element's kind and id alone, for callers holding no scene
+// element (the overlay's hit test asks it of every part under a press).
+std::uint8_t layer(plv_pptx_scene::ElementKind kind, std::string_view id);
 
 // Tick positions (pixels) halfway between neighbouring category slots along
 // the axis from `start` to `end`; one fewer than the categories.

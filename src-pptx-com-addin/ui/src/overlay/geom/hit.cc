@@ -62,12 +62,7 @@ bool drawn_over_chart(const Placed& e) {
 
 // The layer the chart paints the element on: the scene is sorted by it, so
 // a part on a higher layer is drawn over every part on a lower one.
-int paint_layer(const Placed& e) {
-  plv_pptx_scene::Element painted;
-  painted.id = e.id;
-  painted.kind = e.kind;
-  return plv_pptx_engine::chart::layer(painted);
-}
+int paint_layer(const Placed& e) { return plv_pptx_engine::chart::layer(e.kind, e.id); }
 
 // The drawn line of the hidden marker's series under the point, or null: a
 // hidden marker is seen only as the stretch of its line it sits on.
