@@ -144,6 +144,35 @@ TEST(EvalReferences, WholeColumnsAreTrimmedToTheUsedRange) {
   EXPECT_EQ(show(value_at(wb, "A9:A12")), "{9;10;<empty>;<empty>}");
 }
 
+// Large areas of one size are read at one size, wherever they start and on
+// whichever sheet, so that the cells they pair up stay paired.
+TEST(EvalReferences, TrimmedAreasOfOneSizeStayPaired) {
+  Workbook wb = make_book(2);
+  for (int r = 1; r <= 3; ++r) put(wb, "G" + std::to_string(r), num(r));
+  put(wb, "H3", num(10));
+  put(wb, "B2", num(5), 1);
+  put(wb, "Z40", num(1), 1);
+  struct Case {
+    const char* formula;
+    const char* want;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"SUM(G1:G20000*H2:H20001)", "20"},
+           {"SUM(H2:H20001*G1:G20000)", "20"},
+           {"SUMPRODUCT(G1:G20000,H2:H20001)", "20"},
+           {"ROWS(G1:G20000*1)=ROWS(H2:H20001*1)", "TRUE"},
+           {"COUNTIFS(G1:G20000,\">1\",H2:H20001,10)", "1"},
+           {"SUMIFS(G1:G20000,H2:H20001,10)", "2"},
+           {"SUMPRODUCT(G1:G20000,Sheet2!B1:B20000)", "10"},
+           {"SUM(Sheet2!B1:B20000*G1:G20000)", "10"},
+           {"SUM(G1:G20000*Sheet2!B1:B20000)", "10"},
+           {"COUNTIFS(G1:G20000,\"\",Sheet2!B1:B20000,\"\")", "19997"},
+           {"XLOOKUP(5,Sheet2!B1:B20000,G1:G20000)", "2"},
+       }) {
+    EXPECT_EQ(show(value_at(wb, c.formula, "A1")), c.want) << c.formula;
+  }
+}
+
 TEST(EvalReferences, TrimKeepsTheStartAndNeverGrows) {
   Workbook wb = make_book(1);
   put(wb, "C5", num(1));

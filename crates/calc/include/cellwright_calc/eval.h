@@ -231,6 +231,8 @@ class Evaluator {
   Value area_value(const SheetArea& area);
   RangeRef trim(const SheetArea& area);
   RangeRef trim_lines(const SheetArea& area);
+  // The part of an area that `area_value` reads.
+  RangeRef value_extent(const SheetArea& area);
   Ev reference(const cellwright_formula::ast::Reference& reference);
   Ev name(std::string_view text);
 

@@ -42,6 +42,10 @@ Arg to_arg(Evaluator& e, const Ev& v) {
   return {Value(Array::row(std::move(flat))), true};
 }
 
+bool same_size(const RangeRef& a, const RangeRef& b) {
+  return a.end.row - a.start.row == b.end.row - b.start.row && a.end.col - a.start.col == b.end.col - b.start.col;
+}
+
 // The counting functions whose ranges' blank cells count.
 enum class BlankCount { CountIf, CountIfs, CountBlank };
 
@@ -59,12 +63,15 @@ bool counted_range(BlankCount kind, std::size_t i) {
 
 // Whether a blank cell meets every criterion of the call, each read as the
 // function reads it: one criterion whole, several cut to their length limit.
-bool blanks_match(BlankCount kind, const Arg* list, std::size_t n) {
+// A call given arrays of criteria counts once per place of its result: the
+// criteria of place (i, j) are the arrays' members there.
+bool blanks_match(BlankCount kind, const Arg* list, std::size_t n, std::size_t i, std::size_t j) {
   using cellwright_functions::criteria::Criterion;
   if (kind == BlankCount::CountBlank) return true;
   if (n < 2) return false;
   for (std::size_t k = 1; k < n; k += 2) {
-    const Value& v = list[k].value.scalar();
+    const Value& given = list[k].value;
+    const Value v = given.is_array() ? given.as_array().get_broadcast(i, j).scalar() : given.scalar();
     if (n == 2) {
       auto c = Criterion::parse_arg(v);
       if (!c || !c->matches(Value())) return false;
@@ -127,6 +134,13 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
   std::vector<Arg> heap_list;
   if (n > kInlineArgs) heap_list.resize(n);
   Arg* const list = n > kInlineArgs ? heap_list.data() : inline_list.data();
+  struct LargeArea {
+    std::size_t index;
+    SheetArea area;
+  };
+  // Kept only for areas above the size that is trimmed, which are few.
+  std::vector<LargeArea> large;
+  bool small_counted = false;
   for (std::size_t i = 0; i < n; ++i) {
     Ev v = evaluate(i);
     if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
@@ -153,18 +167,60 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
                          CellRef(std::max(s.row, f.row), std::max(s.col, f.col)));
       v = Ev::ref(a);
     }
-    if (blanks && v.is_ref() && v.areas().size() == 1 && counted_range(*blanks, i)) {
-      const SheetArea& a = v.areas().front();
-      const std::size_t full = a.range.cell_count();
-      const std::size_t read = full > kTrimAbove ? e.trim(a).cell_count() : full;
-      beyond = !beyond || *beyond == full - read ? std::optional<std::size_t>(full - read) : 0;
+    if (v.is_ref() && v.areas().size() == 1) {
+      if (v.areas().front().range.cell_count() > kTrimAbove) {
+        large.push_back({i, v.areas().front()});
+      } else if (blanks && counted_range(*blanks, i)) {
+        small_counted = true;
+      }
     }
     list[i] = to_arg(e, v);
   }
+  // Large areas of one size read from sheets of different used sizes are
+  // read at the largest of their sizes, so that the cells they pair up
+  // (SUMPRODUCT(Sheet1!A:A,Sheet2!A:A)) stay paired.
+  std::vector<std::optional<RangeRef>> joint(large.size());
+  for (std::size_t p = 0; large.size() > 1 && p < large.size(); ++p) {
+    const RangeRef own = e.value_extent(large[p].area);
+    RangeRef read = own;
+    for (const LargeArea& q : large) {
+      if (!same_size(q.area.range, large[p].area.range) || q.area.sheet == large[p].area.sheet) continue;
+      const RangeRef other = e.value_extent(q.area);
+      const CellRef s = read.start;
+      read = RangeRef(s, CellRef(s.row + std::max(read.end.row - s.row, other.end.row - other.start.row),
+                                 s.col + std::max(read.end.col - s.col, other.end.col - other.start.col)));
+    }
+    if (read == own) continue;
+    joint[p] = read;
+    list[large[p].index] = {read.cell_count() > kMaxCells ? Value(CellError::Num)
+                                                          : e.host().range_value(large[p].area.sheet, read),
+                            true};
+  }
+  for (std::size_t p = 0; blanks && p < large.size(); ++p) {
+    if (!counted_range(*blanks, large[p].index)) continue;
+    const std::size_t full = large[p].area.range.cell_count();
+    const std::size_t read = (joint[p] ? *joint[p] : e.value_extent(large[p].area)).cell_count();
+    beyond = !beyond || *beyond == full - read ? std::optional<std::size_t>(full - read) : 0;
+  }
+  // A counted area read whole leaves no blank cells past it.
+  if (small_counted && beyond) beyond = 0;
   FnCtx ctx(e, criteria);
   Value out = cellwright_functions::call(*spec, std::span<const Arg>(list, n), ctx);
-  if (blanks && beyond && *beyond > 0 && out.is_number() && blanks_match(*blanks, list, n))
-    out = Value::number(out.as_number() + static_cast<double>(*beyond));
+  if (blanks && beyond && *beyond > 0) {
+    const auto past = static_cast<double>(*beyond);
+    if (out.is_number() && blanks_match(*blanks, list, n, 0, 0)) {
+      out = Value::number(out.as_number() + past);
+    } else if (out.is_array()) {
+      const Array& counts = out.as_array();
+      std::vector<Value> more(counts.data);
+      for (std::size_t at = 0; counts.cols != 0 && at < more.size(); ++at) {
+        Value& c = more[at];
+        if (c.is_number() && blanks_match(*blanks, list, n, at / counts.cols, at % counts.cols))
+          c = Value::number(c.as_number() + past);
+      }
+      out = Value(Array(std::move(more), counts.rows, counts.cols));
+    }
+  }
   return Ev(std::move(out));
 }
 

@@ -82,8 +82,7 @@ Value Evaluator::deref(const Ev& ev) {
 Value Evaluator::area_value(const SheetArea& area) {
   const RangeRef& r = area.range;
   if (r.start == r.end) return host_.cell_value(area.sheet, r.start.row, r.start.col);
-  RangeRef read = r;
-  if (read.cell_count() > kTrimAbove) read = trim(area);
+  const RangeRef read = value_extent(area);
   if (read.cell_count() > kMaxCells) return Value(CellError::Num);
   return host_.range_value(area.sheet, read);
 }
@@ -104,6 +103,23 @@ RangeRef Evaluator::trim(const SheetArea& area) {
   if (!used) return RangeRef(r.start, r.start);
   const std::uint32_t end_row = std::min(std::max(r.start.row, used->end.row), r.end.row);
   const std::uint32_t end_col = std::min(std::max(r.start.col, used->end.col), r.end.col);
+  return RangeRef(r.start, CellRef(end_row, end_col));
+}
+
+RangeRef Evaluator::value_extent(const SheetArea& area) {
+  const RangeRef& r = area.range;
+  if (r.cell_count() <= kTrimAbove || area.sheet >= workbook().sheets.size()) return r;
+  auto used = host_.used_range(area.sheet);
+  if (!used) return RangeRef(r.start, r.start);
+  // A large area keeps as many rows and columns as the sheet's used cells
+  // span from the sheet's corner, counted from its own start: so it covers
+  // every used cell in it, and two areas of one size on a sheet are read at
+  // one size whatever their start, the cells they pair up (A1:A20000 with
+  // B2:B20001) staying paired.
+  const auto end_row = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{r.start.row} + used->end.row, r.end.row));
+  const auto end_col = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{r.start.col} + used->end.col, r.end.col));
   return RangeRef(r.start, CellRef(end_row, end_col));
 }
 
@@ -280,6 +296,45 @@ bool cancelled(double x, double y) {
 
 }  // namespace
 
+namespace {
+
+// Whether an area holds at least `rows` by `cols` cells.
+bool fits(const SheetArea& area, std::size_t rows, std::size_t cols) {
+  return rows <= std::size_t{area.range.end.row} - area.range.start.row + 1 &&
+         cols <= std::size_t{area.range.end.col} - area.range.start.col + 1;
+}
+
+// A large area read as a value, at least `rows` by `cols` of it when it holds
+// that many.
+Value read_at_least(Evaluator& e, const SheetArea& area, std::size_t rows, std::size_t cols) {
+  const RangeRef own = e.value_extent(area);
+  const CellRef s = own.start;
+  const RangeRef read(s, CellRef(static_cast<std::uint32_t>(std::max<std::size_t>(own.end.row, s.row + rows - 1)),
+                                 static_cast<std::uint32_t>(std::max<std::size_t>(own.end.col, s.col + cols - 1))));
+  if (read == own) return e.area_value(area);
+  if (read.cell_count() > kMaxCells) return Value(CellError::Num);
+  return e.host().range_value(area.sheet, read);
+}
+
+// An operand of an operator chain. A large area is read at its sheet's used
+// size; beside an array of `other`'s size it is read at least that large, so
+// that areas of one size on sheets of different used sizes stay paired
+// (Sheet1!A:A*Sheet2!A:A). `large` is given the area when it is such a one.
+Value operand_value(Evaluator& e, const Expr& x, const Value* other, std::optional<SheetArea>* large) {
+  if (x.kind != Kind::Ref || !x.ref || x.ref->area.kind == ast::RefArea::Kind::Cell) return e.value(x);
+  Ev v = e.eval(x);
+  if (!v.is_ref() || v.areas().size() != 1 || v.areas().front().range.cell_count() <= kTrimAbove)
+    return e.deref(v);
+  const SheetArea& area = v.areas().front();
+  if (large) *large = area;
+  if (other && other->is_array()) {
+    if (auto [r, c] = dims(*other); fits(area, r, c)) return read_at_least(e, area, r, c);
+  }
+  return e.area_value(area);
+}
+
+}  // namespace
+
 CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
   if (!is_value_op(x.binop)) return ref_op(e, x);
   // Left-leaning chains are walked with an explicit stack so that a long sum
@@ -301,10 +356,19 @@ CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
     node = &node->children[0];
   }
   const Expr* const* spine = n <= kInline ? inline_spine : long_spine.data();
-  Value acc = e.value(*node);
+  std::optional<SheetArea> first_area;
+  Value acc = operand_value(e, *node, nullptr, &first_area);
   const auto sys = e.date_system();
   for (std::size_t i = n; i-- > 0;) {
-    Value right = e.value(spine[i]->children[1]);
+    Value right = operand_value(e, spine[i]->children[1], &acc, nullptr);
+    if (first_area) {
+      // The first operand was a large area read at its own sheet's size: a
+      // right operand read larger has it read again at that size.
+      if (auto [rr, rc] = dims(right); right.is_array() && fits(*first_area, rr, rc)) {
+        if (auto [ar, ac] = dims(acc); rr > ar || rc > ac) acc = read_at_least(e, *first_area, rr, rc);
+      }
+      first_area.reset();
+    }
     const ast::BinOp op = spine[i]->binop;
     // Two numbers under + - * /: what binary_scalar gives them, without the
     // broadcasting and coercion around it.
