@@ -307,6 +307,7 @@ bool fits(const SheetArea& area, std::size_t rows, std::size_t cols) {
 // A large area read as a value, at least `rows` by `cols` of it when it holds
 // that many.
 Value read_at_least(Evaluator& e, const SheetArea& area, std::size_t rows, std::size_t cols) {
+  if (rows == 0 || cols == 0) return e.area_value(area);
   const RangeRef own = e.value_extent(area);
   const CellRef s = own.start;
   const RangeRef read(s, CellRef(static_cast<std::uint32_t>(std::max<std::size_t>(own.end.row, s.row + rows - 1)),
