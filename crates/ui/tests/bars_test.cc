@@ -387,5 +387,53 @@ TEST(TaskPanes, FormatChartPromptsAndSendsOneSizeChangeWhenTheDragEnds) {
   EXPECT_EQ(set[0].params, json({{"chart", 9}, {"height", 200.0}, {"width", 350.0}}));
 }
 
+// Each axis title row is named by where its title stands: on a column chart
+// the category axis's title runs along the foot, on a horizontal bar chart
+// down the left beside the categories, and the value axis's the other way.
+TEST(TaskPanes, FormatChartNamesEachAxisTitleByWhereItStands) {
+  using K = cellwright_model::features::ChartKind;
+  struct Case {
+    K kind;
+    const char* horizontal;  // the text in the "Horizontal axis title:" row
+    const char* vertical;
+  } cases[] = {
+      {K::ColumnClustered, "Regions", "Sales"},
+      {K::BarClustered, "Sales", "Regions"},
+      {K::BarStacked100, "Sales", "Regions"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    Headless h;
+    h.app.task_pane = "formatChart";
+    h.app.selected_object = 5;
+    edit_workbook(h, [&](auto& wb) {
+      auto s = copy_sheet(wb, 0);
+      cellwright_model::features::Chart chart;
+      chart.id = 5;
+      chart.kind = c.kind;
+      chart.anchor.width = 300;
+      chart.anchor.height = 200;
+      chart.x_title = "Regions";  // the category axis's title
+      chart.y_title = "Sales";    // the value axis's
+      s->charts.push_back(chart);
+      wb.sheets[0] = s;
+    });
+    h.settle();
+    h.click_text("Elements");
+    const auto row_of = [&](const char* label, const char* text) {
+      const auto l = h.text_rect(label), t = h.text_rect(text);
+      // A field's text sits a little above its label's middle; rows are
+      // a field's height apart.
+      return l && t && std::abs(l->center().y - t->center().y) < 10;
+    };
+    EXPECT_TRUE(row_of("Horizontal axis title:", c.horizontal));
+    EXPECT_TRUE(row_of("Vertical axis title:", c.vertical));
+    // The rows stand in the same order on every chart.
+    const auto hr = h.text_rect("Horizontal axis title:"), vr = h.text_rect("Vertical axis title:");
+    ASSERT_TRUE(hr && vr);
+    EXPECT_LT(hr->center().y, vr->center().y);
+  }
+}
+
 }  // namespace
 }  // namespace cellwright_ui

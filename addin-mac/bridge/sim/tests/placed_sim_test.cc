@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 
+#include "plv_json/json.h"
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
 
@@ -1223,6 +1224,61 @@ TEST_F(Placed, APressWherePartsOverlapSelectsThePartDrawnOnTop) {
       EXPECT_EQ(selected[0].substr(22), o.under);
     }
     EXPECT_EQ(selected.back().substr(22), o.selects ? o.selects : o.over);
+  }
+}
+
+// A value axis that starts above zero (the user set its minimum to 10,
+// below every bar's value) cuts the bars at the axis line: on the slide each
+// series' bars stand between the ends of the value axis line and leave the
+// category labels beside the plot uncovered, upright and lying.
+TEST_F(Placed, BarsStopAtAValueAxisThatStartsAboveZero) {
+  struct Case {
+    const char* sample;
+    const char* value_side;     // the value axis's side
+    const char* category_side;  // the category labels' side
+  } cases[] = {
+      {"clustered-bar-headcount", "left", "bottom"},
+      {"horizontal-bar-ranking", "bottom", "left"},
+  };
+  std::string body;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    plv_json::Value doc = plv_json::parse_or(
+        slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + c.sample + ".json")));
+    ASSERT_TRUE(doc.is_object()) << c.sample;
+    doc["axes"][c.value_side]["labels"]["customMin"] = 10;
+    const fs::path file = root / (std::string(c.sample) + "-from-10.json");
+    std::ofstream(file) << plv_json::dump(doc);
+    const std::string id = "c" + std::to_string(i);
+    if (i) body += "new-slide\n";
+    body += "place " + id + " 100 80 " + file.string() + "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"" +
+            id + "\"\nshapes " + id + "\n";
+  }
+  const std::string out = run(body);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.sample);
+    const auto shapes = shapes_of(out, "c" + std::to_string(i));
+    const bool upright = std::string(c.value_side) == "left";
+    ASSERT_TRUE(shapes.count(std::string("axisLine-") + c.value_side)) << out;
+    const Box axis = shapes.at(std::string("axisLine-") + c.value_side);
+    // The axis starts at 10: its lowest tick label reads 10.
+    ASSERT_TRUE(out.find(std::string("axisLabel-") + c.value_side + "-0") != std::string::npos);
+    const double lo = upright ? axis.y : axis.x, hi = upright ? axis.y + axis.h : axis.x + axis.w;
+    std::size_t bars = 0;
+    for (const auto& [name, b] : shapes) {
+      if (name.rfind("segment", 0) != 0) continue;
+      ++bars;
+      const double from = upright ? b.y : b.x, to = upright ? b.y + b.h : b.x + b.w;
+      EXPECT_GE(from, lo - 0.5) << name;
+      EXPECT_LE(to, hi + 0.5) << name;
+      for (const auto& [label, t] : shapes) {
+        if (label.rfind(std::string("axisLabel-") + c.category_side + "-", 0) != 0) continue;
+        const bool overlap = b.x < t.x + t.w && t.x < b.x + b.w && b.y < t.y + t.h && t.y < b.y + b.h;
+        EXPECT_FALSE(overlap) << name << " covers " << label;
+      }
+    }
+    EXPECT_GT(bars, 0u) << out;
   }
 }
 

@@ -5,6 +5,7 @@
 // helper and the final text lands on the slide.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plv_json/json.h"
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
 
@@ -347,6 +349,48 @@ TEST_F(TextSim, ADataLabelAndATitleAreAskedForInThePrompt) {
   const Box title = lists[1].at("title");
   EXPECT_EQ(changed_in(*b, *l, title), 0) << "the title waits for its own prompt";
   EXPECT_GT(changed_in(*l, *t, title), 100);
+}
+
+// A double click on a data label while an axis break is open: the chart is
+// shown without the break, so the label stands lower than in the chart on
+// the slide. The first press takes the label the user sees (and closes the
+// break); the double click asks for the label's text, as a double click on
+// a label does with no break open.
+TEST_F(TextSim, ADoubleClickWhileABreakIsOpenIsForThePartSeen) {
+  plv_json::Value doc = plv_json::parse_or(
+      slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/clustered-bar-outlier.json")));
+  ASSERT_TRUE(doc.is_object());
+  auto& shown = doc["annotations"]["dataLabels"]["visible"];
+  for (auto& one : shown) one = true;
+  const fs::path broken = root / "outlier-labelled.json", whole = root / "outlier-whole.json";
+  std::ofstream(broken) << plv_json::dump(doc);
+  doc["axes"]["left"]["breaks"] = plv_json::Value::array();
+  std::ofstream(whole) << plv_json::dump(doc);
+  // Where the chart without its break, as the open break shows it, puts
+  // Berlin's label.
+  const auto unbroken = sim_run::shapes_of(
+      run("place c1 100 80 " + whole.string() +
+          "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"),
+      "c1");
+  ASSERT_TRUE(unbroken.count("dataLabel-0-0"));
+  const Box seen = unbroken.at("dataLabel-0-0");
+  const std::string at = std::to_string(seen.x + seen.w / 2) + " " + std::to_string(seen.y + seen.h / 2);
+  const std::string out =
+      run("place c1 100 80 " + broken.string() +
+          "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"
+          "click c1 center\nclick c1 axisBreak-0\n"
+          "down " + at + " - 1\nup " + at + "\ndown " + at + " - 2\nup " + at +
+          "\nwait 300\nprompt\nprompt-cancel\n"
+          "key 53\nkey 53\nclick c1 center\ndouble-click c1 dataLabel-0-0\nwait 300\nprompt\n"
+          "prompt-cancel\n");
+  // The label of the chart on the slide stands elsewhere.
+  const auto placed = sim_run::shapes_of(out, "c1");
+  ASSERT_TRUE(placed.count("dataLabel-0-0")) << out;
+  EXPECT_GT(std::fabs(placed.at("dataLabel-0-0").y - seen.y), 20) << out;
+  const auto opened = lines_of(out, "prompt open ");
+  EXPECT_EQ(opened, (std::vector<std::string>{"prompt open 1 title=Label text",
+                                              "prompt open 2 title=Label text"}))
+      << out;
 }
 
 }  // namespace text_sim_test

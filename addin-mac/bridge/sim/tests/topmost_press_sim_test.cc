@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -99,7 +100,8 @@ TEST_F(TopmostPress, TheAxisLineOverALinesStartTakesThePress) {
 
 // A sample with a note laid over it, written under the test's home.
 fs::path noted(const fs::path& root, const std::string& name, const std::string& left,
-               const std::string& top) {
+               const std::string& top, const std::string& note = "Note",
+               const std::string& ground = "#ffffff") {
   std::string text =
       sim_run::slurp(fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/" + name + ".json"));
   const std::string none = "\"multilines\": []";
@@ -108,10 +110,12 @@ fs::path noted(const fs::path& root, const std::string& name, const std::string&
                R"("multilines": [{"id": "note", "type": "text", "visible": true, "x": 0, "y": 0,
       "leftXPercentage": )" + left + ", \"topYPercentage\": " + top + R"(, "width": 60,
       "fontFamily": "Arial", "fontSize": 14, "fontColor": "#000000", "fontWeight": "normal",
-      "fontStyle": "normal", "textDecoration": "none", "backgroundColor": "#ffffff",
+      "fontStyle": "normal", "textDecoration": "none", "backgroundColor": ")" + ground + R"(",
       "textAlign": "left", "positionRelativeTo": "drawableChartArea",
-      "shiftDirection": "shiftDown", "movable": true, "deletable": true, "text": "Note"}])");
-  const fs::path file = root / (name + "-noted.json");
+      "shiftDirection": "shiftDown", "movable": true, "deletable": true, "text": ")" + note +
+                   "\"}]");
+  const fs::path file =
+      root / (name + "-noted-" + std::to_string(std::hash<std::string>{}(note + ground)) + ".json");
   std::ofstream(file) << text;
   return file;
 }
@@ -183,6 +187,50 @@ TEST_F(TopmostPress, ANoteOverASelectedPartIsDraggedByAPressOnIt) {
     }
     EXPECT_NEAR(moved["textBox-note"].first - note.x, 20, 1);
     EXPECT_NEAR(moved["textBox-note"].second - note.y, -36, 1);
+  }
+}
+
+// A note holding only formatting (no character is drawn) and no ground of
+// its own lies over the legend: a press where it stands goes to the legend
+// entry the user sees there, as a press beside it does. The same note with a
+// word in it, or with a white ground that hides the entry, takes the press.
+TEST_F(TopmostPress, ANoteThatDrawsNothingLeavesThePressToThePartUnderIt) {
+  struct Case {
+    const char* name;
+    const char* text;    // the note's stored text, JSON-escaped
+    const char* ground;  // its background colour
+    const char* want;    // the selection after the press
+  } cases[] = {
+      {"formatting alone", R"(<div><b></b></div>)", "transparent", " legendText-1"},
+      {"a line break alone", R"(<div><br></div>)", "transparent", " legendText-1"},
+      {"white space in a font", R"(<font face=\"Arial\"> &nbsp; </font>)", "transparent",
+       " legendText-1"},
+      {"formatting on a white ground", R"(<div><b></b></div>)", "#ffffff", " textBox-note"},
+      {"a word", R"(<b>Note</b>)", "transparent", " textBox-note"},
+  };
+  std::string body;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const fs::path chart =
+        noted(root, "line-users", "-0.17", "0.92", cases[i].text, cases[i].ground);
+    ASSERT_FALSE(chart.empty());
+    const std::string id = "c" + std::to_string(i + 1);
+    if (i) body += "new-slide\n";
+    body += "place " + id + " 100 80 " + chart.string() +
+            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"" + id +
+            "\"\ndown 150 150\nup 150 150\nwait 300\ndown 125 386\nup 125 386\nwait 300\n"
+            "cat targets.txt\n";
+  }
+  const std::string out = sim_run::run_attached(root, body);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  const auto parts = selected_parts(out);
+  ASSERT_EQ(parts.size(), std::size(cases)) << out;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_NE((parts[i] + " ").find(std::string(cases[i].want) + " "), std::string::npos)
+        << parts[i];
+    if (std::string(cases[i].want) != " textBox-note") {
+      EXPECT_EQ((parts[i] + " ").find(" textBox-note "), std::string::npos) << parts[i];
+    }
   }
 }
 

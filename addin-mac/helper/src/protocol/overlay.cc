@@ -227,6 +227,15 @@ Handled hit(Ctx& c, const Request& r) {
   PLV_TRY(x, r.number(3));
   PLV_TRY(y, r.number(4));
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  // A double click's second press asks what it fell on: the part its first
+  // press took on the overlay, which may be drawn elsewhere in the chart as
+  // it now stands.
+  if (const overlay::Shown* shown = existing(c)) {
+    const auto& state = shown->state();
+    if (state.view && state.view->chart.key == id) {
+      if (auto first = state.double_click_part({x, y})) return "X\t" + *first + "\n";
+    }
+  }
   return "X\t" + chart->hit(x, y).value_or(std::string()) + "\n";
 }
 

@@ -145,10 +145,15 @@ Handled begin_text(Ctx& c, const Request& r) {
   if (!state.view || !slot.mode.empty() || state.drag || state.resize) return std::string("N\n");
   const auto& view = *state.view;
   if (!view.pixel_rect.contains(px, py)) return std::string("N\n");
-  const auto* hit = plv_pptx_ui::overlay_geom::hit_test(
-      view.chart.placed, (x - view.origin_x) / view.scale_x, (y - view.origin_y) / view.scale_y);
-  if (!hit || !te::kind_of(hit->id)) return std::string("N\n");
-  const std::string element = hit->id;
+  std::string element;
+  if (auto first = state.double_click_part(view.point(px, py))) {
+    element = std::move(*first);
+  } else if (const auto* hit = plv_pptx_ui::overlay_geom::hit_test(
+                 view.chart.placed, (x - view.origin_x) / view.scale_x,
+                 (y - view.origin_y) / view.scale_y)) {
+    element = hit->id;
+  }
+  if (!te::kind_of(element)) return std::string("N\n");
   chart::Chart* held = shown_chart(c);
   slot.text_edit = editing_of(held, element);
   slot.mode = "editing";

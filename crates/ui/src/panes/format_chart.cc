@@ -119,8 +119,19 @@ void format_chart(SheetApp& app, tk::Ui& ui) {
           },
           false, -1, true);
     };
-    axis_title("Horizontal axis title:", "xTitle", "xtitle", chart.x_title);
-    axis_title("Vertical axis title:", "yTitle", "ytitle", chart.y_title);
+    // Each row is named by where its title stands: a horizontal bar chart
+    // draws its category axis (x_title) down the left and its value axis
+    // (y_title) along the foot, as the saved file places them.
+    using K = cellwright_model::features::ChartKind;
+    const bool bars = chart.kind == K::BarClustered || chart.kind == K::BarStacked ||
+                      chart.kind == K::BarStacked100;
+    if (bars) {
+      axis_title("Horizontal axis title:", "yTitle", "ytitle", chart.y_title);
+      axis_title("Vertical axis title:", "xTitle", "xtitle", chart.x_title);
+    } else {
+      axis_title("Horizontal axis title:", "xTitle", "xtitle", chart.x_title);
+      axis_title("Vertical axis title:", "yTitle", "ytitle", chart.y_title);
+    }
   });
   ui.collapsing("Series", "Series", [&](tk::Ui& s) {
     // Names and colours as the chart draws them, resolved against the live cells.

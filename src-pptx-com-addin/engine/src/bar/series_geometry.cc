@@ -52,12 +52,20 @@ struct PlotAxes {
     return plot.y + plot.h - values.offset(v, plot.h);
   }
 
+  // A bar ends where its value axis ends: an axis the user starts above zero
+  // (or ends below it) cuts the bars there, as a spreadsheet's chart does,
+  // rather than running them out of the plot over the labels beside it.
+  double kept(double v) const {
+    if (!(values.max > values.min)) return v;
+    return std::clamp(v, values.min, values.max);
+  }
+
   // The rectangle `thickness` wide at `along` on the category axis, between
   // the coordinates of values `a` and `b`, at least `min_length` long.
   plv_pptx_scene::Rect piece(double along, double thickness, double a, double b,
                              double min_length = 0) const {
-    const double ea = edge(a);
-    const double eb = edge(b);
+    const double ea = edge(kept(a));
+    const double eb = edge(kept(b));
     const double lo = std::min(ea, eb);
     double len = std::fabs(ea - eb);
     if (min_length > 0) len = std::max(len, min_length);

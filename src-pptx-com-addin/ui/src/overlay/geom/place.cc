@@ -5,6 +5,7 @@
 
 #include "overlay/geom/keys.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
+#include "plv_pptx_ui/text_edit.h"
 
 namespace plv_pptx_ui::overlay_geom {
 namespace {
@@ -18,6 +19,17 @@ bool kept(const Element& e) {
   if (e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis) return false;
   if (e.kind == ElementKind::Legend) return e.id == "legend";
   return !e.id.starts_with("legendMarker-");
+}
+
+// A text box is seen through its characters and its own ground: one whose
+// text is nothing but formatting or white space, on no ground, paints
+// nothing, so the part under it is what the user sees there and takes the
+// press.
+bool painted(const Element& e) {
+  if (!e.visible) return false;
+  if (e.kind != ElementKind::TextBox) return true;
+  const bool ground = e.fill && (!e.fill_opacity || *e.fill_opacity > 0);
+  return ground || (e.text && !text_edit::is_empty(e.text->content));
 }
 
 }  // namespace
@@ -103,7 +115,7 @@ std::vector<Placed> place(const plv_pptx_scene::Scene& scene, double ox, double 
     p.category = e.category;
     p.rounded = e.rounded;
     p.kind = e.kind;
-    p.drawn = e.visible;
+    p.drawn = painted(e);
     p.bounds = plv_pptx_scene::Rect{ox + e.bounds.x, oy + e.bounds.y, e.bounds.w, e.bounds.h};
     out.push_back(std::move(p));
   }

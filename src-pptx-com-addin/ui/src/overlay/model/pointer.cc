@@ -156,6 +156,18 @@ std::shared_ptr<const Opened> OverlayState::opened() const {
   return view->chart.opened(e->key);
 }
 
+std::optional<std::string> OverlayState::double_click_part(SlidePoint at) const {
+  // The system counts a second press as a double click within a few points
+  // of the first.
+  constexpr double kSlop = 4;
+  if (!view || !clicked_key || !click_ms || !click_point) return std::nullopt;
+  const double interval = platform ? platform->double_click_ms() : 500.0;
+  if (!(platform::now_ms(platform) - *click_ms <= interval)) return std::nullopt;
+  if (std::abs(at.x - click_point->x) > kSlop || std::abs(at.y - click_point->y) > kSlop)
+    return std::nullopt;
+  return clicked_key;
+}
+
 bool OverlayState::plot_selected() const {
   const Selection* own = own_selection();
   const auto* e = own ? std::get_if<Selection::Element>(&own->value) : nullptr;
@@ -392,6 +404,7 @@ bool OverlayState::click(std::int32_t x, std::int32_t y, Mods mods) {
     hover_key.reset();
     click_ms = now;
     clicked_key = e->id;
+    click_point = p;
     if (next) {
       part_selection = std::pair{view->chart.key, std::move(*next)};
     } else {

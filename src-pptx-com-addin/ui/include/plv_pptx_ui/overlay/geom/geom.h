@@ -35,7 +35,8 @@ struct Placed {
   plv_pptx_scene::Rect bounds;
   plv_pptx_scene::ElementKind kind = plv_pptx_scene::ElementKind::Other;
   // False for a part kept though the chart does not paint it (a hidden line
-  // marker, selectable as a point of its line).
+  // marker, selectable as a point of its line; a text box whose text draws
+  // no character).
   bool drawn = true;
 };
 

@@ -254,6 +254,7 @@ class OverlayState {
   std::optional<std::pair<std::string, overlay_geom::Selection>> part_selection;
   std::optional<overlay_geom::Selection> range_anchor;
   std::optional<std::string> clicked_key;
+  std::optional<SlidePoint> click_point;  // where the press that took `clicked_key` fell
   std::optional<ChartId> anchor_chart;
   std::optional<std::pair<std::string, std::string>> nudge_spacing;
   std::optional<std::tuple<std::string, std::string, double>> last_spacing_press;
@@ -325,6 +326,12 @@ class OverlayState {
   std::vector<std::string> selected_keys() const;
   std::optional<ChartHit> outside_hit(std::int32_t x, std::int32_t y);
   std::shared_ptr<const Opened> opened() const;
+  // The part the last press took, when a press at `at` now makes a double
+  // click of it (within the double-click interval, at the same spot):
+  // the double click is for that part, also where the first press changed
+  // what is drawn under the pointer (a part clicked on the chart shown
+  // without an opened axis break closes the break). Nothing otherwise.
+  std::optional<std::string> double_click_part(SlidePoint at) const;
   // The empty inner plot area at a slide point; the plot area selected.
   bool on_plot(double x, double y) const;
   bool plot_selected() const;
