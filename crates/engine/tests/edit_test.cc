@@ -166,6 +166,48 @@ TEST_F(Entry, SetValuesWritesRowsAsOneStep) {
   EXPECT_EQ(ok(s, "range.setValues", R"({"values":[[]]})"), Json::parse(R"({"cells":0})"));
 }
 
+// What the channel writes into a cell a merged area covers would be kept there unseen (and
+// dropped on save), so it is refused as typing there is, with nothing changed; the area's first
+// cell, blanks and cells beside the area take their entries. Such cells were written.
+TEST_F(Entry, EntriesIntoTheCoveredCellsOfAMergedCellAreRefused) {
+  struct Case {
+    const char* what;
+    const char* command;
+    const char* params;  // B2:C3 is merged and shows "kept"
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a value in a covered cell", "cell.set", R"({"cell":"C3","input":"5"})", true},
+      {"a formula in a covered cell", "cell.set", R"({"cell":"B3","input":"=1+1"})", true},
+      {"a sent value in a covered cell", "cell.set", R"({"cell":"C2","value":7})", true},
+      {"an array formula there", "cell.set", R"({"cell":"C2","input":"=1","array":true})", true},
+      {"values over the area", "range.setValues", R"({"range":"A1","values":[[1,2,3],[4,5,6]]})",
+       true},
+      {"a number on a covered cell", "range.setValues", R"({"range":"C3","values":[[9]]})", true},
+      {"the first cell", "cell.set", R"({"cell":"B2","input":"new"})", false},
+      {"a blank in a covered cell", "cell.set", R"({"cell":"C3","input":""})", false},
+      {"beside the area", "cell.set", R"({"cell":"D2","input":"1"})", false},
+      {"values reaching the first cell only", "range.setValues",
+       R"({"range":"A2","values":[[1,"new"]]})", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ok(s, "edit.clearAll", R"({"range":"A1:K9"})");
+    ok(s, "home.mergeCells", R"({"range":"B2:C3"})");
+    set("B2", "kept");
+    const auto before = doc().workbook;
+    if (k.refused) {
+      EXPECT_EQ(fails(s, k.command, k.params), "We can't do that to a merged cell.");
+      EXPECT_EQ(doc().workbook, before);
+      EXPECT_EQ(value("B2"), "kept");
+    } else {
+      ok(s, k.command, k.params);
+      EXPECT_NE(doc().workbook, before);
+    }
+    for (const char* covered : {"C2", "B3", "C3"}) EXPECT_TRUE(value(covered).is_null()) << covered;
+  }
+}
+
 TEST_F(Entry, UndoAndRedoMoveWholeSnapshots) {
   set("A1", "1");
   set("A1", "2");

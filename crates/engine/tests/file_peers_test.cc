@@ -464,4 +464,46 @@ TEST_F(FilePeers, AnImplicitIntersectionMadeHereIsSavedAsThePlainFormula) {
   EXPECT_EQ(doc().workbook->sheet(0)->value(4, 2).as_text(), "West");
 }
 
+
+// A table of its header row alone, as openpyxl writes one, is a part Excel repairs on open:
+// opened here it takes the free row under it as its one empty data row, and is saved so; a
+// row under it that holds a value in its columns is left alone, and the table as read. It was
+// saved as read, header row alone.
+TEST_F(FilePeers, AHeaderOnlyTableTakesTheFreeRowUnderItAsItsDataRow) {
+  struct Case {
+    const char* what;
+    const char* below;  // Python statements filling the sheet under the header
+    const char* saved_ref;
+  };
+  const Case cases[] = {
+      {"nothing under it", "", "A1:C2"},
+      {"a value beside it", "ws['E2']=5", "A1:C2"},
+      {"a styled empty cell under it", "ws['B2'].font=Font(bold=True)", "A1:C2"},
+      {"a value under it", "ws['B2']=5", "A1:C1"},
+      {"a formula under it", "ws['C2']='=1+1'", "A1:C1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(python(std::string("import openpyxl,sys\n"
+                                 "from openpyxl.styles import Font\n"
+                                 "from openpyxl.worksheet.table import Table, TableStyleInfo\n"
+                                 "wb=openpyxl.Workbook(); ws=wb.active\n"
+                                 "ws.append(['Name','Qty','Price'])\n") +
+                         c.below +
+                         "\nt=Table(displayName='Stock', ref='A1:C1')\n"
+                         "t.tableStyleInfo=TableStyleInfo(name='TableStyleMedium9')\n"
+                         "ws.add_table(t)\n"
+                         "wb.save(sys.argv[1])\n",
+                     at("header.xlsx")),
+              "");
+    ok(s, "file.open", Json{{"path", at("header.xlsx")}}.dump());
+    ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+    EXPECT_EQ(python("import openpyxl,sys\n"
+                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "t=ws.tables['Stock']\n"
+                     "print(t.ref, [c.name for c in t.tableColumns], ws['A1'].value)\n",
+                     at("saved.xlsx")),
+              std::string(c.saved_ref) + " ['Name', 'Qty', 'Price'] Name\n");
+  }
+}
 }  // namespace file_peers_test

@@ -24,6 +24,7 @@ using cellwright_core::addr::CellRef;
 using cellwright_core::value::Value;
 using cellwright_model::features::Orientation;
 using cellwright_model::style::BorderLine;
+using cellwright_model::style::Borders;
 using cellwright_model::style::BorderStyle;
 using cellwright_model::style::Color;
 using cellwright_model::style::PatternType;
@@ -769,6 +770,35 @@ TEST(PrintRender, MergedRangesPrintTheirEdgeCellsBorders) {
   EXPECT_EQ(pdf.find("98.4 723 m 242.4 723 l S"), std::string::npos);
   EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n194.4 723 m 242.4 723 l S"), std::string::npos);
   EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n242.4 708 m 242.4 693 l S"), std::string::npos);
+}
+
+// Two lines on the edge two cells share print as one, the one the grid draws: the heavier,
+// or of two of the same weight the one of the cell to the right or below. Both were printed,
+// one over the other.
+TEST(PrintRender, ASharedEdgePrintsOnlyTheLineThatWins) {
+  Workbook wb = numbers(4, 4);
+  auto* sh = wb.sheet_mut(0);
+  const auto lined = [&](const char* cell, BorderLine Borders::*side, BorderStyle style,
+                         std::uint32_t rgb) {
+    const auto at = *CellRef::parse(cell);
+    Style st = wb.styles.get(sh->style_id(at.row, at.col));
+    st.borders.*side = BorderLine{style, Color::rgb(rgb)};
+    sh->set_style(at.row, at.col, wb.styles.intern(st));
+  };
+  using B = Borders;
+  lined("A1", &B::right, BorderStyle::Thin, 0xFF0000);  // loses to B1's thick left
+  lined("B1", &B::left, BorderStyle::Thick, 0x0000FF);
+  lined("A3", &B::bottom, BorderStyle::Double, 0x00FF00);  // wins over A4's medium top
+  lined("A4", &B::top, BorderStyle::Medium, 0xFFFF00);
+  lined("C2", &B::right, BorderStyle::Thin, 0xFF00FF);  // equal: D2's shows
+  lined("D2", &B::left, BorderStyle::Thin, 0x00FFFF);
+  const std::string pdf = render(wb).bytes;
+  EXPECT_EQ(pdf.find("1 0 0 RG"), std::string::npos) << "the thin line under the thick one";
+  EXPECT_NE(pdf.find("0 0 1 RG"), std::string::npos);
+  EXPECT_NE(pdf.find("0 1 0 RG"), std::string::npos);
+  EXPECT_EQ(pdf.find("1 1 0 RG"), std::string::npos) << "the medium line under the double one";
+  EXPECT_EQ(pdf.find("1 0 1 RG"), std::string::npos) << "the left cell's line of equal weight";
+  EXPECT_NE(pdf.find("0 1 1 RG"), std::string::npos);
 }
 
 // A superscript cell prints its text smaller with the baseline raised, a subscript one smaller

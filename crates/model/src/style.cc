@@ -51,6 +51,22 @@ std::optional<HAlign> parse_h_align(std::string_view s) { return parse_in<HAlign
 std::optional<VAlign> parse_v_align(std::string_view s) { return parse_in<VAlign>(kVAlign, s); }
 std::optional<Underline> parse_underline(std::string_view s) { return parse_in<Underline>(kUnderline, s); }
 std::optional<VertAlign> parse_vert_align(std::string_view s) { return parse_in<VertAlign>(kVertAlign, s); }
+namespace {
+// The weight of each line style in the order of `BorderStyle`: None, Thin, Medium, Thick,
+// Dashed, Dotted, Double, Hair, MediumDashed, DashDot, MediumDashDot, DashDotDot,
+// MediumDashDotDot, SlantDashDot.
+constexpr std::uint8_t kBorderWeight[] = {0, 6, 11, 13, 5, 2, 12, 1, 10, 4, 9, 3, 7, 8};
+
+std::uint8_t weight_of(BorderStyle st) {
+  const auto i = static_cast<std::size_t>(st);
+  return i < std::size(kBorderWeight) ? kBorderWeight[i] : 0;
+}
+}  // namespace
+
+const BorderLine& shared_edge(const BorderLine& first, const BorderLine& second) {
+  return weight_of(first.style) > weight_of(second.style) ? first : second;
+}
+
 std::optional<BorderStyle> parse_border_style(std::string_view s) {
   return parse_in<BorderStyle>(kBorderStyle, s);
 }

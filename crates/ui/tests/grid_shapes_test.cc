@@ -459,5 +459,52 @@ TEST(GridShapes, SuperscriptAndSubscriptCellsAreSmallAndRaisedOrLowered) {
   }
 }
 
+// Two lines on the edge two cells share draw as one: the heavier wins, and of two of the same
+// weight the one of the cell to the right or below. Both were drawn, the loser showing beside
+// or through the winner.
+TEST(GridShapes, ASharedEdgeDrawsOnlyTheLineThatWins) {
+  struct Case {
+    const char* what;
+    const char* first;   // the cell on the left or above, with its line on the shared edge
+    const char* second;  // its neighbour across that edge
+    const char* first_preset;
+    const char* first_style;
+    const char* second_preset;
+    const char* second_style;
+    bool first_wins;
+  };
+  const Case cases[] = {
+      {"thick beats thin across columns", "B2", "C2", "right", "thin", "left", "thick", false},
+      {"thick beats thin across rows", "B4", "B5", "bottom", "thick", "top", "thin", true},
+      {"double beats medium", "D2", "E2", "right", "double", "left", "medium", true},
+      {"solid beats dashed", "D4", "D5", "bottom", "dashed", "top", "thin", false},
+      {"equal lines: the second cell's", "F2", "G2", "right", "thin", "left", "thin", false},
+      {"a merged range's edge", "B8", "D8", "right", "thick", "left", "dotted", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless h;
+    run_ok(h, "home.mergeCells", {{"range", "B8:C9"}});
+    const std::string first = std::string(c.first) == "B8" ? "C8" : c.first;
+    run_ok(h, "home.borders",
+           {{"range", first}, {"preset", c.first_preset}, {"style", c.first_style},
+            {"color", "#FF0000"}});
+    run_ok(h, "home.borders",
+           {{"range", c.second}, {"preset", c.second_preset}, {"style", c.second_style},
+            {"color", "#0000FF"}});
+    h.settle();
+    h.settle();
+    std::size_t red = 0, blue = 0;
+    for (const auto& s : h.ctx.shapes()) {
+      if (s.layer != "central") continue;
+      const tk::Color ink = s.kind == tk::Shape::Kind::Polyline ? s.stroke : s.fill;
+      red += ink == tk::Color::rgb(255, 0, 0);
+      blue += ink == tk::Color::rgb(0, 0, 255);
+    }
+    EXPECT_EQ(red > 0, c.first_wins) << red << " red shapes";
+    EXPECT_EQ(blue > 0, !c.first_wins) << blue << " blue shapes";
+  }
+}
+
 }  // namespace grid_shapes
 }  // namespace cellwright_ui

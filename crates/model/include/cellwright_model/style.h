@@ -115,6 +115,13 @@ struct BorderLine {
   friend bool operator==(const BorderLine&, const BorderLine&) = default;
 };
 
+// The line that shows on an edge two cells share when each of them has its own line there
+// (the right of the one and the left of the next, or the bottom of the one and the top of the
+// next): the heavier one, a double counting above a medium and a solid above a broken line of
+// its width. `first` belongs to the cell on the left or above; of two lines of equal weight the
+// other cell's shows, as it is painted last. Only one line is ever drawn on such an edge.
+const BorderLine& shared_edge(const BorderLine& first, const BorderLine& second);
+
 struct Borders {
   BorderLine left;
   BorderLine right;
@@ -124,6 +131,29 @@ struct Borders {
   BorderLine diag_up;
   friend bool operator==(const Borders&, const Borders&) = default;
 };
+
+// The line a cell draws on one of its four sides (`side` names it): its own line, or none
+// when the neighbour across that side shows its own line there instead (`shared_edge`).
+// `borders_at(row, col)` gives a cell's borders as drawn. At the sheet's edge, or when the
+// cell has no line there, nothing is asked.
+template <class BordersAt>
+BorderLine side_shown(std::uint32_t row, std::uint32_t col, BorderLine Borders::*side,
+                      const BorderLine& line, BordersAt&& borders_at) {
+  if (line.style == BorderStyle::None) return line;
+  constexpr std::uint32_t last_row = 1048575, last_col = 16383;
+  std::uint32_t r = row, c = col;
+  BorderLine Borders::*facing = nullptr;
+  if (side == &Borders::left && col > 0) c = col - 1, facing = &Borders::right;
+  if (side == &Borders::right && col < last_col) c = col + 1, facing = &Borders::left;
+  if (side == &Borders::top && row > 0) r = row - 1, facing = &Borders::bottom;
+  if (side == &Borders::bottom && row < last_row) r = row + 1, facing = &Borders::top;
+  if (facing == nullptr) return line;
+  const Borders theirs = borders_at(r, c);
+  const BorderLine& other = theirs.*facing;
+  const bool first = side == &Borders::right || side == &Borders::bottom;
+  const BorderLine& shown = first ? shared_edge(line, other) : shared_edge(other, line);
+  return &shown == &line ? line : BorderLine{};
+}
 
 struct Alignment {
   HAlign h = HAlign::General;

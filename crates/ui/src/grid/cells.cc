@@ -26,6 +26,7 @@
 namespace cellwright_ui::grid {
 
 using cellwright_model::style::BorderLine;
+using cellwright_model::style::Borders;
 using cellwright_model::style::BorderStyle;
 
 namespace {
@@ -531,6 +532,11 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
   auto borders_of = [&](std::uint32_t r, std::uint32_t c) {
     return look(wb, sheet_index, sheet, r, c, cf).first.style().borders;
   };
+  // Of two lines on the edge two cells share only the one that wins is drawn.
+  auto won = [&](std::uint32_t r, std::uint32_t c, BorderLine Borders::*side,
+                   const BorderLine& line) {
+    return cellwright_model::style::side_shown(r, c, side, line, borders_of);
+  };
   // A pane's edges cut off what stands beyond them: the headings, the frozen panes and the page
   // margins hide the outer part of a line along a cell edge that lies on the pane's edge. There
   // the line moves inside the cell, so that it shows its whole width wherever the sheet is
@@ -590,21 +596,22 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
     const float L = e.rect.left, T = e.rect.top, R = e.rect.right, B = e.rect.bottom;
     const auto& bd = e.look.style().borders;
     if (!e.merge) {
-      horizontal(T, L, R, bd.top);
-      horizontal(B, L, R, bd.bottom);
-      vertical(L, T, B, bd.left);
-      vertical(R, T, B, bd.right);
+      horizontal(T, L, R, won(e.row, e.col, &Borders::top, bd.top));
+      horizontal(B, L, R, won(e.row, e.col, &Borders::bottom, bd.bottom));
+      vertical(L, T, B, won(e.row, e.col, &Borders::left, bd.left));
+      vertical(R, T, B, won(e.row, e.col, &Borders::right, bd.right));
     } else {
       const RangeRef& m = *e.merge;
       for (std::uint32_t q = std::max(m.start.col, p.c0); q <= std::min(m.end.col, p.c1); ++q) {
         const float xa = geo.x(q), xb = xa + sheet.col_width(q) * s;
-        horizontal(T, xa, xb, borders_of(m.start.row, q).top);
-        horizontal(B, xa, xb, borders_of(m.end.row, q).bottom);
+        horizontal(T, xa, xb, won(m.start.row, q, &Borders::top, borders_of(m.start.row, q).top));
+        horizontal(B, xa, xb,
+                   won(m.end.row, q, &Borders::bottom, borders_of(m.end.row, q).bottom));
       }
       for (std::uint32_t r = std::max(m.start.row, p.r0); r <= std::min(m.end.row, p.r1); ++r) {
         const float ya = geo.y(r), yb = ya + sheet.row_height(r) * s;
-        vertical(L, ya, yb, borders_of(r, m.start.col).left);
-        vertical(R, ya, yb, borders_of(r, m.end.col).right);
+        vertical(L, ya, yb, won(r, m.start.col, &Borders::left, borders_of(r, m.start.col).left));
+        vertical(R, ya, yb, won(r, m.end.col, &Borders::right, borders_of(r, m.end.col).right));
       }
     }
     border({L, T}, {R, B}, bd.diag_down);

@@ -236,6 +236,32 @@ std::optional<Table> read_table(read::Ctx& ctx, const xml::El& root) {
   return t;
 }
 
+namespace {
+
+// A table of its header row alone is one Excel repairs on open, and its data would be no range
+// at all. When the row under it is free in its columns (no value, no formula, no other table, no
+// merged cell) the table takes it as its one empty data row, as Excel keeps a table whose rows
+// were all deleted; otherwise it stays as read.
+void give_header_only_tables_a_data_row(cellwright_model::sheet::Sheet& sheet) {
+  for (Table& t : sheet.tables) {
+    const RangeRef r = t.range;
+    if (!t.header_row || t.totals_row || r.start.row != r.end.row ||
+        r.end.row >= cellwright_core::addr::kMaxRow)
+      continue;
+    const RangeRef below(CellRef(r.end.row + 1, r.start.col), CellRef(r.end.row + 1, r.end.col));
+    bool free = true;
+    for (auto pc : sheet.cells.iter_range(below))
+      if (!pc.cell.value.is_empty() || pc.cell.formula) free = false;
+    for (const Table& other : sheet.tables)
+      if (&other != &t && other.range.intersection(below)) free = false;
+    for (const RangeRef& m : sheet.merges)
+      if (m.intersection(below)) free = false;
+    if (free) t.range.end.row += 1;
+  }
+}
+
+}  // namespace
+
 Status read_table_parts(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                         const std::vector<package::Rel>& rels, const xml::El& el) {
   for (const xml::El& tp : el.children) {
@@ -259,6 +285,7 @@ Status read_table_parts(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
     if (ctx.next_table_id != 0xFFFFFFFFu) ctx.next_table_id += 1;
     sheet.tables.push_back(std::move(*table));
   }
+  give_header_only_tables_a_data_row(sheet);
   return ok_status();
 }
 

@@ -70,8 +70,12 @@ Result cell_set(Session& session, const Json& params) {
       exact(std::get<std::optional<Cell>>(content));
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
+      // A merged area shows its first cell only: what is written into a cell it covers would
+      // stand there unseen, so it is refused as typing there is.
+      const auto landed_on = merges_meeting(*std::get<Sheet*>(s), RangeRef::single(cell));
       store(*std::get<Sheet*>(s), cell.row, cell.col,
             std::get<std::optional<Cell>>(std::move(content)));
+      PLV_TRY(check_merged_covers(landed_on, *std::get<Sheet*>(s), {cell}));
       ctx.changed.push_back(Changed{si, cell.row, cell.col});
       return Json();
     }
@@ -102,7 +106,9 @@ Result cell_set(Session& session, const Json& params) {
     }
     for (const auto& p : clear)
       sh.set_cell(p.row, p.col, Cell(Value(), {}, sh.cells.get(p.row, p.col)->style));
+    const auto landed_on = merges_meeting(sh, RangeRef::single(area.start));
     sh.set_cell(area.start.row, area.start.col, std::move(anchor));
+    PLV_TRY(check_merged_covers(landed_on, sh, {area.start}));
     ctx.changed.push_back(Changed{si, area.start.row, area.start.col});
     return Json();
   });
@@ -133,6 +139,19 @@ Result range_set_values(Session& session, const Json& params) {
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    // Values may not land in the cells a merged area covers, as for a single cell.
+    std::size_t widest = 0;
+    for (const Json& items : rows) widest = std::max(widest, items.is_array() ? items.size() : 1);
+    std::vector<RangeRef> landed_on;
+    std::vector<CellRef> written;
+    if (!rows.empty() && widest > 0) {
+      const auto last = [](std::uint64_t v, std::uint32_t max) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, max));
+      };
+      const RangeRef block(top, CellRef(last(top.row + rows.size() - 1, cellwright_core::addr::kMaxRow),
+                                        last(top.col + widest - 1, cellwright_core::addr::kMaxCol)));
+      landed_on = merges_meeting(*std::get<Sheet*>(s), block);
+    }
     for (std::size_t r = 0; r < rows.size(); ++r) {
       const std::uint64_t row = std::uint64_t{top.row} + r;
       if (row > cellwright_core::addr::kMaxRow) break;
@@ -164,9 +183,11 @@ Result range_set_values(Session& session, const Json& params) {
                 std::get<std::optional<Cell>>(std::move(content)));
         }
         ctx.changed.push_back(Changed{si, rr, cc});
+        if (!landed_on.empty()) written.push_back(CellRef(rr, cc));
         ++count;
       }
     }
+    PLV_TRY(check_merged_covers(landed_on, *ctx.workbook.sheet(si), std::move(written)));
     return Json();
   });
   if (auto* e = std::get_if<EngineError>(&r)) return *e;

@@ -16,6 +16,7 @@ namespace {
 using cellwright_core::addr::CellRef;
 using cellwright_model::sheet::LineIndex;
 using cellwright_model::style::BorderLine;
+using cellwright_model::style::Borders;
 using cellwright_model::style::BorderStyle;
 using cellwright_pdf::Font;
 using cellwright_pdf::Page;
@@ -315,36 +316,45 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
     }
     draw_border(page, line, s.workbook, x1, y1, x2, y2, k);
   };
+  const auto& wb = s.workbook;
+  const auto edge = [&](std::uint32_t row, std::uint32_t col) {
+    return cell_look(wb, s.layout.sheet, sheet, row, col, cache).style.borders;
+  };
+  // Of two lines on the edge two cells share only the one that wins is printed, as on the grid.
+  const auto shown = [&](std::uint32_t row, std::uint32_t col, BorderLine Borders::*at,
+                         const BorderLine& line) {
+    return cellwright_model::style::side_shown(row, col, at, line, edge);
+  };
   for (const auto& c : looks) {
     const Rect r = rect_of(c);
     if (r.w <= 0 || r.h <= 0) continue;
     const auto& borders = c.look.style.borders;
-    const auto& wb = s.workbook;
     if (!c.merge) {
-      side(borders.top, r.x, r.y, r.x + r.w, r.y);
-      side(borders.bottom, r.x, r.y + r.h, r.x + r.w, r.y + r.h);
-      side(borders.left, r.x, r.y, r.x, r.y + r.h);
-      side(borders.right, r.x + r.w, r.y, r.x + r.w, r.y + r.h);
+      side(shown(c.row, c.col, &Borders::top, borders.top), r.x, r.y, r.x + r.w, r.y);
+      side(shown(c.row, c.col, &Borders::bottom, borders.bottom), r.x, r.y + r.h, r.x + r.w,
+           r.y + r.h);
+      side(shown(c.row, c.col, &Borders::left, borders.left), r.x, r.y, r.x, r.y + r.h);
+      side(shown(c.row, c.col, &Borders::right, borders.right), r.x + r.w, r.y, r.x + r.w,
+           r.y + r.h);
     } else {
       // As the grid draws a merged range: each edge cell's own line along its piece of the
       // range's edge, for the cells of the range on this page.
       const RangeRef& m = *c.merge;
-      const auto edge = [&](std::uint32_t row, std::uint32_t col) {
-        return cell_look(wb, s.layout.sheet, sheet, row, col, nullptr).style.borders;
-      };
       for (std::uint32_t q = std::max(m.start.col, b.first_col);
            q <= std::min(m.end.col, b.last_col); ++q) {
         const double x0 = b.x(q), x1 = b.x(q + 1);
         if (!(x1 > x0)) continue;  // a hidden column
-        side(edge(m.start.row, q).top, x0, r.y, x1, r.y);
-        side(edge(m.end.row, q).bottom, x0, r.y + r.h, x1, r.y + r.h);
+        side(shown(m.start.row, q, &Borders::top, edge(m.start.row, q).top), x0, r.y, x1, r.y);
+        side(shown(m.end.row, q, &Borders::bottom, edge(m.end.row, q).bottom), x0, r.y + r.h, x1,
+             r.y + r.h);
       }
       for (std::uint32_t q = std::max(m.start.row, b.first_row);
            q <= std::min(m.end.row, b.last_row); ++q) {
         const double y0 = b.y(q), y1 = b.y(q + 1);
         if (!(y1 > y0)) continue;  // a hidden row
-        side(edge(q, m.start.col).left, r.x, y0, r.x, y1);
-        side(edge(q, m.end.col).right, r.x + r.w, y0, r.x + r.w, y1);
+        side(shown(q, m.start.col, &Borders::left, edge(q, m.start.col).left), r.x, y0, r.x, y1);
+        side(shown(q, m.end.col, &Borders::right, edge(q, m.end.col).right), r.x + r.w, y0,
+             r.x + r.w, y1);
       }
     }
     draw_border(page, borders.diag_down, wb, r.x, r.y, r.x + r.w, r.y + r.h, k);
