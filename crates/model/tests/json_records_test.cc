@@ -631,7 +631,11 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   form.show_error = true;
   form.missing_caption = "-";
   form.show_missing = false;
-  form.fields = {f::PivotFieldForm{"Rep", false, false, false, false, true, "Seller", true}};
+  form.merge_labels = true;
+  form.show_drill = false;
+  form.enable_drill = false;
+  form.fields = {
+      f::PivotFieldForm{"Rep", false, false, false, false, true, "Seller", true, true}};
   // Every style mark the other way from its default.
   form.style_row_headers = false;
   form.style_col_headers = false;
@@ -645,7 +649,8 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
        {"\"id\"", "\"calculated_fields\"", "\"values_on_rows\"", "\"values_position\":1",
         "\"row_header_caption\":\"Area\"", "\"blank_row\":true", "\"style_row_stripes\":true",
         "\"error_caption\":\"n/a\"", "\"show_missing\":false", "\"caption\":\"Seller\"",
-        "\"repeat_labels\":true"}) {
+        "\"repeat_labels\":true", "\"show_all\":true", "\"merge_labels\":true",
+        "\"show_drill\":false", "\"enable_drill\":false"}) {
     EXPECT_NE(every_text.find(key), std::string::npos) << key;
   }
 }

@@ -1660,43 +1660,56 @@ print(p.errorCaption, p.showError, p.missingCaption, p.pivotFields[0].name, g.gr
 
 namespace pivot_kept_test {
 
-// A changed table written from its record keeps what its report shows for errors and empty
-// cells, its fields' captions and the labels it repeats, as the file gave them; none of it is
-// named as lost, and a read of the saved file finds it again.
-TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
+// kept_book with each (from, to) replaced in the "Changed" table's definition, its cell formats
+// left out, read and the table changed: its save, which names nothing it loses, and the saved
+// definition.
+struct ChangedSave {
+  cellwright_xlsx::package::Bytes bytes;
+  std::string table;
+};
+ChangedSave save_changed(const std::vector<std::pair<std::string, std::string>>& edits) {
   Book book = kept_book();
   for (auto& [name, text] : book.extra)
     if (name == "xl/pivotTables/pivotTable3.xml") {
       text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), "");
-      const std::pair<std::string, std::string> edits[] = {
-          {"dataCaption=\"Values\"",
-           "dataCaption=\"Values\" errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\""},
-          {"<pivotField axis=\"axisRow\" showAll=\"0\">",
-           "<pivotField name=\"Area\" axis=\"axisRow\" showAll=\"0\">"},
-          {"<item t=\"default\"/></items></pivotField>",
-           "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
-           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
-           "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst></pivotField>"}};
       for (const auto& [from, to] : edits) {
         const auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
+        if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+        else text.replace(at, from.size(), to);
       }
     }
   auto read = book.read();
-  auto& t = read.workbook.sheets.at(0)->pivots.at(2);
-  t.style = "PivotStyleDark1";
+  read.workbook.sheets.at(0)->pivots.at(2).style = "PivotStyleDark1";
   EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook), std::vector<std::string>{});
   auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
-  ASSERT_TRUE(bytes);
-  const std::string saved = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
-  EXPECT_TRUE(write_check::expat_error(saved).empty()) << saved;
+  if (!bytes) {
+    ADD_FAILURE() << "the save failed";
+    return {};
+  }
+  std::string table = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+  EXPECT_TRUE(write_check::expat_error(table).empty()) << table;
+  return {std::move(*bytes), std::move(table)};
+}
+
+// A changed table written from its record keeps what its report shows for errors and empty
+// cells, its fields' captions and the labels it repeats, as the file gave them; none of it is
+// named as lost, and a read of the saved file finds it again.
+TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
+  const auto [bytes, saved] = save_changed(
+      {{"dataCaption=\"Values\"",
+        "dataCaption=\"Values\" errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\""},
+       {"<pivotField axis=\"axisRow\" showAll=\"0\">",
+        "<pivotField name=\"Area\" axis=\"axisRow\" showAll=\"0\">"},
+       {"<item t=\"default\"/></items></pivotField>",
+        "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+        "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst></pivotField>"}});
   for (const char* want : {" errorCaption=\"n/a\"", " missingCaption=\"none\"", " showError=\"1\"",
                            "<pivotField name=\"Area\" axis=\"axisRow\"",
                            "<x14:pivotField fillDownLabels=\"1\"/>"})
     EXPECT_NE(saved.find(want), std::string::npos) << want << "\n" << saved;
   EXPECT_EQ(saved.find("showMissing"), std::string::npos) << saved;
-  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  auto back = cellwright_xlsx::read::read_xlsx(bytes);
   ASSERT_TRUE(back);
   const auto& form = back->workbook.sheets.at(0)->pivots.at(2).form;
   ASSERT_TRUE(form);
@@ -1706,6 +1719,50 @@ TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
   ASSERT_FALSE(form->fields.empty());
   EXPECT_EQ(form->fields[0].caption, "Area");
   EXPECT_TRUE(form->fields[0].repeat_labels);
+}
+
+// A changed table written from its record lists a field's items with no data, merges and
+// centres its labels, leaves blank rows after items and keeps its drill buttons off as the file
+// had them; a table that had none of it is written with none. openpyxl reads each setting from
+// our save.
+TEST(PivotKept, AChangedTableKeepsItsFieldsItemsWithNoDataMergedLabelsBlankRowsAndDrill) {
+  const struct {
+    const char* name;
+    bool set;
+  } cases[] = {{"every setting as the file gave it", true}, {"none of them set", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> edits;
+    if (c.set)
+      edits = {{"dataCaption=\"Values\"",
+                "dataCaption=\"Values\" mergeItem=\"1\" showDrill=\"0\" enableDrill=\"0\""},
+               {"<pivotField axis=\"axisRow\" showAll=\"0\">",
+                "<pivotField axis=\"axisRow\" insertBlankRow=\"1\">"}};
+    const auto [bytes, saved] = save_changed(edits);
+    std::smatch row_field;
+    ASSERT_TRUE(std::regex_search(saved, row_field, std::regex("<pivotField axis=\"axisRow\"[^>]*>")))
+        << saved;
+    EXPECT_EQ(attr_of(row_field[0], "showAll"), c.set ? "<none>" : "0") << saved;
+    EXPECT_EQ(attr_of(row_field[0], "insertBlankRow"), c.set ? "1" : "<none>") << saved;
+    const std::string root = saved.substr(0, saved.find("<location"));
+    EXPECT_EQ(attr_of(root, "mergeItem"), c.set ? "1" : "<none>") << saved;
+    EXPECT_EQ(attr_of(root, "showDrill"), c.set ? "0" : "<none>") << saved;
+    EXPECT_EQ(attr_of(root, "enableDrill"), c.set ? "0" : "<none>") << saved;
+
+    using namespace peer_tools;
+    if (!have_openpyxl()) continue;
+    TempDir dir;
+    const fs::path ours = spit(dir.path / "ours.xlsx", bytes);
+    const fs::path py = dir.path / "seen.py";
+    spit(py, std::string(R"(import sys
+from openpyxl import load_workbook
+p = [t for t in load_workbook(sys.argv[1]).worksheets[0]._pivots if t.name == "Changed"][0]
+f = p.pivotFields[0]
+print(p.mergeItem, p.showDrill, p.enableDrill, f.showAll, bool(f.insertBlankRow))
+)"));
+    EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " 2>&1"),
+              c.set ? "True False False True True\n" : "False True True False False\n");
+  }
 }
 
 }  // namespace pivot_kept_test

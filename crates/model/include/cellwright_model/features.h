@@ -719,6 +719,9 @@ struct PivotFieldForm {
   bool blank_row = false;  // an empty row after each item
   std::optional<std::string> caption;  // the name the report shows for the field
   bool repeat_labels = false;          // each item's label on every row it spans
+  // Items with no data in the source are listed too (an item the file lists that the source
+  // no longer has stays in the report, empty).
+  bool show_all = false;
   friend bool operator==(const PivotFieldForm&, const PivotFieldForm&) = default;
 };
 
@@ -744,6 +747,11 @@ struct PivotForm {
   bool show_error = false;
   std::optional<std::string> missing_caption;
   bool show_missing = true;
+  // The outer row labels merged and centred over the rows they span; the expand and collapse
+  // buttons shown, and detail drilled into.
+  bool merge_labels = false;
+  bool show_drill = true;
+  bool enable_drill = true;
   // Where the values stand among the column fields (`values_position` holds it on rows).
   std::optional<std::uint64_t> data_position;
   std::vector<PivotFieldForm> fields;

@@ -708,6 +708,9 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   form.show_error = root.attr_bool("showError").value_or(false);
   form.missing_caption = text("missingCaption");
   form.show_missing = root.attr_bool("showMissing").value_or(true);
+  form.merge_labels = root.attr_bool("mergeItem").value_or(false);
+  form.show_drill = root.attr_bool("showDrill").value_or(true);
+  form.enable_drill = root.attr_bool("enableDrill").value_or(true);
   if (const xml::El* si = root.child("pivotTableStyleInfo")) {
     form.style_row_headers = si->attr_bool("showRowHeaders").value_or(form.style_row_headers);
     form.style_col_headers = si->attr_bool("showColHeaders").value_or(form.style_col_headers);
@@ -724,6 +727,7 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
     f.subtotals = pf.attr_bool("defaultSubtotal").value_or(true);
     f.subtotals_top = pf.attr_bool("subtotalTop").value_or(true);
     f.blank_row = pf.attr_bool("insertBlankRow").value_or(false);
+    f.show_all = pf.attr_bool("showAll").value_or(true);
     if (const std::string* caption = pf.attr("name")) f.caption = *caption;
     if (const xml::El* ext = pf.child("extLst"))
       for (const xml::El& e : ext->children)
