@@ -599,12 +599,22 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   f::PivotField field;
   ASSERT_EQ(rd(R"({"source_col":"Region"})", field), "ok");
   EXPECT_EQ(field.sort, f::PivotSort::Asc);
+  // A date grouping's fixed ends are written only where it has them.
+  EXPECT_EQ(compact(wr(field)).find("group_"), std::string::npos);
+  field.date_group = f::PivotDateGroup::Months;
+  field.group_start = 45323;
+  field.group_end = 45352.5;
+  expect_round_trip(field);
+  EXPECT_NE(compact(wr(field)).find(R"("group_start":45323.0,"group_end":45352.5)"),
+            std::string::npos)
+      << compact(wr(field));
   f::PivotFilter filter;
   ASSERT_EQ(rd(R"({"source_col":"R","selected":null})", filter), "ok");
   EXPECT_NE(compact(wr(filter)).find(R"("selected":null)"), std::string::npos);
 
   f::PivotTable every;
-  every.rows = {f::PivotField{"Region", f::PivotSort::Desc, f::PivotDateGroup::Quarters, {"East"}}};
+  every.rows = {f::PivotField{"Region", f::PivotSort::Desc, f::PivotDateGroup::Quarters, {"East"},
+                              std::nullopt, std::nullopt}};
   every.values = {
       f::PivotValue{"Units", f::PivotFunc::VarP, "Sum of Units", f::PivotShowAs::Rank, "0.0"}};
   every.filters = {f::PivotFilter{"Year", std::vector<std::string>{}}};

@@ -685,6 +685,11 @@ struct PivotField {
   PivotSort sort = PivotSort::Asc;
   PivotDateGroup date_group = PivotDateGroup::None;
   std::vector<std::string> collapsed_items;
+  // Fixed ends of a date grouping, as date serials: earlier dates are one item before the
+  // groups and later ones one item after them. None: the groups run from the source's first
+  // date to its last.
+  std::optional<double> group_start;
+  std::optional<double> group_end;
   friend bool operator==(const PivotField&, const PivotField&) = default;
 };
 

@@ -504,6 +504,8 @@ void fields(V& v, PivotField& f) {
   v("sort", f.sort, defaulted, kPivotSorts);
   v("date_group", f.date_group, defaulted, kDateGroups);
   v("collapsed_items", f.collapsed_items, defaulted);
+  v("group_start", f.group_start, omitted_when_empty);
+  v("group_end", f.group_end, omitted_when_empty);
 }
 
 template <class V>
