@@ -41,6 +41,27 @@ TEST(ChartSparkline, LinesMarkersAndConstants) {
   EXPECT_EQ(lines[0]->points.back(), (Point{48, 10}));
   EXPECT_EQ(lines[0]->width, 1.25f);
   EXPECT_FLOAT_EQ(all<Prim::Circle>(p).at(0)->r, 1.6f);
+  // A 40-high cell: markers of radius 3, more than the inset of 2, so the points stand in by
+  // the radius and the markers at the edges, the first, last, high and low, are drawn whole.
+  for (const bool markers : {true, false}) {
+    SCOPED_TRACE(markers ? "every point marked" : "only the ends marked, by their colours");
+    cellwright_chart::sparkline::Options marked;
+    marked.first = kBlue;
+    marked.last = kBlue;
+    marked.high = kBlue;
+    marked.low = kBlue;
+    p = render_sparkline(Kind::Line, {1, 5, 3, 2}, kBlue, markers, 60, 40, marked);
+    const auto circles = all<Prim::Circle>(p);
+    ASSERT_EQ(circles.size(), markers ? 4u : 3u);
+    for (const auto* c : circles) EXPECT_FLOAT_EQ(c->r, 3) << c->cx << "," << c->cy;
+    EXPECT_EQ(all<Prim::Line>(p).at(0)->points.front(), (Point{3, 37}));
+    EXPECT_FLOAT_EQ(circles[1]->cy, 3);
+    EXPECT_FLOAT_EQ(circles.back()->cx, 57);
+  }
+  // Without markers the line keeps the inset of 2.
+  p = render_sparkline(Kind::Line, {1, 5, 3, 2}, kBlue, false, 60, 40);
+  EXPECT_TRUE(all<Prim::Circle>(p).empty());
+  EXPECT_EQ(all<Prim::Line>(p).at(0)->points.front(), (Point{2, 38}));
   // Gaps split the line.
   p = render_sparkline(Kind::Line, {1, 2, std::nullopt, 3, 4}, kBlue, false, 50, 20);
   EXPECT_EQ(all<Prim::Line>(p).size(), 2u);

@@ -437,6 +437,75 @@ TEST(PivotItems, IdentityLabelsAndDateGroups) {
   EXPECT_EQ(pv::item_label(wb, Value::number(0.5), PivotDateGroup::None, "0.00%"), "50.00%");
 }
 
+// A date grouping between fixed ends puts the dates before the start into one item before
+// the groups and those after the end into one after them, each named by its end as Excel
+// names them; a date on an end is within the groups. Without fixed ends, every date has its
+// group.
+TEST(PivotItems, DatesBeyondFixedGroupEndsFallIntoTheirOwnItems) {
+  const struct {
+    const char* name;
+    std::optional<double> start, end;
+    Rows want;
+  } cases[] = {
+      {"both ends fixed",
+       45323,  // 2024-02-01
+       45352,  // 2024-03-01
+       {{"Row Labels", "Sum of Sales"},
+        {"<2/1/2024", "5"},
+        {"Feb", "7"},
+        {"Mar", "11"},
+        {">3/1/2024", "13"},
+        {"Grand Total", "36"}}},
+      {"the start alone fixed",
+       45323,
+       std::nullopt,
+       {{"Row Labels", "Sum of Sales"},
+        {"<2/1/2024", "5"},
+        {"Feb", "7"},
+        {"Mar", "11"},
+        {"Apr", "13"},
+        {"Grand Total", "36"}}},
+      {"no fixed ends",
+       std::nullopt,
+       std::nullopt,
+       {{"Row Labels", "Sum of Sales"},
+        {"Jan", "5"},
+        {"Feb", "7"},
+        {"Mar", "11"},
+        {"Apr", "13"},
+        {"Grand Total", "36"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workbook wb;
+    // 2024-01-01, 2024-02-01, 2024-03-01 and 2024-04-01, listed latest first.
+    fill(wb, 0, {{"Date", "Sales"}, {"45383", "13"}, {"45352", "11"}, {"45323", "7"},
+                 {"45292", "5"}});
+    PivotTable pt;
+    pt.source = "A1:B5";
+    pt.anchor = CellRef(0, 4);
+    PivotField date = field("Date");
+    date.date_group = PivotDateGroup::Months;
+    date.group_start = c.start;
+    date.group_end = c.end;
+    pt.rows = {date};
+    pt.values = {value("Sales", PivotFunc::Sum, "Sum of Sales")};
+    EXPECT_EQ(shown(wb, computed(wb, pt)), c.want);
+  }
+  Workbook wb;
+  pv::Grouping g(PivotDateGroup::Years);
+  g.start = 45323;
+  g.end = 45352;
+  pv::FieldItems years;
+  // Before the start, one item whatever the year; after the end, another.
+  EXPECT_EQ(years.intern(wb, Value::number(44927), g, "General", 0),
+            years.intern(wb, Value::number(45292), g, "General", 1));
+  EXPECT_NE(years.intern(wb, Value::number(45383), g, "General", 2),
+            years.intern(wb, Value::number(45292), g, "General", 3));
+  EXPECT_EQ(pv::item_hash(wb, Value::number(44927), g), pv::item_hash(wb, Value::number(45292), g));
+  EXPECT_EQ(pv::item_label(wb, Value::number(45352), g, "General"), "2024");
+}
+
 TEST(PivotItems, NaturalOrderAscendingAndDescending) {
   Workbook wb;
   const std::vector<Value> in = {Value::text("apple"),          Value::number(10),

@@ -599,12 +599,22 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   f::PivotField field;
   ASSERT_EQ(rd(R"({"source_col":"Region"})", field), "ok");
   EXPECT_EQ(field.sort, f::PivotSort::Asc);
+  // A date grouping's fixed ends are written only where it has them.
+  EXPECT_EQ(compact(wr(field)).find("group_"), std::string::npos);
+  field.date_group = f::PivotDateGroup::Months;
+  field.group_start = 45323;
+  field.group_end = 45352.5;
+  expect_round_trip(field);
+  EXPECT_NE(compact(wr(field)).find(R"("group_start":45323.0,"group_end":45352.5)"),
+            std::string::npos)
+      << compact(wr(field));
   f::PivotFilter filter;
   ASSERT_EQ(rd(R"({"source_col":"R","selected":null})", filter), "ok");
   EXPECT_NE(compact(wr(filter)).find(R"("selected":null)"), std::string::npos);
 
   f::PivotTable every;
-  every.rows = {f::PivotField{"Region", f::PivotSort::Desc, f::PivotDateGroup::Quarters, {"East"}}};
+  every.rows = {f::PivotField{"Region", f::PivotSort::Desc, f::PivotDateGroup::Quarters, {"East"},
+                              std::nullopt, std::nullopt}};
   every.values = {
       f::PivotValue{"Units", f::PivotFunc::VarP, "Sum of Units", f::PivotShowAs::Rank, "0.0"}};
   every.filters = {f::PivotFilter{"Year", std::vector<std::string>{}}};
@@ -631,7 +641,11 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
   form.show_error = true;
   form.missing_caption = "-";
   form.show_missing = false;
-  form.fields = {f::PivotFieldForm{"Rep", false, false, false, false, true, "Seller", true}};
+  form.merge_labels = true;
+  form.show_drill = false;
+  form.enable_drill = false;
+  form.fields = {
+      f::PivotFieldForm{"Rep", false, false, false, false, true, "Seller", true, true}};
   // Every style mark the other way from its default.
   form.style_row_headers = false;
   form.style_col_headers = false;
@@ -645,7 +659,8 @@ TEST(PivotJson, DefaultsFillEveryMissingKey) {
        {"\"id\"", "\"calculated_fields\"", "\"values_on_rows\"", "\"values_position\":1",
         "\"row_header_caption\":\"Area\"", "\"blank_row\":true", "\"style_row_stripes\":true",
         "\"error_caption\":\"n/a\"", "\"show_missing\":false", "\"caption\":\"Seller\"",
-        "\"repeat_labels\":true"}) {
+        "\"repeat_labels\":true", "\"show_all\":true", "\"merge_labels\":true",
+        "\"show_drill\":false", "\"enable_drill\":false"}) {
     EXPECT_NE(every_text.find(key), std::string::npos) << key;
   }
 }

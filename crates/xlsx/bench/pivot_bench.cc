@@ -59,7 +59,7 @@ const workbook::Workbook& source() {
     features::PivotTable t;
     t.source = "Sheet1!$A$1:$J$1000000";
     t.anchor = cellwright_core::addr::CellRef(0, 12);
-    t.rows = {{"F0", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+    t.rows = {{"F0", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
     t.values = {{"F1", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt}};
     s.pivots.push_back(t);
     return b;

@@ -47,8 +47,8 @@ workbook::Workbook report_book() {
   t.name = "Sales report";
   t.source = "Data!$A$1:$D$7";
   t.anchor = *CellRef::parse("A3");
-  t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
-  t.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
+  t.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
   t.filters = {{"Units", std::nullopt}};
   t.values = {
       {"Sales", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt},
@@ -227,8 +227,8 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   a.source = "Data!$A$1:$D$6";
   a.anchor = *CellRef::parse("G5");
   // LibreOffice lists the items of its fields in ascending order.
-  a.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
-  a.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  a.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
+  a.columns = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
   a.values = {{"Sales", features::PivotFunc::Sum, "Sum - Sales", features::PivotShowAs::Normal,
                p[0].values.at(0).number_format},
               {"Units", features::PivotFunc::Count, "Count - Units", features::PivotShowAs::Normal,
@@ -248,7 +248,7 @@ TEST(PivotPeers, DataPilotsLibreOfficeSavedReadAsRecords) {
   b.name = "Units by product";
   b.source = "Data!$A$1:$D$6";
   b.anchor = *CellRef::parse("G18");
-  b.rows = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  b.rows = {{"Product", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
   b.filters = {{"Region", std::nullopt}};
   b.values = {{"Units", features::PivotFunc::Max, "Max - Units", features::PivotShowAs::Normal,
                p[1].values.at(0).number_format}};

@@ -611,7 +611,7 @@ features::PivotTable sales_pivot() {
   features::PivotTable t;
   t.source = "Data!$A$1:$D$5";
   t.anchor = *CellRef::parse("F3");
-  t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}}};
+  t.rows = {{"Region", features::PivotSort::Asc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
   t.values = {{"Sales", features::PivotFunc::Sum, "", features::PivotShowAs::Normal, std::nullopt}};
   return t;
 }
@@ -727,8 +727,8 @@ TEST(PivotWrite, DateGroupsOfMonthsAndYears) {
   s.set_value(2, 1, Value::number(2));
   features::PivotTable t;
   t.source = "A1:B3";
-  t.rows = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}},
-            {"date", features::PivotSort::None, features::PivotDateGroup::Months, {}}};
+  t.rows = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}, std::nullopt, std::nullopt},
+            {"date", features::PivotSort::None, features::PivotDateGroup::Months, {}, std::nullopt, std::nullopt}};
   wb.sheets[0]->pivots.push_back(t);
   auto parts = write_check::write(wb);
   const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
@@ -829,7 +829,7 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
         "firstDataRow=\"1\" firstDataCol=\"1\""}},
       {"two values on columns",
        [](auto& t) {
-         t.columns = {{"Note", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+         t.columns = {{"Note", features::PivotSort::None, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
          t.values.push_back(t.values[0]);
        },
        {"<colFields count=\"2\"><field x=\"3\"/><field x=\"-2\"/></colFields>",
@@ -839,7 +839,7 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
       {"outline with two row fields and values on rows",
        [](auto& t) {
          t.layout = features::PivotLayout::Outline;
-         t.rows.push_back({"Note", features::PivotSort::Desc, features::PivotDateGroup::None, {}});
+         t.rows.push_back({"Note", features::PivotSort::Desc, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt});
          t.values.push_back(t.values[0]);
          t.values_on_rows = true;
          t.values_position = 1;
@@ -876,7 +876,7 @@ TEST(PivotWrite, DefinitionLayoutAndLocation) {
       {"the form read, and a field added since",
        [](auto& t) {
          t.layout = features::PivotLayout::Outline;
-         t.rows.push_back({"Note", features::PivotSort::None, features::PivotDateGroup::None, {}});
+         t.rows.push_back({"Note", features::PivotSort::None, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt});
          features::PivotForm form;
          form.layout = features::PivotLayout::Outline;
          form.compact = false;
@@ -1028,7 +1028,7 @@ TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
   a.last_range = RangeRef::parse("B3:E20");
   a.rows[0].collapsed_items = {"West"};
   a.rows[0].sort = features::PivotSort::Desc;
-  a.columns = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}}};
+  a.columns = {{"Date", features::PivotSort::None, features::PivotDateGroup::Years, {}, std::nullopt, std::nullopt}};
   a.filters = {{"Note", std::vector<std::string>{"n"}},
                {"Region", std::vector<std::string>{"East", "North"}}};
   a.values = {
@@ -1046,7 +1046,7 @@ TEST(PivotRoundTrip, RecordsComeBackAsWritten) {
   b.name = "Second";
   b.source = "Data!$A$1:$D$5";
   b.anchor = *CellRef::parse("H2");
-  b.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}}};
+  b.rows = {{"Region", features::PivotSort::None, features::PivotDateGroup::None, {}, std::nullopt, std::nullopt}};
   b.values = {{"Sales", features::PivotFunc::Sum, "Sum of Sales", features::PivotShowAs::Rank,
                std::nullopt}};
   wb.sheets[1]->pivots = {a, b};
@@ -1433,7 +1433,7 @@ TEST(PivotKept, TheSaveNamesWhatATableWrittenFromItsRecordLoses) {
     std::vector<std::pair<std::string, std::string>> edits = {};
   } cases[] = {
       {"a field shown twice", "",
-       [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}}}; },
+       [](features::PivotTable& t) { t.columns = {{"Region", PivotSort::Asc, PivotDateGroup::None, {}, std::nullopt, std::nullopt}}; },
        "PivotTable \"Changed\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the second \"Region\" on its axes.",
        {"<colFields"}},
@@ -1581,44 +1581,86 @@ Book bounds_book(const std::string& range, const std::string& table_attrs = "",
 }
 
 // A date grouping between a fixed start and end puts the dates outside them into the "<" and
-// ">" items; the record's grouping runs over the source's own dates, so a table written from
-// it would show January and April as months of their own. The open names the grouping and a
-// save writing the changed table from its record names what it leaves out; groups whose start
-// and end follow the data are named by neither.
-TEST(PivotBounds, DateGroupsBetweenFixedDatesAreNamedAtOpenAndAtSave) {
+// ">" items. The record holds the ends the file fixed, so nothing is named at open or at save,
+// and a changed table written from its record groups between the same ends; only ends that do
+// not read as dates leave the record grouping over the source's own dates, which the open and
+// the save then name.
+TEST(PivotBounds, DateGroupsBetweenFixedDatesKeepTheirEnds) {
   const std::string open_says =
       "PivotTable grouping of \"Date\" between fixed start and end dates is not supported; it is "
       "grouped from the source's first to its last date";
   const std::string save_says =
       "PivotTable \"Months\" on sheet \"Data\" is written from what Cellwright holds of it, "
       "without the fixed start and end dates of the grouping of \"Date\".";
+  const std::optional<double> feb1 = 45323, mar1 = 45352;
   const struct {
     const char* range;
+    std::optional<double> start, end;
     bool named;
-  } cases[] = {{" autoStart=\"0\" autoEnd=\"0\"", true},
-               {" autoStart=\"0\"", true},
-               {" autoEnd=\"false\"", true},
-               {" autoStart=\"1\" autoEnd=\"1\"", false},
-               {"", false}};
+    std::vector<std::string> saved;  // in the saved rangePr, or absent from it when "!"
+  } cases[] = {
+      {" autoStart=\"0\" autoEnd=\"0\"", feb1, mar1, false,
+       {"autoStart=\"0\" autoEnd=\"0\" groupBy=\"months\" startDate=\"2024-02-01T00:00:00\" "
+        "endDate=\"2024-03-01T00:00:00\"",
+        "<s v=\"&lt;2/1/2024\"/>", "<s v=\"&gt;3/1/2024\"/>"}},
+      {" autoStart=\"0\"", feb1, std::nullopt, false,
+       {"<rangePr autoStart=\"0\" groupBy=\"months\" startDate=\"2024-02-01T00:00:00\" "
+        "endDate=\"2024-04-02T00:00:00\"",
+        "<s v=\"&lt;2/1/2024\"/>", "<s v=\"&gt;4/2/2024\"/>"}},
+      {" autoEnd=\"false\"", std::nullopt, mar1, false,
+       {"<rangePr autoEnd=\"0\" groupBy=\"months\" startDate=\"2024-01-01T00:00:00\" "
+        "endDate=\"2024-03-01T00:00:00\""}},
+      {" autoStart=\"1\" autoEnd=\"1\"", std::nullopt, std::nullopt, false,
+       {"<rangePr groupBy=\"months\" startDate=\"2024-01-01T00:00:00\"", "!autoStart", "!autoEnd"}},
+      {"", std::nullopt, std::nullopt, false, {"!autoStart"}},
+      // An end the file fixed that does not read as a date.
+      {" autoStart=\"0\" autoEnd=\"0\" startDate=\"soon\"", std::nullopt, mar1, true, {}},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.range);
-    auto read = bounds_book(c.range).read();
+    std::string range = c.range;
+    Book book = bounds_book(range);
+    if (range.find("soon") != std::string::npos)
+      for (auto& [name, text] : book.extra)
+        if (name == "xl/pivotCache/pivotCacheDefinition1.xml")
+          text = std::regex_replace(text, std::regex(" startDate=\"2024-02-01T00:00:00\""), "");
+    auto read = book.read();
     auto& t = read.workbook.sheets.at(0)->pivots.at(0);
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(t.rows[0].source_col, "Date");
     EXPECT_EQ(t.rows[0].date_group, features::PivotDateGroup::Months);
+    EXPECT_EQ(t.rows[0].group_start, c.start);
+    EXPECT_EQ(t.rows[0].group_end, c.end);
     EXPECT_EQ(has_warning(read.warnings, open_says), c.named);
     t.values.push_back({"Sales", features::PivotFunc::Count, "Count of Sales",
                         features::PivotShowAs::Normal, std::nullopt});
     EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook),
               c.named ? std::vector<std::string>{save_says} : std::vector<std::string>{});
+    auto bytes =
+        cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const std::string cache = write_check::unzip(*bytes)["xl/pivotCache/pivotCacheDefinition1.xml"];
+    const std::string range_pr = cache.substr(cache.find("<rangePr"));
+    for (const std::string& want : c.saved) {
+      if (want.front() == '!')
+        EXPECT_EQ(range_pr.substr(0, range_pr.find("/>")).find(want.substr(1)), std::string::npos)
+            << cache;
+      else
+        EXPECT_NE(cache.find(want), std::string::npos) << want << "\n" << cache;
+    }
+    // A read of the save finds the same ends.
+    auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    const auto& again = back->workbook.sheets.at(0)->pivots.at(0).rows.at(0);
+    EXPECT_EQ(again.group_start, c.start);
+    EXPECT_EQ(again.group_end, c.end);
   }
 }
 
 // Our save of a changed table with captions, and of its fixed months grouping, opened by the
 // peers: openpyxl reads the captions of errors, empty cells and the row field, and the months
-// group over the source's dates that the save named; LibreOffice opens the DataPilot and lays it
-// out from our file with both values.
+// group between the fixed dates the file gave; LibreOffice opens the DataPilot and lays it
+// out from our file with both values, January before the fixed start and April after the end.
 TEST(PivotBounds, PeersOpenOurSaveOfACaptionedTableGroupedBetweenFixedDates) {
   using namespace peer_tools;
   if (!have_openpyxl()) GTEST_SKIP() << "openpyxl is not installed";
@@ -1642,7 +1684,7 @@ print(p.errorCaption, p.showError, p.missingCaption, p.pivotFields[0].name, g.gr
       g.autoStart, g.autoEnd, g.startDate, g.endDate, [d.name for d in p.dataFields])
 )"));
   EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " 2>&1"),
-            "n/a True none Month months True True 2024-01-01 00:00:00 2024-04-02 00:00:00 "
+            "n/a True none Month months False False 2024-02-01 00:00:00 2024-03-01 00:00:00 "
             "['Sum of Sales', 'Count of Sales']\n");
   if (!have("command -v soffice")) return;
   std::istringstream lines(run("timeout 300 /usr/bin/python3 " +
@@ -1652,7 +1694,10 @@ print(p.errorCaption, p.showError, p.missingCaption, p.pivotFields[0].name, g.gr
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
   for (const char* want : {"\"name\": \"Months\", \"pages\": [], \"rows\": [\"Date\"]",
-                           "[1, 5, \"Count of Sales\", \"\"]", "[5, 5, \"3\", \"\"]"})
+                           "[1, 5, \"Count of Sales\", \"\"]", "[5, 5, \"3\", \"\"]",
+                           // January before the fixed start, April after the end.
+                           "\"<02/01/2024\", \"\"], [3, 4, \"5\"",
+                           "\">03/01/2024\", \"\"], [4, 4, \"9\""})
     EXPECT_NE(line.find(want), std::string::npos) << want << "\n" << line;
 }
 
@@ -1660,43 +1705,56 @@ print(p.errorCaption, p.showError, p.missingCaption, p.pivotFields[0].name, g.gr
 
 namespace pivot_kept_test {
 
-// A changed table written from its record keeps what its report shows for errors and empty
-// cells, its fields' captions and the labels it repeats, as the file gave them; none of it is
-// named as lost, and a read of the saved file finds it again.
-TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
+// kept_book with each (from, to) replaced in the "Changed" table's definition, its cell formats
+// left out, read and the table changed: its save, which names nothing it loses, and the saved
+// definition.
+struct ChangedSave {
+  cellwright_xlsx::package::Bytes bytes;
+  std::string table;
+};
+ChangedSave save_changed(const std::vector<std::pair<std::string, std::string>>& edits) {
   Book book = kept_book();
   for (auto& [name, text] : book.extra)
     if (name == "xl/pivotTables/pivotTable3.xml") {
       text = std::regex_replace(text, std::regex("<formats count=\"1\">.*</formats>"), "");
-      const std::pair<std::string, std::string> edits[] = {
-          {"dataCaption=\"Values\"",
-           "dataCaption=\"Values\" errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\""},
-          {"<pivotField axis=\"axisRow\" showAll=\"0\">",
-           "<pivotField name=\"Area\" axis=\"axisRow\" showAll=\"0\">"},
-          {"<item t=\"default\"/></items></pivotField>",
-           "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
-           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
-           "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst></pivotField>"}};
       for (const auto& [from, to] : edits) {
         const auto at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
+        if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+        else text.replace(at, from.size(), to);
       }
     }
   auto read = book.read();
-  auto& t = read.workbook.sheets.at(0)->pivots.at(2);
-  t.style = "PivotStyleDark1";
+  read.workbook.sheets.at(0)->pivots.at(2).style = "PivotStyleDark1";
   EXPECT_EQ(cellwright_xlsx::pivot::save_losses(read.workbook), std::vector<std::string>{});
   auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
-  ASSERT_TRUE(bytes);
-  const std::string saved = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
-  EXPECT_TRUE(write_check::expat_error(saved).empty()) << saved;
+  if (!bytes) {
+    ADD_FAILURE() << "the save failed";
+    return {};
+  }
+  std::string table = write_check::unzip(*bytes)["xl/pivotTables/pivotTable3.xml"];
+  EXPECT_TRUE(write_check::expat_error(table).empty()) << table;
+  return {std::move(*bytes), std::move(table)};
+}
+
+// A changed table written from its record keeps what its report shows for errors and empty
+// cells, its fields' captions and the labels it repeats, as the file gave them; none of it is
+// named as lost, and a read of the saved file finds it again.
+TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
+  const auto [bytes, saved] = save_changed(
+      {{"dataCaption=\"Values\"",
+        "dataCaption=\"Values\" errorCaption=\"n/a\" showError=\"1\" missingCaption=\"none\""},
+       {"<pivotField axis=\"axisRow\" showAll=\"0\">",
+        "<pivotField name=\"Area\" axis=\"axisRow\" showAll=\"0\">"},
+       {"<item t=\"default\"/></items></pivotField>",
+        "<item t=\"default\"/></items><extLst><ext uri=\"{2946ED86-A175-432a-8AC1-64E0C546D7DE}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+        "<x14:pivotField fillDownLabels=\"1\"/></ext></extLst></pivotField>"}});
   for (const char* want : {" errorCaption=\"n/a\"", " missingCaption=\"none\"", " showError=\"1\"",
                            "<pivotField name=\"Area\" axis=\"axisRow\"",
                            "<x14:pivotField fillDownLabels=\"1\"/>"})
     EXPECT_NE(saved.find(want), std::string::npos) << want << "\n" << saved;
   EXPECT_EQ(saved.find("showMissing"), std::string::npos) << saved;
-  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  auto back = cellwright_xlsx::read::read_xlsx(bytes);
   ASSERT_TRUE(back);
   const auto& form = back->workbook.sheets.at(0)->pivots.at(2).form;
   ASSERT_TRUE(form);
@@ -1706,6 +1764,50 @@ TEST(PivotKept, ACaptionedTableKeepsItsCaptionsWhenWrittenFromItsRecord) {
   ASSERT_FALSE(form->fields.empty());
   EXPECT_EQ(form->fields[0].caption, "Area");
   EXPECT_TRUE(form->fields[0].repeat_labels);
+}
+
+// A changed table written from its record lists a field's items with no data, merges and
+// centres its labels, leaves blank rows after items and keeps its drill buttons off as the file
+// had them; a table that had none of it is written with none. openpyxl reads each setting from
+// our save.
+TEST(PivotKept, AChangedTableKeepsItsFieldsItemsWithNoDataMergedLabelsBlankRowsAndDrill) {
+  const struct {
+    const char* name;
+    bool set;
+  } cases[] = {{"every setting as the file gave it", true}, {"none of them set", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> edits;
+    if (c.set)
+      edits = {{"dataCaption=\"Values\"",
+                "dataCaption=\"Values\" mergeItem=\"1\" showDrill=\"0\" enableDrill=\"0\""},
+               {"<pivotField axis=\"axisRow\" showAll=\"0\">",
+                "<pivotField axis=\"axisRow\" insertBlankRow=\"1\">"}};
+    const auto [bytes, saved] = save_changed(edits);
+    std::smatch row_field;
+    ASSERT_TRUE(std::regex_search(saved, row_field, std::regex("<pivotField axis=\"axisRow\"[^>]*>")))
+        << saved;
+    EXPECT_EQ(attr_of(row_field[0], "showAll"), c.set ? "<none>" : "0") << saved;
+    EXPECT_EQ(attr_of(row_field[0], "insertBlankRow"), c.set ? "1" : "<none>") << saved;
+    const std::string root = saved.substr(0, saved.find("<location"));
+    EXPECT_EQ(attr_of(root, "mergeItem"), c.set ? "1" : "<none>") << saved;
+    EXPECT_EQ(attr_of(root, "showDrill"), c.set ? "0" : "<none>") << saved;
+    EXPECT_EQ(attr_of(root, "enableDrill"), c.set ? "0" : "<none>") << saved;
+
+    using namespace peer_tools;
+    if (!have_openpyxl()) continue;
+    TempDir dir;
+    const fs::path ours = spit(dir.path / "ours.xlsx", bytes);
+    const fs::path py = dir.path / "seen.py";
+    spit(py, std::string(R"(import sys
+from openpyxl import load_workbook
+p = [t for t in load_workbook(sys.argv[1]).worksheets[0]._pivots if t.name == "Changed"][0]
+f = p.pivotFields[0]
+print(p.mergeItem, p.showDrill, p.enableDrill, f.showAll, bool(f.insertBlankRow))
+)"));
+    EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " 2>&1"),
+              c.set ? "True False False True True\n" : "False True True False False\n");
+  }
 }
 
 }  // namespace pivot_kept_test

@@ -268,7 +268,13 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
   double axis_lo = options.axis_min.value_or(lo), axis_hi = options.axis_max.value_or(hi);
   const bool crossed = !(axis_lo <= axis_hi);
   if (crossed) axis_lo = lo, axis_hi = hi;
-  const double p = std::clamp(height * 0.1, 0.5, 2.0);
+  // A line's markers are drawn whole: its points stand in from the edges by their radius, as
+  // the points that are marked first are the high, low, first and last ones at the edges.
+  const float r = static_cast<float>(std::clamp(height * 0.08, 1.0, 3.0));
+  const bool marked = kind == Kind::Line &&
+                      (markers || n == 1 || options.high || options.low || options.first ||
+                       options.last || (options.negative && options.line_negatives));
+  const double p = std::max(std::clamp(height * 0.1, 0.5, 2.0), marked ? double{r} : 0.0);
   const double W = std::max(width - 2 * p, 0.5), H = std::max(height - 2 * p, 0.5);
   std::vector<Prim> out;
   const double count = static_cast<double>(n);
@@ -367,7 +373,6 @@ std::vector<Prim> render_sparkline(Kind kind, const std::vector<std::optional<do
       axis(p + H - H * (0 - axis_lo) / (axis_hi - axis_lo));
     // Plain markers and marked points on every k-th index, keeping markers under a thousand;
     // the first and last points and the first high and low are marked wherever they fall.
-    const float r = static_cast<float>(std::clamp(height * 0.08, 1.0, 3.0));
     const std::size_t k = std::max<std::size_t>(n / 500, 1);
     const Rgba plain = options.marker.value_or(colour);
     bool high_seen = false, low_seen = false;

@@ -36,6 +36,20 @@ using cellwright_model::features::PivotField;
 using cellwright_model::features::PivotTable;
 using cellwright_model::workbook::Workbook;
 
+// How a field groups its dates: the kind, and the fixed dates before and after which values
+// fall into one item each, "<" and ">" the date (none: the groups run over the source's dates).
+struct Grouping {
+  PivotDateGroup kind = PivotDateGroup::None;
+  std::optional<double> start, end;
+  Grouping(PivotDateGroup k = PivotDateGroup::None) : kind(k) {}  // NOLINT: a kind alone
+  static Grouping of(const PivotField& f) {
+    Grouping g(f.date_group);
+    g.start = f.group_start;
+    g.end = f.group_end;
+    return g;
+  }
+};
+
 // An error of the engine is the sentence the user sees.
 template <class T>
 using Or = plv_base::Result<T, std::string>;
@@ -126,7 +140,7 @@ struct FieldItems {
   std::vector<Item> items;
   std::unordered_map<std::string, std::uint32_t> index;
 
-  std::uint32_t intern(const Workbook& workbook, const Value& value, PivotDateGroup group,
+  std::uint32_t intern(const Workbook& workbook, const Value& value, const Grouping& group,
                        std::string_view format, std::size_t order);
 };
 
@@ -141,16 +155,16 @@ Or<Source> read_source(const Workbook& workbook, std::string_view text, std::siz
                        Reading reading = Reading::Rows);
 
 std::pair<std::string, Item> make_item(const Workbook& workbook, const Value& value,
-                                       PivotDateGroup group, std::string_view format,
+                                       const Grouping& group, std::string_view format,
                                        std::size_t order);
-std::string item_label(const Workbook& workbook, const Value& value, PivotDateGroup group,
+std::string item_label(const Workbook& workbook, const Value& value, const Grouping& group,
                        std::string_view format);
 // A hash of an item's key: two values that are one item of a field have the same hash.
-std::uint64_t item_hash(const Workbook& workbook, const Value& value, PivotDateGroup group);
+std::uint64_t item_hash(const Workbook& workbook, const Value& value, const Grouping& group);
 // Negative, zero or positive: the natural order of items.
 int cmp_items(const Item& a, const Item& b);
 std::vector<std::string> distinct_labels(const Workbook& workbook, const Source& source,
-                                         std::size_t column, PivotDateGroup group,
+                                         std::size_t column, const Grouping& group,
                                          std::size_t limit);
 
 // A sheet name as it stands in a reference.

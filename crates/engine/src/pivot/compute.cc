@@ -175,7 +175,7 @@ struct ValueSpec {
 
 struct FilterSpec {
   std::size_t col = 0;
-  PivotDateGroup group = PivotDateGroup::None;
+  Grouping group;
   bool report = false;
   const PivotFilter* filter = nullptr;
   std::string format;
@@ -701,7 +701,7 @@ std::optional<std::string> Engine::prepare() {
     fs.report = true;
     for (const auto& r : rows_) {
       if (iequal(r.field.source_col, f.source_col)) {
-        fs.group = r.field.date_group;
+        fs.group = Grouping::of(r.field);
         fs.report = false;
         break;
       }
@@ -709,7 +709,7 @@ std::optional<std::string> Engine::prepare() {
     if (fs.report) {
       for (const auto& r : cols_) {
         if (iequal(r.field.source_col, f.source_col)) {
-          fs.group = r.field.date_group;
+          fs.group = Grouping::of(r.field);
           fs.report = false;
           break;
         }
@@ -802,7 +802,7 @@ std::optional<std::string> Engine::count_first() {
   }
   static const Value kEmpty;
   const std::size_t key = rows_[0].col;
-  const PivotDateGroup group = rows_[0].field.date_group;
+  const Grouping group = Grouping::of(rows_[0].field);
   // The items of every row are never fewer than those of the rows the filters keep: where
   // they are not enough, no filter is asked, which would make an item with its label for
   // every value of its field.
@@ -826,7 +826,7 @@ std::optional<std::string> Engine::count_first() {
     if (cols_.empty()) return items.counted() < *enough;
     std::uint64_t h = plv_base::hash::kFnv64Basis;
     for (const auto& c : cols_)
-      h = (h ^ item_hash(wb_, value(c.col), c.field.date_group)) * plv_base::hash::kFnv64Prime;
+      h = (h ^ item_hash(wb_, value(c.col), Grouping::of(c.field))) * plv_base::hash::kFnv64Prime;
     paths.add(h);
     return paths.counted() <= most_paths;
   });
@@ -848,10 +848,10 @@ Or<Output> Engine::lay_out() {
     rp.clear();
     cp.clear();
     for (std::size_t d = 0; d < rows_.size(); ++d)
-      rp.push_back(row_items_[d].intern(wb_, row[rows_[d].col], rows_[d].field.date_group,
+      rp.push_back(row_items_[d].intern(wb_, row[rows_[d].col], Grouping::of(rows_[d].field),
                                         rows_[d].format, j));
     for (std::size_t d = 0; d < cols_.size(); ++d)
-      cp.push_back(col_items_[d].intern(wb_, row[cols_[d].col], cols_[d].field.date_group,
+      cp.push_back(col_items_[d].intern(wb_, row[cols_[d].col], Grouping::of(cols_[d].field),
                                         cols_[d].format, j));
     // Rows repeat their combination of items, so the cells a combination adds to are found
     // once and kept; only a new combination can bring new cells, paths or columns.

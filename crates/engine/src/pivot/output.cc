@@ -99,13 +99,13 @@ void show_new_items(const Workbook& wb, PivotTable& pt, std::size_t sheet) {
       return plv_base::ascii::iequal(n, known.source_col);
     });
     if (column == src->names.end()) continue;
-    auto group = cellwright_model::features::PivotDateGroup::None;
+    Grouping group;
     if (auto r = std::find_if(pt.rows.begin(), pt.rows.end(), named(known.source_col));
         r != pt.rows.end())
-      group = r->date_group;
+      group = Grouping::of(*r);
     else if (auto c = std::find_if(pt.columns.begin(), pt.columns.end(), named(known.source_col));
              c != pt.columns.end())
-      group = c->date_group;
+      group = Grouping::of(*c);
     const auto labels =
         distinct_labels(wb, *src, static_cast<std::size_t>(column - src->names.begin()), group,
                         std::numeric_limits<std::size_t>::max());

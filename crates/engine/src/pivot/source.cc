@@ -212,7 +212,24 @@ Or<Source> read_source(const Workbook& wb, std::string_view text, std::size_t cu
   return src;
 }
 
-std::pair<std::string, Item> make_item(const Workbook& wb, const Value& in, PivotDateGroup group,
+namespace {
+
+// "<" or ">" and the fixed end a date lies beyond, the label of the item those dates make; none
+// for a date within the fixed ends. The date reads month/day/year, as the file's items do.
+std::optional<std::string> beyond(const Workbook& wb, double x, const Grouping& group) {
+  auto mdy = [&](double serial) {
+    auto d = cellwright_core::date::datetime_from_serial(wb.date_system, serial);
+    if (!d) return shortest(serial);
+    return std::to_string(d->month) + "/" + std::to_string(d->day) + "/" + std::to_string(d->year);
+  };
+  if (group.start && x < *group.start) return "<" + mdy(*group.start);
+  if (group.end && x > *group.end) return ">" + mdy(*group.end);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::pair<std::string, Item> make_item(const Workbook& wb, const Value& in, const Grouping& group,
                                        std::string_view format, std::size_t order) {
   const Value v = in.is_array() ? in.scalar() : in;
   Item it;
@@ -227,10 +244,21 @@ std::pair<std::string, Item> make_item(const Workbook& wb, const Value& in, Pivo
       return {"b", std::move(it)};
     case Kind::Number: {
       const double x = v.as_number();
-      if (group != PivotDateGroup::None) {
+      if (group.kind != PivotDateGroup::None) {
         if (auto d = cellwright_core::date::datetime_from_serial(wb.date_system, x)) {
+          // Dates beyond the fixed ends stand before and after every group.
+          if (auto label = beyond(wb, x, group)) {
+            const bool before = label->front() == '<';
+            it.label = std::move(*label);
+            it.value = Value::text(it.label);
+            it.sort = before ? -std::numeric_limits<double>::max()
+                             : std::numeric_limits<double>::max();
+            it.cls = 0;
+            it.folded = unicode_lower(it.label);
+            return {before ? "g<" : "g>", std::move(it)};
+          }
           double g = 0;
-          switch (group) {
+          switch (group.kind) {
             case PivotDateGroup::Years:
               g = d->year;
               it.label = std::to_string(d->year);
@@ -291,7 +319,7 @@ std::pair<std::string, Item> make_item(const Workbook& wb, const Value& in, Pivo
   return {"b", std::move(it)};
 }
 
-std::string item_label(const Workbook& wb, const Value& value, PivotDateGroup group,
+std::string item_label(const Workbook& wb, const Value& value, const Grouping& group,
                        std::string_view format) {
   return make_item(wb, value, group, format, 0).second.label;
 }
@@ -319,13 +347,18 @@ std::optional<double> group_number(const Workbook& wb, double x, PivotDateGroup 
 
 // The identity of an item, written into `key`: the same text that make_item gives, made
 // without building the item, since most values of a column repeat an item already met.
-void item_key(const Workbook& wb, const Value& in, PivotDateGroup group, std::string& key) {
+void item_key(const Workbook& wb, const Value& in, const Grouping& group, std::string& key) {
   const Value& v = in.is_array() ? in.scalar() : in;
   key.clear();
   switch (v.kind()) {
     case Kind::Number:
-      if (group != PivotDateGroup::None) {
-        if (auto g = group_number(wb, v.as_number(), group)) {
+      if (group.kind != PivotDateGroup::None) {
+        if (auto g = group_number(wb, v.as_number(), group.kind)) {
+          if ((group.start && v.as_number() < *group.start) ||
+              (group.end && v.as_number() > *group.end)) {
+            key = group.start && v.as_number() < *group.start ? "g<" : "g>";
+            return;
+          }
           key = "g" + shortest(*g);
           return;
         }
@@ -358,7 +391,7 @@ void item_key(const Workbook& wb, const Value& in, PivotDateGroup group, std::st
 
 }  // namespace
 
-std::uint64_t item_hash(const Workbook& wb, const Value& value, PivotDateGroup group) {
+std::uint64_t item_hash(const Workbook& wb, const Value& value, const Grouping& group) {
   // The finisher of SplitMix64, so that every bit of the result depends on every bit given.
   const auto mix = [](std::uint64_t z) {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -367,7 +400,7 @@ std::uint64_t item_hash(const Workbook& wb, const Value& value, PivotDateGroup g
   };
   // An ungrouped number is one item with exactly the numbers of its bits (its key is those
   // bits), so the bits stand for the key without writing it.
-  if (value.is_number() && group == PivotDateGroup::None)
+  if (value.is_number() && group.kind == PivotDateGroup::None)
     return mix(std::bit_cast<std::uint64_t>(value.as_number()));
   // An ASCII text's key is "t" and its letters in lower case, hashed as they are read; any
   // other text goes through the key, whose Unicode lower case may fold it onto an ASCII one.
@@ -386,7 +419,7 @@ std::uint64_t item_hash(const Workbook& wb, const Value& value, PivotDateGroup g
   return mix(plv_base::hash::fnv1a64(key));
 }
 
-std::uint32_t FieldItems::intern(const Workbook& wb, const Value& value, PivotDateGroup group,
+std::uint32_t FieldItems::intern(const Workbook& wb, const Value& value, const Grouping& group,
                                  std::string_view format, std::size_t order) {
   thread_local std::string key;
   item_key(wb, value, group, key);
@@ -412,7 +445,7 @@ int cmp_items(const Item& a, const Item& b) {
 }
 
 std::vector<std::string> distinct_labels(const Workbook& wb, const Source& src, std::size_t column,
-                                         PivotDateGroup group, std::size_t limit) {
+                                         const Grouping& group, std::size_t limit) {
   if (limit == 0) return {};
   FieldItems f;
   const std::string_view format =
@@ -431,7 +464,7 @@ std::vector<std::string> distinct_labels(const Workbook& wb, const Source& src, 
   for (std::size_t j = 0; j < src.rows.size(); ++j) {
     if (column >= src.rows[j].size()) continue;
     const Value& v = src.rows[j][column];
-    if (v.is_number() && group == PivotDateGroup::None) {
+    if (v.is_number() && group.kind == PivotDateGroup::None) {
       const auto bits = std::bit_cast<std::uint64_t>(v.as_number());
       if (bits != 0 && seen(numbers, bits)) continue;
     } else if (v.is_text()) {

@@ -685,6 +685,11 @@ struct PivotField {
   PivotSort sort = PivotSort::Asc;
   PivotDateGroup date_group = PivotDateGroup::None;
   std::vector<std::string> collapsed_items;
+  // Fixed ends of a date grouping, as date serials: earlier dates are one item before the
+  // groups and later ones one item after them. None: the groups run from the source's first
+  // date to its last.
+  std::optional<double> group_start;
+  std::optional<double> group_end;
   friend bool operator==(const PivotField&, const PivotField&) = default;
 };
 
@@ -719,6 +724,9 @@ struct PivotFieldForm {
   bool blank_row = false;  // an empty row after each item
   std::optional<std::string> caption;  // the name the report shows for the field
   bool repeat_labels = false;          // each item's label on every row it spans
+  // Items with no data in the source are listed too (an item the file lists that the source
+  // no longer has stays in the report, empty).
+  bool show_all = false;
   friend bool operator==(const PivotFieldForm&, const PivotFieldForm&) = default;
 };
 
@@ -744,6 +752,11 @@ struct PivotForm {
   bool show_error = false;
   std::optional<std::string> missing_caption;
   bool show_missing = true;
+  // The outer row labels merged and centred over the rows they span; the expand and collapse
+  // buttons shown, and detail drilled into.
+  bool merge_labels = false;
+  bool show_drill = true;
+  bool enable_drill = true;
   // Where the values stand among the column fields (`values_position` holds it on rows).
   std::optional<std::uint64_t> data_position;
   std::vector<PivotFieldForm> fields;

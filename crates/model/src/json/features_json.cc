@@ -504,6 +504,8 @@ void fields(V& v, PivotField& f) {
   v("sort", f.sort, defaulted, kPivotSorts);
   v("date_group", f.date_group, defaulted, kDateGroups);
   v("collapsed_items", f.collapsed_items, defaulted);
+  v("group_start", f.group_start, omitted_when_empty);
+  v("group_end", f.group_end, omitted_when_empty);
 }
 
 template <class V>
@@ -537,6 +539,7 @@ void fields(V& v, PivotFieldForm& f) {
   v("blank_row", f.blank_row, defaulted);
   v("caption", f.caption, defaulted);
   v("repeat_labels", f.repeat_labels, defaulted);
+  v("show_all", f.show_all, defaulted);
 }
 
 template <class V>
@@ -556,6 +559,9 @@ void fields(V& v, PivotForm& f) {
   v("show_error", f.show_error, defaulted);
   v("missing_caption", f.missing_caption, defaulted);
   v("show_missing", f.show_missing, defaulted);
+  v("merge_labels", f.merge_labels, defaulted);
+  v("show_drill", f.show_drill, defaulted);
+  v("enable_drill", f.enable_drill, defaulted);
   v("data_position", f.data_position, defaulted);
   v("fields", f.fields, defaulted);
   v("style_row_headers", f.style_row_headers, defaulted);

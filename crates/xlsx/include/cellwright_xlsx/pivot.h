@@ -52,9 +52,10 @@ struct GroupIn {
   std::optional<std::uint32_t> base;
   int kind = 5;  // 1 years, 2 quarters, 3 months, 4 days, 5 anything else
   std::vector<std::string> items;
-  // The file fixed where the groups start or end (autoStart or autoEnd off), which a date group
-  // of the record does not hold: it groups from the source's first to its last date.
-  bool fixed_bounds = false;
+  // Where the file fixed the groups' start or end (autoStart or autoEnd off), those dates as
+  // serials; `unread_bounds` when a fixed one does not read as a date.
+  std::optional<double> start, end;
+  bool unread_bounds = false;
 };
 
 // Where a shared item stands in the order the pivot engine sorts items in: its class (0 numbers
@@ -120,6 +121,8 @@ struct FieldGroup {
   std::vector<std::string> items;
   std::size_t base = 0;
   std::optional<double> start, end;
+  // Whether the start and the end follow the source's dates (else they are fixed).
+  bool auto_start = true, auto_end = true;
   int kind = 0;  // 1 years, 2 quarters, 3 months, 4 days
 };
 

@@ -404,19 +404,24 @@ int group_kind(features::PivotDateGroup g) {
   return 0;
 }
 
-FieldGroup make_group(DateSystem system, std::size_t base, int kind, double start, double end) {
+// The groups from `start` to `end`. A fixed end is a date the groups take in; one that follows
+// the source is a day past its last date.
+FieldGroup make_group(DateSystem system, std::size_t base, int kind, double start, double end,
+                      bool auto_start, bool auto_end) {
   FieldGroup g;
   g.base = base;
   g.kind = kind;
   g.start = start;
   g.end = end;
+  g.auto_start = auto_start;
+  g.auto_end = auto_end;
   g.items.push_back("<" + mdy(system, start));
   switch (kind) {
     case 1: {
       auto first = cellwright_core::date::datetime_from_serial(system, start);
       const std::int64_t y0 = first ? first->year : 1900;
       std::int64_t y1 = y0;
-      if (auto last = cellwright_core::date::datetime_from_serial(system, end - 1);
+      if (auto last = cellwright_core::date::datetime_from_serial(system, auto_end ? end - 1 : end);
           last && last->year >= y0)
         y1 = last->year;
       y1 = std::min<std::int64_t>(y1, y0 + 10000);
@@ -499,7 +504,10 @@ void cache_field_xml(const CField& f, DateSystem system, std::string& out) {
     if (g.par) out += " par=\"" + std::to_string(*g.par) + "\"";
     out += " base=\"" + std::to_string(g.base) + "\">";
     static constexpr std::string_view kBy[] = {"range", "years", "quarters", "months", "days"};
-    out += "<rangePr groupBy=\"" + std::string(kBy[std::clamp(g.kind, 0, 4)]) + "\"";
+    out += "<rangePr";
+    if (!g.auto_start) out += " autoStart=\"0\"";
+    if (!g.auto_end) out += " autoEnd=\"0\"";
+    out += " groupBy=\"" + std::string(kBy[std::clamp(g.kind, 0, 4)]) + "\"";
     if (g.start && g.end) {
       auto a = iso(system, *g.start), b = iso(system, *g.end);
       if (a && b) out += " startDate=\"" + *a + "\" endDate=\"" + *b + "\"";
@@ -529,8 +537,9 @@ bool can_share(const features::PivotTable& a, const features::PivotTable& b) {
         for (const auto* yl : {&y.rows, &y.columns})
           for (const auto& yf : *yl)
             if (same(xf.source_col, yf.source_col) &&
-                (xf.date_group == features::PivotDateGroup::None) !=
-                    (yf.date_group == features::PivotDateGroup::None))
+                ((xf.date_group == features::PivotDateGroup::None) !=
+                     (yf.date_group == features::PivotDateGroup::None) ||
+                 xf.group_start != yf.group_start || xf.group_end != yf.group_end))
               return true;
     return false;
   };
@@ -588,8 +597,10 @@ Cache build_cache(const cellwright_model::workbook::Workbook& wb,
   if (src.past_used)
     for (std::size_t p = 0; p < ncols; ++p) cache.fields[p].stats.blank = true;
 
-  // Date groups, per column field, each kind once.
+  // Date groups, per column field, each kind once, with the fixed ends the first field grouping
+  // the column gives.
   std::vector<std::pair<std::size_t, std::vector<int>>> wanted;
+  std::unordered_map<std::size_t, std::pair<std::optional<double>, std::optional<double>>> ends;
   auto want = [&](const features::PivotField& pf) {
     if (pf.date_group == features::PivotDateGroup::None) return;
     auto k = column_field(cache.fields, pf.source_col);
@@ -604,6 +615,7 @@ Cache build_cache(const cellwright_model::workbook::Workbook& wb,
     if (it == wanted.end()) {
       wanted.push_back({*k, {}});
       it = wanted.end() - 1;
+      ends[*k] = {pf.group_start, pf.group_end};
     }
     const int kind = group_kind(pf.date_group);
     if (std::find(it->second.begin(), it->second.end(), kind) == it->second.end())
@@ -615,11 +627,12 @@ Cache build_cache(const cellwright_model::workbook::Workbook& wb,
   }
   for (auto& [k, kinds] : wanted) {
     std::sort(kinds.begin(), kinds.end(), std::greater<>());  // finest first
-    const double start = std::floor(*cache.fields[k].stats.min);
-    const double end = std::floor(*cache.fields[k].stats.max) + 1;
+    const auto& [fixed_start, fixed_end] = ends[k];
+    const double start = fixed_start.value_or(std::floor(*cache.fields[k].stats.min));
+    const double end = fixed_end.value_or(std::floor(*cache.fields[k].stats.max) + 1);
     std::size_t previous = k;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-      FieldGroup g = make_group(system, k, kinds[i], start, end);
+      FieldGroup g = make_group(system, k, kinds[i], start, end, !fixed_start, !fixed_end);
       if (i == 0) {
         cache.fields[k].group = std::move(g);
         continue;

@@ -433,8 +433,14 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                        : by == "months"              ? 3
                        : by == "days" && single_days ? 4
                                                      : 5;
-          group.fixed_bounds = !range->attr_bool("autoStart").value_or(true) ||
-                               !range->attr_bool("autoEnd").value_or(true);
+          const bool fixed_start = !range->attr_bool("autoStart").value_or(true);
+          const bool fixed_end = !range->attr_bool("autoEnd").value_or(true);
+          auto date = [&](std::string_view attr) {
+            return sheet_read::parse_iso_datetime(attr_or_empty(*range, attr), ctx.date1904);
+          };
+          if (fixed_start) group.start = date("startDate");
+          if (fixed_end) group.end = date("endDate");
+          group.unread_bounds = (fixed_start && !group.start) || (fixed_end && !group.end);
         }
         group.items = labels_of(g->child("groupItems"), ctx.date1904);
         in.group = std::move(group);
@@ -463,6 +469,7 @@ const CacheIn* get_cache(read::Ctx& ctx, CachesIn& caches, const std::string& pa
 struct Ref {
   std::string name;
   features::PivotDateGroup group = features::PivotDateGroup::None;
+  std::optional<double> start, end;  // the fixed ends of a date group
 };
 
 // One data item of a table field, as the reading uses it: a field of a million items then costs
@@ -492,7 +499,7 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
     return std::nullopt;
   }
   if (!f.group) {
-    if (f.database) return Ref{f.name, features::PivotDateGroup::None};
+    if (f.database) return Ref{f.name, features::PivotDateGroup::None, std::nullopt, std::nullopt};
     ctx.report.warn("PivotTable field \"" + f.name + "\" (grouped items) is not supported");
     lacks_add(lacks, "the grouped field \"" + f.name + "\"");
     return std::nullopt;
@@ -517,8 +524,13 @@ std::optional<Ref> field_ref(read::Ctx& ctx, const CacheIn& cache, std::int64_t 
       lacks_add(lacks, "the grouped field \"" + f.name + "\"");
   }
   // Values before a fixed start and after a fixed end fall into the "<" and ">" items of the
-  // file's groups; the record's groups run from the source's own first to its last date.
-  if (ref.group != features::PivotDateGroup::None && f.group->fixed_bounds) {
+  // file's groups, as they do in the record's; fixed ends that do not read as dates leave the
+  // record's groups running from the source's own first to its last date.
+  if (ref.group != features::PivotDateGroup::None) {
+    ref.start = f.group->start;
+    ref.end = f.group->end;
+  }
+  if (ref.group != features::PivotDateGroup::None && f.group->unread_bounds) {
     ctx.report.warn("PivotTable grouping of \"" + f.name +
                     "\" between fixed start and end dates is not supported; it is grouped from "
                     "the source's first to its last date");
@@ -585,6 +597,8 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
     features::PivotField field;
     field.source_col = ref->name;
     field.date_group = ref->group;
+    field.group_start = ref->start;
+    field.group_end = ref->end;
     field.sort = features::PivotSort::None;
     const auto index = static_cast<std::size_t>(x);
     if (index < pfields.size()) {
@@ -708,6 +722,9 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
   form.show_error = root.attr_bool("showError").value_or(false);
   form.missing_caption = text("missingCaption");
   form.show_missing = root.attr_bool("showMissing").value_or(true);
+  form.merge_labels = root.attr_bool("mergeItem").value_or(false);
+  form.show_drill = root.attr_bool("showDrill").value_or(true);
+  form.enable_drill = root.attr_bool("enableDrill").value_or(true);
   if (const xml::El* si = root.child("pivotTableStyleInfo")) {
     form.style_row_headers = si->attr_bool("showRowHeaders").value_or(form.style_row_headers);
     form.style_col_headers = si->attr_bool("showColHeaders").value_or(form.style_col_headers);
@@ -724,6 +741,7 @@ features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
     f.subtotals = pf.attr_bool("defaultSubtotal").value_or(true);
     f.subtotals_top = pf.attr_bool("subtotalTop").value_or(true);
     f.blank_row = pf.attr_bool("insertBlankRow").value_or(false);
+    f.show_all = pf.attr_bool("showAll").value_or(true);
     if (const std::string* caption = pf.attr("name")) f.caption = *caption;
     if (const xml::El* ext = pf.child("extLst"))
       for (const xml::El& e : ext->children)

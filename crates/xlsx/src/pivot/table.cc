@@ -157,6 +157,9 @@ std::string table_xml(
       if (*text) x += " " + std::string(attr) + "=\"" + xml::esc_attr(**text) + "\"";
     if (form->show_error) x += " showError=\"1\"";
     if (!form->show_missing) x += " showMissing=\"0\"";
+    if (!form->show_drill) x += " showDrill=\"0\"";
+    if (!form->enable_drill) x += " enableDrill=\"0\"";
+    if (form->merge_labels) x += " mergeItem=\"1\"";
   }
   if (on_rows && position < R) x += " dataPosition=\"" + std::to_string(position) + "\"";
   if (on_cols && col_position < C) x += " dataPosition=\"" + std::to_string(col_position) + "\"";
@@ -234,7 +237,8 @@ std::string table_xml(
     }
     const bool any_hidden = std::find(hidden.begin(), hidden.end(), true) != hidden.end();
     if (in_pages && any_hidden) x += " multipleItemSelectionAllowed=\"1\"";
-    x += " showAll=\"0\"";
+    // A field the table had when it was read lists its items with no data as it did then.
+    if (!(ff && ff->show_all)) x += " showAll=\"0\"";
 
     const features::PivotField* shown = nullptr;
     for (std::size_t i = 0; i < axis.size() && !shown; ++i)
