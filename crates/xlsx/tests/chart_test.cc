@@ -1288,6 +1288,23 @@ TEST(WriteChart, MarkersOfLinesAreSavedInTheSeriesColourAndReadBackAsTheKinds) {
     own({"square", 7, blue, white});
     own({"circle", 7, blue, std::nullopt});
     own({"none", std::nullopt, std::nullopt, std::nullopt});
+    // A series without a colour of its own is drawn with the same circles in the colour of
+    // its place; the file names the circle and leaves the fill to the reader, which then
+    // fills it as it draws the line, and reads back as the kind's marker.
+    Chart plain = c;
+    for (auto& s : plain.series) s.color.reset();
+    const std::string plain_text = chart::write_chart(wb, 0, plain);
+    EXPECT_NE(plain_text.find("<c:marker><c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr>"
+                              "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+                              "</a:solidFill></a:ln></c:spPr></c:marker>"),
+              std::string::npos)
+        << plain_text;
+    auto plain_back = read(plain_text);
+    ASSERT_TRUE(plain_back);
+    for (const auto& s : plain_back->series) {
+      EXPECT_FALSE(s.marker);
+      EXPECT_FALSE(s.color);
+    }
   }
 }
 

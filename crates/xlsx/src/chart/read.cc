@@ -275,10 +275,10 @@ std::optional<SeriesMarker> marker(const xml::El* m) {
 
 // A marker that only says what the kind draws anyway, as this program writes it: no marker
 // on plain lines and stock series, a size-5 circle in the series' colour on scatter points,
-// and a size-7 circle in the series' colour outlined in white on lines with markers and
-// scatter lines. Such a marker is not the series' own, so that it follows the series' colour.
-// Lines with markers and scatter lines draw markers of their own accord, so their "none" is
-// the series' own.
+// and a size-7 circle in the series' colour (left to the reader for a series of none)
+// outlined in white on lines with markers and scatter lines. Such a marker is not the
+// series' own, so that it follows the series' colour. Lines with markers and scatter lines
+// draw markers of their own accord, so their "none" is the series' own.
 bool kind_marker(ChartKind kind, const Series& s) {
   const SeriesMarker& m = *s.marker;
   const bool plain = m.symbol == "none" && !m.size && !m.fill && !m.line;
@@ -291,7 +291,7 @@ bool kind_marker(ChartKind kind, const Series& s) {
       return m.symbol == "circle" && m.size == 5 && !m.line && m.fill == s.color;
     case ChartKind::LineMarkers:
     case ChartKind::ScatterLines:
-      return m.symbol == "circle" && m.size == 7 && m.fill && m.fill == s.color &&
+      return m.symbol == "circle" && m.size == 7 && m.fill == s.color &&
              m.line == cellwright_model::style::Color::rgb(0xFFFFFF);
     default:
       return false;
