@@ -1209,4 +1209,36 @@ for i, chart in enumerate(charts):
   }
 }
 
+// A radar is drawn here without markers but those a series has of its own. Saved, its plain
+// series say so, and LibreOffice, which draws automatic markers on a radar series that names
+// none, draws none on it and keeps the other's own squares in its save.
+TEST(ChartPeers, ARadarsMarkersAreWhatItDraws) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is missing";
+  TempDir dir;
+  workbook::Workbook wb = book();
+  auto& charts = wb.sheets[0]->charts;
+  charts.assign(1, chart_of(ChartKind::Radar, 1, 0, false));
+  charts[0].series[1].marker = features::SeriesMarker{"square", 8, std::nullopt, std::nullopt};
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path file = spit(dir.path / "radar.xlsx", *bytes);
+  const fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
+      " >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(out_dir / "radar.xlsx")) << "LibreOffice wrote no xlsx";
+  // Each series' marker symbol as the chart part names it (openpyxl reads "none" as no
+  // symbol, as it reads a marker left automatic).
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, zipfile, xml.etree.ElementTree as ET
+c = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+part = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/charts/chart1.xml"))
+for ser in part.iter(c + "ser"):
+    symbol = ser.find(c + "marker/" + c + "symbol")
+    print(symbol.get("val") if symbol is not None else "automatic")
+)",
+                          out_dir / "radar.xlsx"),
+            "none\nsquare\n");
+}
+
 }  // namespace chart_peers_test

@@ -335,8 +335,10 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       s += fill + "<c:invertIfNegative val=\"0\"/>";
       break;
     case Family::Radar:
+      // A radar is drawn without markers unless a series has its own: left out, the marker
+      // would be the reader's automatic one.
       s += line;
-      if (ser.marker) s += marker_xml(*ser.marker, ctx);
+      s += ser.marker ? marker_xml(*ser.marker, ctx) : std::string(kNoMarker);
       break;
     case Family::Stock:
       s += colour ? fill : std::string(kHiddenLine);
