@@ -196,6 +196,18 @@ fs::path saved_by_us(const TempDir& dir, std::string_view script) {
 }
 
 // What an openpyxl script prints of a file.
+// The file as LibreOffice saves it again as xlsx, under "lo" in the folder; an empty path
+// when it wrote none.
+fs::path resaved_by_libreoffice(const TempDir& dir, const fs::path& file) {
+  const fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
+      " >/dev/null 2>&1");
+  const fs::path out = out_dir / file.filename();
+  return fs::exists(out) ? out : fs::path();
+}
+
 std::string openpyxl_says(const TempDir& dir, std::string_view script, const fs::path& file) {
   spit(dir.path / "say.py", std::string(script));
   return run("/usr/bin/python3 " + (dir.path / "say.py").string() + " " + file.string() + " 2>&1");
@@ -1197,15 +1209,11 @@ for i, chart in enumerate(charts):
     EXPECT_EQ(openpyxl_says(dir, say(true), file), want(true, "None"));
   }
   if (!lo) return;
-  const fs::path out_dir = dir.path / "lo";
-  fs::create_directories(out_dir);
-  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
-      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
-      " >/dev/null 2>&1");
-  ASSERT_TRUE(fs::exists(out_dir / "markers.xlsx")) << "LibreOffice wrote no xlsx";
+  const fs::path lo_file = resaved_by_libreoffice(dir, file);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
   // LibreOffice draws markers without an outline, and saves none.
   if (openpyxl) {
-    EXPECT_EQ(openpyxl_says(dir, say(false), out_dir / "markers.xlsx"), want(false, "line"));
+    EXPECT_EQ(openpyxl_says(dir, say(false), lo_file), want(false, "line"));
   }
 }
 
@@ -1222,12 +1230,8 @@ TEST(ChartPeers, ARadarsMarkersAreWhatItDraws) {
   auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
   ASSERT_TRUE(bytes);
   const fs::path file = spit(dir.path / "radar.xlsx", *bytes);
-  const fs::path out_dir = dir.path / "lo";
-  fs::create_directories(out_dir);
-  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
-      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
-      " >/dev/null 2>&1");
-  ASSERT_TRUE(fs::exists(out_dir / "radar.xlsx")) << "LibreOffice wrote no xlsx";
+  const fs::path lo_file = resaved_by_libreoffice(dir, file);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
   // Each series' marker symbol as the chart part names it (openpyxl reads "none" as no
   // symbol, as it reads a marker left automatic).
   EXPECT_EQ(openpyxl_says(dir, R"(import sys, zipfile, xml.etree.ElementTree as ET
@@ -1237,7 +1241,7 @@ for ser in part.iter(c + "ser"):
     symbol = ser.find(c + "marker/" + c + "symbol")
     print(symbol.get("val") if symbol is not None else "automatic")
 )",
-                          out_dir / "radar.xlsx"),
+                          lo_file),
             "none\nsquare\n");
 }
 
