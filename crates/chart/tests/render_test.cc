@@ -401,7 +401,7 @@ std::ostream& operator<<(std::ostream& os, const MarkerDrawn& m) {
 }
 
 // The markers among a line chart's primitives: everything but its background, its 2.25-wide
-// series line and the frame's thin lines of the axis colour.
+// series line (2 on a radar) and the frame's thin lines of the axis colour.
 MarkerDrawn markers_drawn(const std::vector<Prim>& prims) {
   MarkerDrawn m;
   m.shape = "none";
@@ -422,7 +422,7 @@ MarkerDrawn markers_drawn(const std::vector<Prim>& prims) {
     take("polygon", p->fill, p->stroke, hi->x - lo->x);
   }
   for (const auto* l : all<Prim::Line>(prims))
-    if (l->width != 2.25f && l->color != kAxis && l->color != kBorder)
+    if (l->width != 2.25f && l->width != 2.0f && l->color != kAxis && l->color != kBorder)
       take("lines", l->color, std::nullopt, l->points.back().x - l->points.front().x);
   return m;
 }
@@ -484,6 +484,18 @@ TEST(ChartMarkers, SeriesDrawTheirOwnAsRead) {
        SeriesMarker{"none", std::nullopt, std::nullopt, std::nullopt},
        {"none", 0, {}, std::nullopt, 0},
        ChartKind::Scatter},
+      {"a radar's own diamonds",
+       SeriesMarker{"diamond", 8, Color::rgb(0xFF0000), std::nullopt},
+       {"polygon", 3, red, Stroke{white, 0.75f}, 8},
+       ChartKind::Radar},
+      {"a radar's automatic markers, as circles in the line's colour",
+       SeriesMarker{"auto", std::nullopt, std::nullopt, std::nullopt},
+       {"circle", 3, automatic, Stroke{white, 0.75f}, 7},
+       ChartKind::Radar},
+      {"a radar without markers of its own",
+       std::nullopt,
+       {"none", 0, {}, std::nullopt, 0},
+       ChartKind::Radar},
   };
   testing::Workbook wb;
   for (int k = 0; k < 3; ++k) testing::num(wb, "A" + std::to_string(k + 1), k + 1);
@@ -494,7 +506,7 @@ TEST(ChartMarkers, SeriesDrawTheirOwnAsRead) {
     rec.series[0].marker = c.marker;
     const auto prims = draw(rec, resolve::resolve(wb, 0, rec));
     EXPECT_EQ(markers_drawn(prims), c.drawn) << c.what;
-    if (c.kind == ChartKind::Scatter) continue;
+    if (c.kind != ChartKind::LineMarkers) continue;
     // The line keeps its automatic colour whatever the markers are.
     bool line = false;
     for (const auto* l : all<Prim::Line>(prims)) line |= l->width == 2.25f && l->color == automatic;

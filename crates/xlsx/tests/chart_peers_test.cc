@@ -196,6 +196,18 @@ fs::path saved_by_us(const TempDir& dir, std::string_view script) {
 }
 
 // What an openpyxl script prints of a file.
+// The file as LibreOffice saves it again as xlsx, under "lo" in the folder; an empty path
+// when it wrote none.
+fs::path resaved_by_libreoffice(const TempDir& dir, const fs::path& file) {
+  const fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
+      " >/dev/null 2>&1");
+  const fs::path out = out_dir / file.filename();
+  return fs::exists(out) ? out : fs::path();
+}
+
 std::string openpyxl_says(const TempDir& dir, std::string_view script, const fs::path& file) {
   spit(dir.path / "say.py", std::string(script));
   return run("/usr/bin/python3 " + (dir.path / "say.py").string() + " " + file.string() + " 2>&1");
@@ -1133,11 +1145,12 @@ print(sum(1 for r, g, b in px if max(r, g, b) - min(r, g, b) > 60))
   }
 }
 
-// Lines with markers and scatter lines whose series have colours of their own: their markers
-// are drawn here as circles in the series' colour, and a reader of the saved file draws the
-// same, not markers of its own shapes in its palette's colours. openpyxl reads the markers'
-// shape, size and colour from our file; LibreOffice opens it and keeps them in its own save.
-TEST(ChartPeers, MarkersOfColouredSeriesKeepTheirShapeAndColour) {
+// Lines with markers and scatter lines: their markers are drawn here as circles, in the
+// series' own colour or the colour of its place, and a reader of the saved file draws circles
+// too, not markers of its own shapes. openpyxl reads the markers' shape, size and colour from
+// our file; LibreOffice opens it and keeps them in its own save, filling the circles of a
+// series without a colour of its own in the colour it draws that series' line in.
+TEST(ChartPeers, MarkersOfLinesKeepTheirShapeAndColour) {
   const bool openpyxl = have("/usr/bin/python3 -c 'import openpyxl'");
   const bool lo = have("command -v soffice");
   if (!openpyxl && !lo) GTEST_SKIP() << "neither openpyxl nor LibreOffice is installed";
@@ -1145,52 +1158,91 @@ TEST(ChartPeers, MarkersOfColouredSeriesKeepTheirShapeAndColour) {
   workbook::Workbook wb = book();
   auto& charts = wb.sheets[0]->charts;
   charts.clear();
-  for (ChartKind k : {ChartKind::LineMarkers, ChartKind::ScatterLines}) {
-    features::Chart c = chart_of(k, static_cast<std::uint32_t>(charts.size() + 1),
-                                 static_cast<std::uint32_t>(charts.size() * 14), false);
-    // Neither is the colour a palette gives the first or the second series.
-    c.series[0].color = style::Color::rgb(0xC00000);
-    c.series[1].color = style::Color::rgb(0x00B050);
-    if (k == ChartKind::ScatterLines)
-      for (auto& s : c.series) s.categories = s.values;
-    charts.push_back(c);
-  }
+  for (bool coloured : {true, false})
+    for (ChartKind k : {ChartKind::LineMarkers, ChartKind::ScatterLines}) {
+      features::Chart c = chart_of(k, static_cast<std::uint32_t>(charts.size() + 1),
+                                   static_cast<std::uint32_t>(charts.size() * 14), false);
+      // Neither is the colour a palette gives the first or the second series.
+      if (coloured) {
+        c.series[0].color = style::Color::rgb(0xC00000);
+        c.series[1].color = style::Color::rgb(0x00B050);
+      }
+      if (k == ChartKind::ScatterLines)
+        for (auto& s : c.series) s.categories = s.values;
+      charts.push_back(c);
+    }
   auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
   ASSERT_TRUE(bytes);
   const fs::path file = spit(dir.path / "markers.xlsx", *bytes);
-  // Each series' marker: its shape, size and fill, then the outline when `outline` is set.
+  // Each series' marker: its shape, size and fill, then the outline when `outline` is set. The
+  // fill of the plain series (the last two charts) is "line" where it is the colour of the
+  // series' line.
   auto say = [](bool outline) {
     return std::string(R"(import sys, openpyxl
-for chart in openpyxl.load_workbook(sys.argv[1])["My Data"]._charts:
+def colour(sp):
+    return sp.solidFill.srgbClr.upper() if sp is not None and sp.solidFill is not None else None
+charts = openpyxl.load_workbook(sys.argv[1])["My Data"]._charts
+for i, chart in enumerate(charts):
     for s in chart.series:
         m = s.marker
         sp = m.spPr if m else None
-        fill = sp.solidFill.srgbClr.upper() if sp and sp.solidFill else None
-        line = sp.ln.solidFill.srgbClr.upper() if sp and sp.ln and sp.ln.solidFill else None
+        fill = colour(sp)
+        line = colour(sp.ln) if sp and sp.ln else None
+        if i >= 2 and fill is not None and s.spPr is not None and fill == colour(s.spPr.ln):
+            fill = "line"
         print(chart.tagname, m.symbol if m else None, int(m.size) if m and m.size else None,
-              fill)") + (outline ? ", line" : "") + ")\n";
+              fill)") +
+           (outline ? ", line" : "") + ")\n";
   };
-  auto want = [](bool outline) {
+  // The fill of the plain series' circles: none in our file (the reader's choice), the line's
+  // colour in LibreOffice's.
+  auto want = [](bool outline, const char* plain_fill) {
     std::string out;
-    for (const char* group : {"lineChart", "scatterChart"})
-      for (const char* colour : {"C00000", "00B050"})
-        out += std::string(group) + " circle 7 " + colour + (outline ? " FFFFFF" : "") + "\n";
+    for (bool coloured : {true, false})
+      for (const char* group : {"lineChart", "scatterChart"})
+        for (const char* colour : {"C00000", "00B050"})
+          out += std::string(group) + " circle 7 " + (coloured ? colour : plain_fill) +
+                 (outline ? " FFFFFF" : "") + "\n";
     return out;
   };
   if (openpyxl) {
-    EXPECT_EQ(openpyxl_says(dir, say(true), file), want(true));
+    EXPECT_EQ(openpyxl_says(dir, say(true), file), want(true, "None"));
   }
   if (!lo) return;
-  const fs::path out_dir = dir.path / "lo";
-  fs::create_directories(out_dir);
-  run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
-      " --headless --convert-to xlsx --outdir " + out_dir.string() + " " + file.string() +
-      " >/dev/null 2>&1");
-  ASSERT_TRUE(fs::exists(out_dir / "markers.xlsx")) << "LibreOffice wrote no xlsx";
+  const fs::path lo_file = resaved_by_libreoffice(dir, file);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
   // LibreOffice draws markers without an outline, and saves none.
   if (openpyxl) {
-    EXPECT_EQ(openpyxl_says(dir, say(false), out_dir / "markers.xlsx"), want(false));
+    EXPECT_EQ(openpyxl_says(dir, say(false), lo_file), want(false, "line"));
   }
+}
+
+// A radar is drawn here without markers but those a series has of its own. Saved, its plain
+// series say so, and LibreOffice, which draws automatic markers on a radar series that names
+// none, draws none on it and keeps the other's own squares in its save.
+TEST(ChartPeers, ARadarsMarkersAreWhatItDraws) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is missing";
+  TempDir dir;
+  workbook::Workbook wb = book();
+  auto& charts = wb.sheets[0]->charts;
+  charts.assign(1, chart_of(ChartKind::Radar, 1, 0, false));
+  charts[0].series[1].marker = features::SeriesMarker{"square", 8, std::nullopt, std::nullopt};
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path file = spit(dir.path / "radar.xlsx", *bytes);
+  const fs::path lo_file = resaved_by_libreoffice(dir, file);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
+  // Each series' marker symbol as the chart part names it (openpyxl reads "none" as no
+  // symbol, as it reads a marker left automatic).
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, zipfile, xml.etree.ElementTree as ET
+c = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+part = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/charts/chart1.xml"))
+for ser in part.iter(c + "ser"):
+    symbol = ser.find(c + "marker/" + c + "symbol")
+    print(symbol.get("val") if symbol is not None else "automatic")
+)",
+                          lo_file),
+            "none\nsquare\n");
 }
 
 }  // namespace chart_peers_test

@@ -399,6 +399,50 @@ TEST(ReadChart, ScatterLinesKeepTheirNoMarker) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->series, got->series);
 }
+// A radar's markers are its group's style: a group of markers draws the automatic ones where
+// a series names no symbol, one of plain lines or a filled one draws none (but a symbol a
+// plain line's series names). Read, drawn and saved alike: a series that draws none is saved
+// with symbol none, so that no reader draws automatic markers on it.
+TEST(ReadChart, RadarMarkersFollowTheGroupsStyle) {
+  const std::string val = "<c:val><c:numRef><c:f>A1:A3</c:f></c:numRef></c:val>";
+  const auto marker = [](const std::string& inner) { return "<c:marker>" + inner + "</c:marker>"; };
+  struct Case {
+    const char* style;  // none: no radarStyle element
+    std::string marker;
+    std::optional<std::string> symbol;  // none: no marker of the series' own
+  };
+  const Case cases[] = {
+      {"marker", "", "auto"},
+      {"marker", marker("<c:symbol val=\"auto\"/>"), "auto"},
+      {"marker", marker("<c:size val=\"9\"/>"), "auto"},
+      {"marker", marker("<c:symbol val=\"none\"/>"), std::nullopt},
+      {"marker", marker("<c:symbol val=\"square\"/>"), "square"},
+      {"standard", "", std::nullopt},
+      {nullptr, marker("<c:size val=\"9\"/>"), std::nullopt},
+      {"standard", marker("<c:symbol val=\"triangle\"/>"), "triangle"},
+      {"filled", marker("<c:symbol val=\"triangle\"/>"), std::nullopt},
+  };
+  const auto wb = book();
+  for (const Case& c : cases) {
+    const std::string style =
+        c.style ? "<c:radarStyle val=\"" + std::string(c.style) + "\"/>" : std::string();
+    const std::string plot =
+        "<c:radarChart>" + style + "<c:ser>" + c.marker + val + "</c:ser></c:radarChart>";
+    const auto got = read(space(plot));
+    ASSERT_TRUE(got && got->series.size() == 1) << plot;
+    const auto& m = got->series[0].marker;
+    EXPECT_EQ(m ? std::optional(m->symbol) : std::nullopt, c.symbol) << plot;
+    const std::string saved = chart::write_chart(wb, 0, *got);
+    if (!c.symbol) {
+      EXPECT_NE(saved.find("<c:marker><c:symbol val=\"none\"/></c:marker>"), std::string::npos)
+          << saved;
+    }
+    const auto back = read(saved);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->series, got->series) << plot;
+  }
+}
+
 TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
   auto c = read(space(
       "<c:barChart><c:ser><c:tx><c:strRef><c:f> ='My Data'!$B$1 </c:f></c:strRef></c:tx>"
@@ -1288,6 +1332,23 @@ TEST(WriteChart, MarkersOfLinesAreSavedInTheSeriesColourAndReadBackAsTheKinds) {
     own({"square", 7, blue, white});
     own({"circle", 7, blue, std::nullopt});
     own({"none", std::nullopt, std::nullopt, std::nullopt});
+    // A series without a colour of its own is drawn with the same circles in the colour of
+    // its place; the file names the circle and leaves the fill to the reader, which then
+    // fills it as it draws the line, and reads back as the kind's marker.
+    Chart plain = c;
+    for (auto& s : plain.series) s.color.reset();
+    const std::string plain_text = chart::write_chart(wb, 0, plain);
+    EXPECT_NE(plain_text.find("<c:marker><c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr>"
+                              "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+                              "</a:solidFill></a:ln></c:spPr></c:marker>"),
+              std::string::npos)
+        << plain_text;
+    auto plain_back = read(plain_text);
+    ASSERT_TRUE(plain_back);
+    for (const auto& s : plain_back->series) {
+      EXPECT_FALSE(s.marker);
+      EXPECT_FALSE(s.color);
+    }
   }
 }
 

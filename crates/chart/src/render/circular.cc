@@ -155,7 +155,15 @@ void radar(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
       const double v = j < s.values.size() && s.values[j] ? *s.values[j] : scale.min;
       line.push_back(at(j, radius(v)));
     }
+    // Markers only where a series has its own and a value to mark: a radar's own are none.
+    std::vector<RunPoint> marked;
+    if (s.marker) {
+      marked.reserve(n);
+      for (std::size_t j = 0; j < n; ++j)
+        marked.push_back({j < s.values.size() && s.values[j].has_value(), line[j].x, line[j].y});
+    }
     ctx.line(std::move(line), s.color, 2);
+    if (s.marker) draw_markers(ctx, marked, *s.marker);
   }
 }
 

@@ -274,11 +274,11 @@ std::optional<SeriesMarker> marker(const xml::El* m) {
 }
 
 // A marker that only says what the kind draws anyway, as this program writes it: no marker
-// on plain lines and stock series, a size-5 circle in the series' colour on scatter points,
-// and a size-7 circle in the series' colour outlined in white on lines with markers and
-// scatter lines. Such a marker is not the series' own, so that it follows the series' colour.
-// Lines with markers and scatter lines draw markers of their own accord, so their "none" is
-// the series' own.
+// on plain lines, stock series and radars, a size-5 circle in the series' colour on scatter
+// points, and a size-7 circle in the series' colour (left to the reader for a series of none)
+// outlined in white on lines with markers and scatter lines. Such a marker is not the
+// series' own, so that it follows the series' colour. Lines with markers and scatter lines
+// draw markers of their own accord, so their "none" is the series' own.
 bool kind_marker(ChartKind kind, const Series& s) {
   const SeriesMarker& m = *s.marker;
   const bool plain = m.symbol == "none" && !m.size && !m.fill && !m.line;
@@ -286,15 +286,31 @@ bool kind_marker(ChartKind kind, const Series& s) {
     case ChartKind::Line:
     case ChartKind::LineStacked:
     case ChartKind::Stock:
+    case ChartKind::Radar:
       return plain;
     case ChartKind::Scatter:
       return m.symbol == "circle" && m.size == 5 && !m.line && m.fill == s.color;
     case ChartKind::LineMarkers:
     case ChartKind::ScatterLines:
-      return m.symbol == "circle" && m.size == 7 && m.fill && m.fill == s.color &&
+      return m.symbol == "circle" && m.size == 7 && m.fill == s.color &&
              m.line == cellwright_model::style::Color::rgb(0xFFFFFF);
     default:
       return false;
+  }
+}
+
+// A radar series' markers as its group draws them. A group of markers draws the automatic
+// ones where a series names no symbol (kept as "auto", so that they are drawn and saved); a
+// group of plain lines draws none but those a series names, and a filled one none at all.
+void radar_marker(const xml::El& group, Series& s) {
+  const std::string* style = group.child_val("radarStyle");
+  const std::string_view st = style ? std::string_view(*style) : "standard";
+  const bool named = s.marker && !s.marker->symbol.empty() && s.marker->symbol != "auto";
+  if (st == "filled" || (st != "marker" && !named)) {
+    s.marker.reset();
+  } else if (!named) {
+    if (!s.marker) s.marker.emplace();
+    s.marker->symbol = "auto";
   }
 }
 
@@ -933,6 +949,7 @@ std::optional<Chart> read_chart(const xml::El& root) {
       // Each series of a combination names its kind, the first group's too, so that a save
       // writes every series in the group it came from.
       if (groups.size() > 1) s.kind = kind;
+      if (kind == ChartKind::Radar) radar_marker(*g, s);
       if (s.marker && kind_marker(kind, s)) s.marker.reset();
       // A marker's fill stands for the series' colour only where markers alone draw it: a
       // line keeps its marker with that fill, and the line itself stays as the file left it

@@ -289,11 +289,13 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
   // The markers lines are drawn with of their own accord (lines with markers, scatter lines),
   // as they are drawn here: a circle 7 points across in the series' colour with a white
   // outline. Left automatic, a reader would draw them in its palette's colour for the series'
-  // place and in a shape of its choosing, unlike the line they sit on.
+  // place and in a shape of its choosing, unlike the line they sit on. A series without a
+  // colour of its own leaves the fill to the reader, which then fills the circle in the colour
+  // it draws the series' line in.
   const std::string kind_marker =
-      colour ? "<c:marker><c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr><a:solidFill>" +
-                   *colour + "</a:solidFill>" + std::string(kMarkerOutline) + "</c:spPr></c:marker>"
-             : "";
+      "<c:marker><c:symbol val=\"circle\"/><c:size val=\"7\"/><c:spPr>" +
+      (colour ? "<a:solidFill>" + *colour + "</a:solidFill>" : std::string()) +
+      std::string(kMarkerOutline) + "</c:spPr></c:marker>";
   constexpr std::string_view kNoMarker = "<c:marker><c:symbol val=\"none\"/></c:marker>";
   constexpr std::string_view kHiddenLine = "<c:spPr><a:ln w=\"19050\"><a:noFill/></a:ln></c:spPr>";
   switch (form.family) {
@@ -333,8 +335,10 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       s += fill + "<c:invertIfNegative val=\"0\"/>";
       break;
     case Family::Radar:
+      // A radar is drawn without markers unless a series has its own: left out, the marker
+      // would be the reader's automatic one.
       s += line;
-      if (ser.marker) s += marker_xml(*ser.marker, ctx);
+      s += ser.marker ? marker_xml(*ser.marker, ctx) : std::string(kNoMarker);
       break;
     case Family::Stock:
       s += colour ? fill : std::string(kHiddenLine);
