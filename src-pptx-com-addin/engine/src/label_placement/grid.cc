@@ -403,11 +403,13 @@ __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
 }
 
-__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
-                                                                const plv_pptx_scene::Edges& q,
-                                                                std::uint32_t exclude,
-                                                                std::size_t from, std::size_t to,
-                                                                std::uint32_t* at) {
+// The eight-lane form of strip_search_four: the same test, and with kSpan
+// the same listing, compressed in registers and stored whole. The lists
+// have room for eight more than the stretch past where a store starts.
+template <bool kSpan>
+__attribute__((target("avx512f"), always_inline)) inline std::pair<std::size_t, std::size_t>
+strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude,
+                   std::size_t from, std::size_t to, std::uint32_t* at, const StripSpanOut* o) {
   const __m512d ql = _mm512_set1_pd(q.left);
   const __m512d qt = _mm512_set1_pd(q.top);
   const __m512d qr = _mm512_set1_pd(q.right);
@@ -416,6 +418,7 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
   const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
   const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   std::size_t count = 0;
+  std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 8) {
     const __m512d el = _mm512_loadu_pd(s.left + k);
     const __m512d et = _mm512_loadu_pd(s.top + k);
@@ -436,8 +439,35 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
                             static_cast<__mmask16>(in),
                             _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step)));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
+    if constexpr (kSpan) {
+      // The eight lanes' marks, a byte each, tested against those wanted.
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, o->marks + k, sizeof eight);
+      const __m128i marked = _mm_and_si128(_mm_cvtsi64_si128(static_cast<long long>(eight)),
+                                           _mm_set1_epi8(static_cast<char>(o->wanted)));
+      const __mmask8 hard = static_cast<__mmask8>(
+          in & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128()))));
+      _mm512_storeu_pd(o->width + listed, _mm512_maskz_compress_pd(hard, w));
+      _mm512_storeu_pd(o->top + listed, _mm512_maskz_compress_pd(hard, et));
+      _mm512_storeu_pd(o->bottom + listed, _mm512_maskz_compress_pd(hard, eb));
+      listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(hard)));
+    }
   }
-  return count;
+  return {count, listed};
+}
+
+__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
+                                                                const plv_pptx_scene::Edges& q,
+                                                                std::uint32_t exclude,
+                                                                std::size_t from, std::size_t to,
+                                                                std::uint32_t* at) {
+  return strip_search_eight<false>(s, q, exclude, from, to, at, nullptr).first;
+}
+
+__attribute__((target("avx512f"))) std::pair<std::size_t, std::size_t> strip_span_eight(
+    const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude, std::size_t from,
+    std::size_t to, std::uint32_t* at, const StripSpanOut& o) {
+  return strip_search_eight<true>(s, q, exclude, from, to, at, &o);
 }
 
 bool has_avx2() {
@@ -1008,11 +1038,7 @@ void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, Gr
     std::size_t listed = 0;
 #ifdef PLV_GRID_LANES
     if (lanes == GridLanes::eight) {
-      // Eight lanes search, then list in a pass of their own as the plain
-      // route does: the listing inside the search was measured to pay on
-      // four lanes, the processors it was built and tried on.
-      m = grid_search::strip_hits_eight(columns, q, mine, first, last, at);
-      listed = grid_search::strip_span_of(columns, q, at, m, o);
+      std::tie(m, listed) = grid_search::strip_span_eight(columns, q, mine, first, last, at, o);
     } else if (lanes == GridLanes::four) {
       std::tie(m, listed) = grid_search::strip_span_four(columns, q, mine, first, last, at, o);
     } else
