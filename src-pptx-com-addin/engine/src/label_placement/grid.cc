@@ -341,19 +341,23 @@ strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::ui
   const __m256d zero = _mm256_setzero_pd();
   const __m128i mine = _mm_set1_epi32(static_cast<int>(exclude));
   const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+  // Copies of the lists' places: the stores below may alias anything, and
+  // the compiler would load the caller's again after each of them.
+  const StripColumns c = s;
+  const StripSpanOut out = kSpan ? *o : StripSpanOut{};
   std::size_t count = 0;
   std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 4) {
-    const __m256d el = _mm256_loadu_pd(s.left + k);
-    const __m256d et = _mm256_loadu_pd(s.top + k);
-    const __m256d er = _mm256_loadu_pd(s.right + k);
-    const __m256d eb = _mm256_loadu_pd(s.bottom + k);
+    const __m256d el = _mm256_loadu_pd(c.left + k);
+    const __m256d et = _mm256_loadu_pd(c.top + k);
+    const __m256d er = _mm256_loadu_pd(c.right + k);
+    const __m256d eb = _mm256_loadu_pd(c.bottom + k);
     const __m256d w = _mm256_sub_pd(_mm256_min_pd(qr, er), _mm256_max_pd(ql, el));
     const __m256d h = _mm256_sub_pd(_mm256_min_pd(qb, eb), _mm256_max_pd(qt, et));
     const __m256d a = _mm256_mul_pd(w, h);
     const __m256d in =
         _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ));
-    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.ids + k));
+    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.ids + k));
     unsigned mask =
         static_cast<unsigned>(_mm256_movemask_pd(in)) &
         ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, mine))));
@@ -366,15 +370,15 @@ strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::ui
     if constexpr (kSpan) {
       // The four lanes' marks, a byte each, tested against those wanted.
       std::int32_t four = 0;
-      std::memcpy(&four, o->marks + k, sizeof four);
+      std::memcpy(&four, out.marks + k, sizeof four);
       const __m128i marked =
-          _mm_and_si128(_mm_cvtsi32_si128(four), _mm_set1_epi8(static_cast<char>(o->wanted)));
+          _mm_and_si128(_mm_cvtsi32_si128(four), _mm_set1_epi8(static_cast<char>(out.wanted)));
       const unsigned hard =
           mask &
           ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128())));
-      _mm256_storeu_pd(o->width + listed, packed_four(w, hard));
-      _mm256_storeu_pd(o->top + listed, packed_four(et, hard));
-      _mm256_storeu_pd(o->bottom + listed, packed_four(eb, hard));
+      _mm256_storeu_pd(out.width + listed, packed_four(w, hard));
+      _mm256_storeu_pd(out.top + listed, packed_four(et, hard));
+      _mm256_storeu_pd(out.bottom + listed, packed_four(eb, hard));
       listed += static_cast<std::size_t>(std::popcount(hard));
     }
   }
@@ -417,26 +421,17 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
   const __m512d zero = _mm512_setzero_pd();
   const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
   const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  // The lists' places in registers of their own: the stores below may
-  // alias anything, so the compiler would load every field again after
-  // each of them.
-  const double* left = s.left;
-  const double* top = s.top;
-  const double* right = s.right;
-  const double* bottom = s.bottom;
-  const std::uint32_t* id = s.ids;
-  const std::uint8_t* marks = kSpan ? o->marks : nullptr;
-  const std::uint8_t wanted = kSpan ? o->wanted : 0;
-  double* width = kSpan ? o->width : nullptr;
-  double* tops = kSpan ? o->top : nullptr;
-  double* bottoms = kSpan ? o->bottom : nullptr;
+  // Copies of the lists' places: the stores below may alias anything, and
+  // the compiler would load the caller's again after each of them.
+  const StripColumns c = s;
+  const StripSpanOut out = kSpan ? *o : StripSpanOut{};
   std::size_t count = 0;
   std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 8) {
-    const __m512d el = _mm512_loadu_pd(left + k);
-    const __m512d et = _mm512_loadu_pd(top + k);
-    const __m512d er = _mm512_loadu_pd(right + k);
-    const __m512d eb = _mm512_loadu_pd(bottom + k);
+    const __m512d el = _mm512_loadu_pd(c.left + k);
+    const __m512d et = _mm512_loadu_pd(c.top + k);
+    const __m512d er = _mm512_loadu_pd(c.right + k);
+    const __m512d eb = _mm512_loadu_pd(c.bottom + k);
     const __m512d w = _mm512_sub_pd(least8(qr, er), most8(ql, el));
     const __m512d h = _mm512_sub_pd(least8(qb, eb), most8(qt, et));
     const __m512d a = _mm512_mul_pd(w, h);
@@ -444,7 +439,7 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
     in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
     // The ids are read sixteen at a time, of which the low eight count.
-    const __m512i ids = _mm512_loadu_si512(id + k);
+    const __m512i ids = _mm512_loadu_si512(c.ids + k);
     in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(ids, mine));
     // Compressed in registers and stored whole, as the cells' search does.
     _mm512_storeu_si512(at + count,
@@ -455,14 +450,14 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
     if constexpr (kSpan) {
       // The eight lanes' marks, a byte each, tested against those wanted.
       std::uint64_t eight = 0;
-      std::memcpy(&eight, marks + k, sizeof eight);
+      std::memcpy(&eight, out.marks + k, sizeof eight);
       const __m128i marked = _mm_and_si128(_mm_cvtsi64_si128(static_cast<long long>(eight)),
-                                           _mm_set1_epi8(static_cast<char>(wanted)));
+                                           _mm_set1_epi8(static_cast<char>(out.wanted)));
       const __mmask8 hard = static_cast<__mmask8>(
           in & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128()))));
-      _mm512_storeu_pd(width + listed, _mm512_maskz_compress_pd(hard, w));
-      _mm512_storeu_pd(tops + listed, _mm512_maskz_compress_pd(hard, et));
-      _mm512_storeu_pd(bottoms + listed, _mm512_maskz_compress_pd(hard, eb));
+      _mm512_storeu_pd(out.width + listed, _mm512_maskz_compress_pd(hard, w));
+      _mm512_storeu_pd(out.top + listed, _mm512_maskz_compress_pd(hard, et));
+      _mm512_storeu_pd(out.bottom + listed, _mm512_maskz_compress_pd(hard, eb));
       listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(hard)));
     }
   }
