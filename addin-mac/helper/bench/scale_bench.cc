@@ -399,6 +399,53 @@
 // and products 2.5 to 5.6 %, the stacks' listing 2.3 to 4.0 %; the scene's
 // elements, its numbers' text, the plan's shapes and digest shrink in
 // share (some 10x in time), as does the picks' own work (17.3 to 12.5 %).
+//
+// After (1) a pick's candidates learned that their label has no obstacle
+// near it (which a clustered bar's labels never have: its bars are
+// segments, summed apart) from a byte a label kept densely, instead of
+// from the label's measured record of 256 bytes, which the lone winners'
+// picks read nowhere else (the obstacle overlaps were one load missing the
+// cache a pick: 94 % of their samples on it), (2) the strips' eight lanes
+// listed a pick's hard neighbours across its columns in the pass that
+// finds them, compressed in registers as the places are, instead of in a
+// second pass over the places found, and (3) the strips' searches kept the
+// places of their lists in registers (their stores may alias anything, so
+// every field was loaded again after each): by perf's share (AVX-512) at
+// 10,000 categories the obstacle overlaps are 0.22 % of the plan against
+// 3.32 %, the strips' search with its listing 4.3 % against 2.87 + 3.10 %
+// (0.34 against 0.68 % and 0.87 against 1.40 % at 1,000), part of the
+// first miss moving on to the next cold reads of the pick (its attempt's
+// loop, the base terms). Under callgrind (AVX2 routes, which (2) does not
+// touch) the placement runs 1,630.6 M instructions at 10,000 categories
+// against 1,646.6 M (the four-lane search with its listing 181.8 M against
+// 196.9 M; (1) alone 1,646.4 M, what goes being the miss, which it does
+// not count), and 67.01 M against 67.18 M at 1,000. On one core (core 13,
+// load 15 to 21, three turns of five by turns with the build before):
+// medians 0.301 to 0.393 / 1.02 to 1.20 / 11.3 to 13.2 / 193 to 256 ms at
+// 10 / 100 / 1,000 / 10,000 categories against 0.305 to 0.393 / 1.06 to
+// 1.30 / 12.0 to 16.3 / 209 to 288 ms; paired over six more turns under a
+// load of 20 to 25, median ratios 0.95 at 10,000 categories (0.83 to 1.02)
+// and 0.97 at 1,000 (0.90 to 1.14), the machine drifting by a third. Still
+// some 17 to 19x from 1,000 to 10,000.
+//
+// Measured and dropped: (1) a tied pick's gathered labels kept within the
+// union of its tied boxes eight at a time, their edges gathered by place
+// into 512-bit registers: the pick's own share fell by 2.8 % of the plan
+// and the gathers took 2.4 %. (2) Not built, the counts from a lasting
+// structure: counted at 10,000 categories, each of some 36,000 gatherings
+// reads a stretch of 307 boxes, 156 of which meet the union of the pick's
+// boxes and 147 of those are hard across its columns, against 19, 10.6
+// and 10 at 1,000; its ten or so candidates then count against the 147 in
+// one pass of sixteen lanes (two comparisons a label, some 125 ns a pick).
+// A box meets a query with four conditions (left and right edges against
+// the columns, top and bottom against the rows), so an exact count from
+// sorted edges is four dominance counts over boxes that move, each a
+// log-squared walk of a tree of sorted trees (some 15 x 15 steps at 20,000
+// labels, four terms, ten candidates: 9,000 steps a pick against 147
+// lanes' passes); kept per label instead (a stack's columns never change),
+// each placed label would be updated in the sorted lists of the 150 or so
+// labels whose columns it meets, the crowd again at every pick. At this
+// crowd the lanes' pass costs less than any such structure's queries.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -341,19 +341,23 @@ strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::ui
   const __m256d zero = _mm256_setzero_pd();
   const __m128i mine = _mm_set1_epi32(static_cast<int>(exclude));
   const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+  // Copies of the lists' places: the stores below may alias anything, and
+  // the compiler would load the caller's again after each of them.
+  const StripColumns c = s;
+  const StripSpanOut out = kSpan ? *o : StripSpanOut{};
   std::size_t count = 0;
   std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 4) {
-    const __m256d el = _mm256_loadu_pd(s.left + k);
-    const __m256d et = _mm256_loadu_pd(s.top + k);
-    const __m256d er = _mm256_loadu_pd(s.right + k);
-    const __m256d eb = _mm256_loadu_pd(s.bottom + k);
+    const __m256d el = _mm256_loadu_pd(c.left + k);
+    const __m256d et = _mm256_loadu_pd(c.top + k);
+    const __m256d er = _mm256_loadu_pd(c.right + k);
+    const __m256d eb = _mm256_loadu_pd(c.bottom + k);
     const __m256d w = _mm256_sub_pd(_mm256_min_pd(qr, er), _mm256_max_pd(ql, el));
     const __m256d h = _mm256_sub_pd(_mm256_min_pd(qb, eb), _mm256_max_pd(qt, et));
     const __m256d a = _mm256_mul_pd(w, h);
     const __m256d in =
         _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ));
-    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.ids + k));
+    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.ids + k));
     unsigned mask =
         static_cast<unsigned>(_mm256_movemask_pd(in)) &
         ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, mine))));
@@ -366,15 +370,15 @@ strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::ui
     if constexpr (kSpan) {
       // The four lanes' marks, a byte each, tested against those wanted.
       std::int32_t four = 0;
-      std::memcpy(&four, o->marks + k, sizeof four);
+      std::memcpy(&four, out.marks + k, sizeof four);
       const __m128i marked =
-          _mm_and_si128(_mm_cvtsi32_si128(four), _mm_set1_epi8(static_cast<char>(o->wanted)));
+          _mm_and_si128(_mm_cvtsi32_si128(four), _mm_set1_epi8(static_cast<char>(out.wanted)));
       const unsigned hard =
           mask &
           ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128())));
-      _mm256_storeu_pd(o->width + listed, packed_four(w, hard));
-      _mm256_storeu_pd(o->top + listed, packed_four(et, hard));
-      _mm256_storeu_pd(o->bottom + listed, packed_four(eb, hard));
+      _mm256_storeu_pd(out.width + listed, packed_four(w, hard));
+      _mm256_storeu_pd(out.top + listed, packed_four(et, hard));
+      _mm256_storeu_pd(out.bottom + listed, packed_four(eb, hard));
       listed += static_cast<std::size_t>(std::popcount(hard));
     }
   }
@@ -403,11 +407,13 @@ __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
 }
 
-__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
-                                                                const plv_pptx_scene::Edges& q,
-                                                                std::uint32_t exclude,
-                                                                std::size_t from, std::size_t to,
-                                                                std::uint32_t* at) {
+// The eight-lane form of strip_search_four: the same test, and with kSpan
+// the same listing, compressed in registers and stored whole. The lists
+// have room for eight more than the stretch past where a store starts.
+template <bool kSpan>
+__attribute__((target("avx512f"), always_inline)) inline std::pair<std::size_t, std::size_t>
+strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude,
+                   std::size_t from, std::size_t to, std::uint32_t* at, const StripSpanOut* o) {
   const __m512d ql = _mm512_set1_pd(q.left);
   const __m512d qt = _mm512_set1_pd(q.top);
   const __m512d qr = _mm512_set1_pd(q.right);
@@ -415,12 +421,17 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
   const __m512d zero = _mm512_setzero_pd();
   const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
   const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Copies of the lists' places: the stores below may alias anything, and
+  // the compiler would load the caller's again after each of them.
+  const StripColumns c = s;
+  const StripSpanOut out = kSpan ? *o : StripSpanOut{};
   std::size_t count = 0;
+  std::size_t listed = 0;
   for (std::size_t k = from; k < to; k += 8) {
-    const __m512d el = _mm512_loadu_pd(s.left + k);
-    const __m512d et = _mm512_loadu_pd(s.top + k);
-    const __m512d er = _mm512_loadu_pd(s.right + k);
-    const __m512d eb = _mm512_loadu_pd(s.bottom + k);
+    const __m512d el = _mm512_loadu_pd(c.left + k);
+    const __m512d et = _mm512_loadu_pd(c.top + k);
+    const __m512d er = _mm512_loadu_pd(c.right + k);
+    const __m512d eb = _mm512_loadu_pd(c.bottom + k);
     const __m512d w = _mm512_sub_pd(least8(qr, er), most8(ql, el));
     const __m512d h = _mm512_sub_pd(least8(qb, eb), most8(qt, et));
     const __m512d a = _mm512_mul_pd(w, h);
@@ -428,7 +439,7 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
     in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
     // The ids are read sixteen at a time, of which the low eight count.
-    const __m512i ids = _mm512_loadu_si512(s.ids + k);
+    const __m512i ids = _mm512_loadu_si512(c.ids + k);
     in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(ids, mine));
     // Compressed in registers and stored whole, as the cells' search does.
     _mm512_storeu_si512(at + count,
@@ -436,8 +447,35 @@ __attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColum
                             static_cast<__mmask16>(in),
                             _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step)));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
+    if constexpr (kSpan) {
+      // The eight lanes' marks, a byte each, tested against those wanted.
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, out.marks + k, sizeof eight);
+      const __m128i marked = _mm_and_si128(_mm_cvtsi64_si128(static_cast<long long>(eight)),
+                                           _mm_set1_epi8(static_cast<char>(out.wanted)));
+      const __mmask8 hard = static_cast<__mmask8>(
+          in & ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(marked, _mm_setzero_si128()))));
+      _mm512_storeu_pd(out.width + listed, _mm512_maskz_compress_pd(hard, w));
+      _mm512_storeu_pd(out.top + listed, _mm512_maskz_compress_pd(hard, et));
+      _mm512_storeu_pd(out.bottom + listed, _mm512_maskz_compress_pd(hard, eb));
+      listed += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(hard)));
+    }
   }
-  return count;
+  return {count, listed};
+}
+
+__attribute__((target("avx512f"))) std::size_t strip_hits_eight(const StripColumns& s,
+                                                                const plv_pptx_scene::Edges& q,
+                                                                std::uint32_t exclude,
+                                                                std::size_t from, std::size_t to,
+                                                                std::uint32_t* at) {
+  return strip_search_eight<false>(s, q, exclude, from, to, at, nullptr).first;
+}
+
+__attribute__((target("avx512f"))) std::pair<std::size_t, std::size_t> strip_span_eight(
+    const StripColumns& s, const plv_pptx_scene::Edges& q, std::uint32_t exclude, std::size_t from,
+    std::size_t to, std::uint32_t* at, const StripSpanOut& o) {
+  return strip_search_eight<true>(s, q, exclude, from, to, at, &o);
 }
 
 bool has_avx2() {
@@ -1008,11 +1046,7 @@ void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, Gr
     std::size_t listed = 0;
 #ifdef PLV_GRID_LANES
     if (lanes == GridLanes::eight) {
-      // Eight lanes search, then list in a pass of their own as the plain
-      // route does: the listing inside the search was measured to pay on
-      // four lanes, the processors it was built and tried on.
-      m = grid_search::strip_hits_eight(columns, q, mine, first, last, at);
-      listed = grid_search::strip_span_of(columns, q, at, m, o);
+      std::tie(m, listed) = grid_search::strip_span_eight(columns, q, mine, first, last, at, o);
     } else if (lanes == GridLanes::four) {
       std::tie(m, listed) = grid_search::strip_span_four(columns, q, mine, first, last, at, o);
     } else
