@@ -399,6 +399,23 @@
 // and products 2.5 to 5.6 %, the stacks' listing 2.3 to 4.0 %; the scene's
 // elements, its numbers' text, the plan's shapes and digest shrink in
 // share (some 10x in time), as does the picks' own work (17.3 to 12.5 %).
+//
+// After a stack's pick passed over, unsummed, the candidates tied on the
+// fewest collisions whose cost with no segment overlap at all (a sum is +0
+// or more, and every rounded step of the cost grows with it) is already
+// above the cost of one known without a sum (a score kept from an earlier
+// pick, a state at home or clear of every segment), where every cost left
+// is a number: counted at 10,000 categories, of the 16,700 picks with two
+// or more tied, 12,700 have one known, 14,500 candidates are passed over
+// and 11,100 picks then list no segment at all (10,100 candidates still
+// summed). Under callgrind (AVX2 routes, one core) the placement at 10,000
+// categories runs 1,539 M instructions against 1,647 M (the segment sums
+// 72 M against 192 M), the whole run 2,286 M against 2,393 M, and 66.1 M
+// against 67.2 M at 1,000 categories (23.3x from 1,000 to 10,000 against
+// 24.5x). On one core (core 12, load 8 to 19, three turns of five by turns
+// with the build before): medians 0.309 to 0.317 / 1.09 to 1.11 / 11.0 to
+// 12.0 / 206 to 208 ms at 10 / 100 / 1,000 / 10,000 categories against
+// 0.305 to 0.329 / 1.08 to 1.10 / 12.8 to 13.0 / 215 to 218 ms.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
