@@ -446,6 +446,39 @@
 // each placed label would be updated in the sorted lists of the 150 or so
 // labels whose columns it meets, the crowd again at every pick. At this
 // crowd the lanes' pass costs less than any such structure's queries.
+//
+// After a stack's pick passed over, unsummed, the candidates tied on the fewest
+// collisions whose cost with no segment overlap at all (a sum is +0 or more,
+// and every rounded step of the cost grows with it) is already above the cost
+// of one known without a sum (a score kept from an earlier pick, a state at
+// home or clear of every segment), where every cost left is a number: counted
+// at 10,000 categories, of the 16,700 picks with two or more tied, 12,700 have
+// one known, 14,500 candidates are passed over and 11,100 picks then list no
+// segment at all (10,100 candidates still summed). Under callgrind (AVX2
+// routes, one core) the placement at 10,000 categories runs 1,539 M
+// instructions against 1,647 M (the segment sums 72 M against 192 M), the whole
+// run 2,286 M against 2,393 M, and 66.1 M against 67.2 M at 1,000 categories
+// (23.3x from 1,000 to 10,000 against 24.5x). On one core (core 12, load 8 to
+// 19, three turns of five by turns with the build before): medians 0.309 to
+// 0.317 / 1.09 to 1.11 / 11.0 to 12.0 / 206 to 208 ms at 10 / 100 / 1,000 /
+// 10,000 categories against 0.305 to 0.329 / 1.08 to 1.10 / 12.8 to 13.0 / 215
+// to 218 ms. By perf's share (AVX-512) the segment sums with their listing and
+// products are 1.8 % of the plan at 1,000 categories and 2.4 % at 10,000,
+// against 2.5 and 5.6 %. What is left of them under callgrind is mostly the
+// picks whose tied candidates still need their sums (the refinement's sort
+// asks for some 13 M of the 72 M), and those share one listing of their
+// columns (the products of eight states take one pass), so a bound passes over
+// none of that listing unless it decides every one of them; and a bound from
+// the columns' widths alone (the box's height times the widths of the segments
+// in reach, some 2 x 10^5 in cost at a weight of 720 for a box of 20 by 14 px
+// over bars covering most of its width) decides only where the candidates'
+// other terms differ by more than that, so it was not built. The stacks'
+// listing (vertical_stack, 3.1 % of the plan at 1,000 categories and 4.6 % at
+// 10,000) is not the states it lists: 69 % of its samples fall on its first two
+// reads, the label's kind and the current state's flag, each the first touch of
+// a record of its row in the placing order (labels of 248 bytes, states of 64),
+// cold at 10,000 labels; asking for them ahead was measured and dropped above
+// (the stall moved on to the next cold reads), so it was not built.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -321,6 +321,14 @@ NarrowBars crowded_totals(std::size_t n) {
   return out;
 }
 
+// Crowded totals with every fifth from the fourth a value label, which a
+// total meets soft.
+NarrowBars totals_among_value_labels() {
+  NarrowBars soft = crowded_totals(640);
+  for (std::size_t i = 3; i < soft.labels.size(); i += 5) soft.labels[i].kind = 0;
+  return soft;
+}
+
 // Totals crowded in three rows of bars of like heights, as a clustered bar
 // chart of three series stacks them in bands: each pair of totals shares
 // one anchor, the bars of a row repeat two heights, and boxes 22 px wide
@@ -616,15 +624,13 @@ TEST(LabelPlacementEngine, PicksListingTheirHardNeighboursAsTheyGatherGiveThePla
     plv_pptx_scene::Edges bounds = kBounds;
     bool soft = false;
   };
-  NarrowBars soft = crowded_totals(640);
-  for (std::size_t i = 3; i < soft.labels.size(); i += 5) soft.labels[i].kind = 0;
   // The clustered preset with totals and value labels meeting soft.
   lp::Preset soft_preset = lp::Preset::clustered_bar();
   soft_preset.label_total.hard = false;
   constexpr double kFar = 0x1p33;
   const Fixture fixtures[] = {
       {"crowded totals", crowded_totals(640)},
-      {"crowded totals, soft neighbours", soft, kBounds, true},
+      {"crowded totals, soft neighbours", totals_among_value_labels(), kBounds, true},
       {"crowded rows", crowded_rows(720, 0)},
       {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
       {"bars", narrow_bars(360)},
@@ -1980,6 +1986,42 @@ void each_case(std::span<const BoundedBars> fixtures, std::span<const PresetCase
   }
 }
 
+// Routes that defer stacks' picks and gather from strips on any chart.
+lp::detail::Routes deferring(lp::detail::Routes r) {
+  r.deferred_labels = 1;
+  r.strip_labels = 1;
+  return r;
+}
+
+// A way of laying out, under its name, for a table of cases.
+struct Way {
+  const char* name;
+  lp::detail::Routes routes;
+};
+
+// Expects every attempt's states and total and every refinement record
+// under each way to be those of the plain search, for every fixture under
+// every preset.
+void expect_plain_search(std::span<const BoundedBars> fixtures, std::span<const PresetCase> cases,
+                         const lp::detail::Routes& plain, std::span<const Way> ways) {
+  each_case(fixtures, cases, [&](const BoundedBars& f, const PresetCase& c) {
+    const auto expected =
+        lp::detail::every_refinement(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+    const auto states =
+        lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
+    for (const Way& w : ways) {
+      const std::string what = std::string(f.name) + ", " + c.name + ", " + w.name;
+      EXPECT_TRUE(same_refinements(lp::detail::every_refinement(f.bars.labels, f.bars.obstacles,
+                                                                f.bounds, c.preset, w.routes),
+                                   expected))
+          << what;
+      expect_attempts(
+          lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, w.routes),
+          states, what);
+    }
+  });
+}
+
 TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainResult) {
   // On a crew of one, a vertical stack's pick may count every candidate's
   // collisions before it scores any, and score only those with the fewest
@@ -2004,11 +2046,9 @@ TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainR
   // without the other shortcuts, and with two attempts side by side, each
   // on a crew of one, sharing the kept scores.
   constexpr double kFar = 0x1p33;
-  NarrowBars soft = crowded_totals(640);
-  for (std::size_t i = 3; i < soft.labels.size(); i += 5) soft.labels[i].kind = 0;
   const BoundedBars fixtures[] = {
       {"crowded totals", crowded_totals(640)},
-      {"crowded totals among value labels", soft},
+      {"crowded totals among value labels", totals_among_value_labels()},
       {"crowded rows", crowded_rows(720, 0)},
       {"crowded rows, far out", crowded_rows(720, kFar), {kFar, 0, kFar + 800, 600}},
       {"stacks", narrow_stacks(180)},
@@ -2030,21 +2070,12 @@ TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainR
                               {"an endless reward near the anchor", endless_near_reward(1)}};
   lp::detail::Routes plain = plain_picks();
   plain.deferred = false;
-  auto deferring = [](lp::detail::Routes r) {
-    r.deferred_labels = 1;
-    r.strip_labels = 1;
-    return r;
-  };
   lp::detail::Routes one_by_one{false, true, 0};
   one_by_one.together = false;
   lp::detail::Routes gathered_alone{false, true, 0, true, true, false, false, false};
   gathered_alone.stacked = false;
   // Two attempts side by side on two cores, each on a crew of one.
   lp::detail::Routes side_by_side{true, true, 2};
-  struct Way {
-    const char* name;
-    lp::detail::Routes routes;
-  };
   const Way ways[] = {
       {"every shortcut", deferring({false, true, 0})},
       {"counted one by one", deferring(one_by_one)},
@@ -2053,22 +2084,7 @@ TEST(LabelPlacementEngine, StackPicksCountingCollisionsBeforeScoresGiveThePlainR
       {"no other shortcut", deferring(gathered_alone)},
       {"attempts side by side", deferring(side_by_side)},
   };
-  each_case(fixtures, cases, [&](const BoundedBars& f, const PresetCase& c) {
-    const auto expected =
-        lp::detail::every_refinement(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
-    const auto states =
-        lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, plain);
-    for (const Way& w : ways) {
-      const std::string what = std::string(f.name) + ", " + c.name + ", " + w.name;
-      EXPECT_TRUE(same_refinements(lp::detail::every_refinement(f.bars.labels, f.bars.obstacles,
-                                                                f.bounds, c.preset, w.routes),
-                                   expected))
-          << what;
-      expect_attempts(
-          lp::detail::every_attempt(f.bars.labels, f.bars.obstacles, f.bounds, c.preset, w.routes),
-          states, what);
-    }
-  });
+  expect_plain_search(fixtures, cases, plain, ways);
 }
 
 TEST(LabelPlacementEngine, LoneAttemptsLeftUnsummedGiveThePlainResult) {
@@ -2110,11 +2126,6 @@ TEST(LabelPlacementEngine, LoneAttemptsLeftUnsummedGiveThePlainResult) {
   lp::detail::Routes plain = plain_picks();
   plain.deferred = false;
   plain.decided = false;
-  auto deferring = [](lp::detail::Routes r) {
-    r.deferred_labels = 1;
-    r.strip_labels = 1;
-    return r;
-  };
   lp::detail::Routes summed = deferring({false, true, 0});
   summed.decided = false;
   struct Way {
@@ -2146,6 +2157,63 @@ TEST(LabelPlacementEngine, LoneAttemptsLeftUnsummedGiveThePlainResult) {
   // both outcomes of the choice.
   EXPECT_GT(start_states, 0u);
   EXPECT_LT(start_states, lone);
+}
+
+TEST(LabelPlacementEngine, TiedStackPicksPassingOverDearerOnesGiveThePlainResult) {
+  // Of a vertical stack's candidates tied on the fewest collisions, those
+  // whose cost with no segment overlap at all is already above the cost
+  // of one known without a sum (a score kept from an earlier pick, a state
+  // at home, or one clear of every segment) are passed over unsummed. The
+  // choice, every attempt's states and total and every refinement record
+  // must be those of the plain search, bit for bit: crowds whose sums
+  // decide between candidates of close costs (stacks with segments
+  // floating across the candidates, shifted boxes), under weights of
+  // segments that make a sum count for little or for everything (the
+  // largest number, where a sum of a few square pixels makes a cost
+  // +infinity), one weight of +0 beside the other (then nothing is passed
+  // over), and scores that are not numbers or -infinity near the anchor,
+  // or not numbers where a box crosses its bar's edge, whose order among
+  // the tied the choice keeps.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded totals among value labels", totals_among_value_labels()},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+      {"bars", narrow_bars(360)},
+  };
+  auto segments_weighed = [](double inside, double outside) {
+    lp::Preset p = lp::Preset::clustered_bar();
+    for (lp::RoleConfig* r : {&p.role0, &p.role1}) {
+      r->inside_segment = inside;
+      r->outside_segment = outside;
+    }
+    return p;
+  };
+  // A NaN score for the states whose box crosses the edge of the bar, and
+  // for no other.
+  lp::Preset crossing_nan = lp::Preset::clustered_bar();
+  crossing_nan.role1.crossing_penalty = std::numeric_limits<double>::quiet_NaN();
+  // A NaN score for a label left at home.
+  lp::Preset home_nan = lp::Preset::clustered_bar();
+  home_nan.role1.home_cost = std::numeric_limits<double>::quiet_NaN();
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"segments weighing little", segments_weighed(0.001, 0.002)},
+                              {"endless segment weights", segments_weighed(kMax, kMax)},
+                              {"no weight inside a bar", segments_weighed(0, 720)},
+                              {"an endless reward near the anchor", endless_near_reward(1)},
+                              {"an endless penalty near the anchor", endless_near_reward(-1)},
+                              {"a crossing penalty not a number", crossing_nan},
+                              {"a home cost not a number", home_nan}};
+  lp::detail::Routes plain = plain_picks();
+  plain.deferred = false;
+  lp::detail::Routes summed = deferring({false, true, 0});
+  summed.passed = false;
+  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
+                      {"in scalars", deferring(in_scalars())},
+                      {"every shortcut but this", summed}};
+  expect_plain_search(fixtures, cases, plain, ways);
 }
 
 }  // namespace label_placement_engine_test

@@ -121,6 +121,10 @@ struct Routes {
   // its terms prove it finite, instead of every score made and every share
   // summed.
   bool decided = true;
+  // With deferred: of a pick's candidates tied on the fewest collisions,
+  // those dearer than one whose cost is known even with no segment overlap
+  // are passed over unsummed, instead of every tied one scored.
+  bool passed = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
