@@ -121,6 +121,12 @@ struct Routes {
   // its terms prove it finite, instead of every score made and every share
   // summed.
   bool decided = true;
+  // With paired, in 512-bit registers: the densities of the labels that sum
+  // theirs alone, which only the placement order's comparisons read, taken
+  // from estimates within a proven bound of the exact sums, and each label's
+  // exact sum made only where a comparison is left open by the bounds,
+  // instead of every label's exact sum.
+  bool estimated = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
