@@ -1025,8 +1025,9 @@ TEST(LabelPlacementEngine, PlacementOrdersFromEstimatedDensitiesGiveThePlainResu
     Case c{"crowd", {}};
     for (std::size_t i = 0; i < 2411; ++i) {
       const double k = static_cast<double>(i);
-      c.labels.push_back(text_label(40 + 0.05 * k, 300 - 60 * static_cast<double>(i % 4) - k / 2 * 0.01,
-                                    24, 12, i % 7 == 3 ? 0 : 1));
+      c.labels.push_back(text_label(40 + 0.05 * k,
+                                    300 - 60 * static_cast<double>(i % 4) - k / 2 * 0.01, 24, 12,
+                                    i % 7 == 3 ? 0 : 1));
     }
     cases.push_back(c);
     Case odd{"crowd, not finite across", c.labels};
