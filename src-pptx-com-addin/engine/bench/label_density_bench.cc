@@ -2,8 +2,10 @@
 // scale bench's widened sample crowds them: two totals a category, some
 // 650 px for all of them, at heights that cycle through the sample's four
 // rows of values (each raised by the category's remainder by seven). One
-// thread, on each route of the densities: every pair's term worked out once
-// for both labels, or once by each label of the pair.
+// thread, on each route of the exact densities: every pair's term worked out
+// once for both labels, or once by each label of the pair; and the first
+// placement order, which reads them, from the exact sums or from estimates
+// with exact sums only where their bounds leave a comparison open.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -35,19 +37,43 @@ std::vector<lp::Label> crowded_totals(std::size_t categories) {
   return labels;
 }
 
-void Densities(benchmark::State& state) {
-  const std::vector<lp::Label> labels = crowded_totals(static_cast<std::size_t>(state.range(0)));
-  const lp::Preset preset = lp::Preset::clustered_bar();
+// A run's totals for its first argument, the preset and one thread.
+struct Crowd {
+  explicit Crowd(const benchmark::State& state)
+      : labels(crowded_totals(static_cast<std::size_t>(state.range(0)))) {
+    routes.threads = false;
+  }
+  std::vector<lp::Label> labels;
+  lp::Preset preset = lp::Preset::clustered_bar();
   lp::detail::Routes routes;
-  routes.threads = false;
-  routes.paired = state.range(1) != 0;
+};
+
+void Densities(benchmark::State& state) {
+  Crowd c(state);
+  c.routes.paired = state.range(1) != 0;
+  c.routes.estimated = false;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(lp::detail::densities(labels, {}, {0, 0, 800, 450}, preset, routes));
+    benchmark::DoNotOptimize(
+        lp::detail::densities(c.labels, {}, {0, 0, 800, 450}, c.preset, c.routes));
   }
 }
 
 BENCHMARK(Densities)
     ->ArgNames({"categories", "paired"})
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void PlacementOrder(benchmark::State& state) {
+  Crowd c(state);
+  c.routes.estimated = state.range(1) != 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        lp::detail::placement_order(c.labels, {}, {0, 0, 800, 450}, c.preset, c.routes, 0));
+  }
+}
+
+BENCHMARK(PlacementOrder)
+    ->ArgNames({"categories", "estimated"})
     ->ArgsProduct({{1000, 10000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 

@@ -900,14 +900,17 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       }
       const std::vector<std::uint64_t> expected = bits_of(pairwise_densities(labels));
       const lp::Preset preset = lp::Preset::clustered_bar();
+      // Estimated densities (the placement order's own) are summed
+      // exactly for this list, label by label.
       struct Route {
         const char* name;
-        bool sweeps, lanes, vectors, wide, paired;
+        bool sweeps, lanes, vectors, wide, paired, estimated = false;
       };
       for (const Route& r : {Route{"lanes in vectors", true, true, true, true, false},
                              Route{"four lanes in vectors", true, true, true, false, false},
                              Route{"lanes in scalars", true, true, false, false, false},
                              Route{"pair by pair in vectors", true, true, true, true, true},
+                             Route{"estimated pair by pair", true, true, true, true, true, true},
                              Route{"pair by pair in four lanes", true, true, true, false, true},
                              Route{"pair by pair in scalars", true, true, false, false, true},
                              Route{"one by one", true, false, false, false, false},
@@ -921,6 +924,7 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
           routes.vectors = r.vectors;
           routes.wide = r.wide;
           routes.paired = r.paired;
+          routes.estimated = r.estimated;
           EXPECT_EQ(bits_of(lp::detail::densities(labels, {}, kBounds, preset, routes)), expected)
               << c.name << (odd_across ? ", not finite across, " : ", ") << r.name << ", "
               << workers << " threads";
@@ -928,6 +932,28 @@ TEST(LabelPlacementEngine, DensitiesSummedSideBySideAreThoseOfEveryPair) {
       }
     }
   }
+}
+
+// The first attempt's placement order as the plain sort gives it from the
+// labels' densities: higher role priority first, then the denser by more
+// than 0.01, else the larger box.
+std::vector<std::size_t> plain_placement_order(const std::vector<lp::Label>& labels,
+                                               const std::vector<double>& density,
+                                               const lp::Preset& preset) {
+  auto priority = [&](std::size_t i) {
+    return (labels[i].kind == 1 ? preset.role1 : preset.role0).priority;
+  };
+  std::vector<std::size_t> sorted(labels.size());
+  std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+  lp::run_sort(sorted, [&](std::size_t a, std::size_t b) {
+    double cmp = priority(b) - priority(a);
+    if (cmp == 0) {
+      const double d = density[b] - density[a];
+      cmp = std::fabs(d) > 0.01 ? d : labels[b].w * labels[b].h - labels[a].w * labels[a].h;
+    }
+    return cmp < 0;
+  });
+  return sorted;
 }
 
 TEST(LabelPlacementEngine, PlacementOrderIsTheSortByPriorityDensityAndSize) {
@@ -963,16 +989,7 @@ TEST(LabelPlacementEngine, PlacementOrderIsTheSortByPriorityDensityAndSize) {
   auto priority = [&](std::size_t i) {
     return (labels[i].kind == 1 ? preset.role1 : preset.role0).priority;
   };
-  std::vector<std::size_t> sorted(labels.size());
-  std::iota(sorted.begin(), sorted.end(), std::size_t{0});
-  lp::run_sort(sorted, [&](std::size_t a, std::size_t b) {
-    double cmp = priority(b) - priority(a);
-    if (cmp == 0) {
-      const double d = density[b] - density[a];
-      cmp = std::fabs(d) > 0.01 ? d : labels[b].w * labels[b].h - labels[a].w * labels[a].h;
-    }
-    return cmp < 0;
-  });
+  const std::vector<std::size_t> sorted = plain_placement_order(labels, density, preset);
   for (std::size_t attempt = 0; attempt < 6; ++attempt) {
     std::vector<std::size_t> expected = sorted;
     for (std::size_t start = 0; start < expected.size() && attempt > 0;) {
@@ -989,6 +1006,66 @@ TEST(LabelPlacementEngine, PlacementOrderIsTheSortByPriorityDensityAndSize) {
     }
     EXPECT_EQ(lp::detail::placement_order(labels, {}, kBounds, preset, routes, attempt), expected)
         << "attempt " << attempt;
+  }
+}
+
+TEST(LabelPlacementEngine, PlacementOrdersFromEstimatedDensitiesGiveThePlainResult) {
+  // Where the densities are estimated within a bound and summed exactly
+  // only for the comparisons the bound leaves open, the placement order
+  // must be the plain sort's over the pair loop's exact sums. Crowds as
+  // dense as a chart of 10,000 categories, with value labels (whose exact
+  // sums come with their pushes) among the totals and anchors whose other
+  // coordinate is not finite; and rows of three labels 500 px apart whose
+  // first two differ in density by 0.01 and a little more or less, from
+  // 1e-15 to 1e-6 either way (the first pair 1.2 px apart and more by 120
+  // times that, the third 30 px on), the first label the larger, so that
+  // which of the two comes first turns on the last digits of the exact
+  // sums.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<lp::Label> labels;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"crowd", {}};
+    for (std::size_t i = 0; i < 2411; ++i) {
+      const double k = static_cast<double>(i);
+      c.labels.push_back(text_label(40 + 0.05 * k,
+                                    300 - 60 * static_cast<double>(i % 4) - k / 2 * 0.01, 24, 12,
+                                    i % 7 == 3 ? 0 : 1));
+    }
+    cases.push_back(c);
+    Case odd{"crowd, not finite across", c.labels};
+    for (std::size_t i = 4; i < odd.labels.size(); i += 11) odd.labels[i].anchor.y = nan;
+    cases.push_back(odd);
+  }
+  {
+    Case c{"rows near the threshold", {}};
+    for (std::size_t row = 0; row < 240; ++row) {
+      const double r = static_cast<double>(row);
+      const double delta = (row % 2 == 0 ? 1 : -1) * std::pow(10.0, -15 + 9 * (r / 239));
+      const double x = 500 * r + 0.37 * r;
+      const double gap = 1.2 + 120 * delta;
+      c.labels.push_back(text_label(x, 200, 30, 12, 1));
+      c.labels.push_back(text_label(x + gap, 200, 24, 12, 1));
+      c.labels.push_back(text_label(x + gap + 30, 200, 20, 12, 1));
+    }
+    cases.push_back(c);
+  }
+  const lp::Preset preset = lp::Preset::clustered_bar();
+  for (const Case& c : cases) {
+    const std::vector<lp::Label>& labels = c.labels;
+    const std::vector<std::size_t> expected =
+        plain_placement_order(labels, pairwise_densities(labels), preset);
+    for (const bool estimated : {true, false}) {
+      for (const std::size_t workers : {1, 3}) {
+        lp::detail::Routes routes{true, true, workers};
+        routes.estimated = estimated;
+        EXPECT_EQ(lp::detail::placement_order(labels, {}, kBounds, preset, routes, 0), expected)
+            << c.name << (estimated ? ", estimated, " : ", exact, ") << workers << " threads";
+      }
+    }
   }
 }
 

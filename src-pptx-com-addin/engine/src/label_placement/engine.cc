@@ -109,7 +109,8 @@ class Engine {
     return out;
   }
 
-  // Every label's density as the measuring sums it.
+  // Every label's exact density, as the measuring sums it or, where it
+  // estimates one, as the placement order would sum it when asked.
   std::vector<double> densities() {
     {
       Crew crew(helpers(threads_for_steps()));
@@ -117,7 +118,10 @@ class Engine {
     }
     std::vector<double> out;
     out.reserve(labels_.size());
-    for (std::size_t i = 0; i < labels_.size(); ++i) out.push_back(measured_[i].density);
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+      const Measured& m = measured_[i];
+      out.push_back(m.density_bound == 0 ? m.density : exact_density(i, *estimated_axis_));
+    }
     return out;
   }
 

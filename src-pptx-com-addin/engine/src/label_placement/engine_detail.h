@@ -125,6 +125,12 @@ struct Routes {
   // those dearer than one whose cost is known even with no segment overlap
   // are passed over unsummed, instead of every tied one scored.
   bool passed = true;
+  // With paired, in 512-bit registers: the densities of the labels that sum
+  // theirs alone, which only the placement order's comparisons read, taken
+  // from estimates within a proven bound of the exact sums, and each label's
+  // exact sum made only where a comparison is left open by the bounds,
+  // instead of every label's exact sum.
+  bool estimated = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
