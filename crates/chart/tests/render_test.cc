@@ -1024,6 +1024,211 @@ TEST(ChartTrendLabels, OnlyTheRowsThatFit) {
   EXPECT_EQ(texts(ctx.prims), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// Where a value label stands against its bar, along the value axis: "past end", "inside end",
+// "inside base", "amid" or "elsewhere". Only which way the text runs from its anchor counts.
+std::string label_place(const Prim::Text& t, const Prim::Rect& bar, bool horizontal, bool up) {
+  const float at = horizontal ? t.x : t.y;
+  const std::uint8_t align = horizontal ? t.h_align : t.v_align;
+  const float lo = align == 0 ? at : align == 2 ? at - 1 : at - 0.5f;
+  const float hi = lo + 1;
+  // Up: the end lies at the greater coordinate (bars across growing right), else the lesser.
+  const float a = horizontal ? bar.x : bar.y, b = horizontal ? bar.x + bar.w : bar.y + bar.h;
+  const float end = up ? b : a, base = up ? a : b;
+  const float mid = (lo + hi) / 2;
+  if (std::abs(mid - (a + b) / 2) < 0.6f) return "amid";
+  if (up ? lo >= end : hi <= end) return "past end";
+  if (lo < std::min(a, b) || hi > std::max(a, b)) return "elsewhere";
+  return std::abs(mid - end) < std::abs(mid - base) ? "inside end" : "inside base";
+}
+
+// Labels stand at the chart's own place where it fits the kind, above and below zero, and
+// where the kind draws them elsewhere.
+TEST(ChartLabels, BarsAndPointsLabelAtTheChartsPlace) {
+  using cellwright_model::features::LabelPlace;
+  struct Case {
+    ChartKind kind;
+    std::optional<LabelPlace> place;
+    const char* positive;  // where the label of 43 stands, and of -17
+    const char* negative;
+  };
+  const Case bars[] = {
+      {ChartKind::ColumnClustered, std::nullopt, "past end", "past end"},
+      {ChartKind::ColumnClustered, LabelPlace::OutsideEnd, "past end", "past end"},
+      {ChartKind::ColumnClustered, LabelPlace::InsideEnd, "inside end", "inside end"},
+      {ChartKind::ColumnClustered, LabelPlace::InsideBase, "inside base", "inside base"},
+      {ChartKind::ColumnClustered, LabelPlace::Center, "amid", "amid"},
+      {ChartKind::ColumnClustered, LabelPlace::Left, "past end", "past end"},
+      {ChartKind::BarClustered, LabelPlace::InsideEnd, "inside end", "inside end"},
+      {ChartKind::BarClustered, LabelPlace::InsideBase, "inside base", "inside base"},
+      {ChartKind::BarClustered, std::nullopt, "past end", "past end"},
+      {ChartKind::ColumnStacked, std::nullopt, "amid", "amid"},
+      {ChartKind::ColumnStacked, LabelPlace::InsideBase, "inside base", "inside base"},
+      {ChartKind::BarStacked, LabelPlace::InsideEnd, "inside end", "inside end"},
+      {ChartKind::ColumnStacked, LabelPlace::OutsideEnd, "amid", "amid"},
+  };
+  const Rgba colour = Rgba::rgb(0x156082);
+  for (const Case& c : bars) {
+    SCOPED_TRACE(std::to_string(int(c.kind)) + " " +
+                 (c.place ? std::to_string(int(*c.place)) : "none"));
+    ChartData d;
+    d.series = {series("S", {43, -17}, colour)};
+    d.categories = {"a", "b"};
+    Chart rec = chart(c.kind);
+    rec.data_labels = true;
+    rec.label_place = c.place;
+    const auto prims = draw(rec, d);
+    std::vector<const Prim::Rect*> rects;
+    for (const auto* r : all<Prim::Rect>(prims))
+      if (r->fill && *r->fill == colour) rects.push_back(r);
+    ASSERT_EQ(rects.size(), 2u);
+    const bool across = c.kind == ChartKind::BarClustered || c.kind == ChartKind::BarStacked;
+    // Drawn in the categories' order.
+    const Prim::Rect *first = rects[0], *second = rects[1];
+    for (const auto* t : all<Prim::Text>(prims)) {
+      if (t->text == "43") {
+        EXPECT_EQ(label_place(*t, *first, across, across), c.positive);
+      }
+      if (t->text == "-17") {
+        EXPECT_EQ(label_place(*t, *second, across, !across), c.negative);
+      }
+    }
+  }
+  // Points: (dx, dy) of the label's anchor from its point, and the text's anchors.
+  struct PointCase {
+    ChartKind kind;
+    std::optional<LabelPlace> place;
+    int dx, dy;  // signs
+    std::uint8_t h, v;
+  };
+  const PointCase points[] = {
+      {ChartKind::Line, std::nullopt, 0, -1, 1, 2},
+      {ChartKind::Line, LabelPlace::Above, 0, -1, 1, 2},
+      {ChartKind::LineMarkers, LabelPlace::Below, 0, 1, 1, 0},
+      {ChartKind::Line, LabelPlace::Left, -1, 0, 2, 1},
+      {ChartKind::Line, LabelPlace::Right, 1, 0, 0, 1},
+      {ChartKind::Line, LabelPlace::Center, 0, 0, 1, 1},
+      {ChartKind::Line, LabelPlace::InsideEnd, 0, -1, 1, 2},
+      {ChartKind::Scatter, LabelPlace::Left, -1, 0, 2, 1},
+      {ChartKind::Scatter, std::nullopt, 0, -1, 1, 2},
+      {ChartKind::ScatterLines, LabelPlace::Below, 0, 1, 1, 0},
+  };
+  const auto sign = [](float v) { return std::abs(v) < 0.01f ? 0 : v < 0 ? -1 : 1; };
+  for (const PointCase& c : points) {
+    SCOPED_TRACE(std::to_string(int(c.kind)) + " " +
+                 (c.place ? std::to_string(int(*c.place)) : "none"));
+    ChartData d;
+    d.series = {series("S", {10, 43, 20}, colour)};
+    d.series[0].x_values = std::vector<Opt>{1, 2, 3};
+    d.categories = {"a", "b", "c"};
+    Chart rec = chart(c.kind);
+    rec.data_labels = true;
+    rec.label_place = c.place;
+    const auto prims = draw(rec, d);
+    // The point of 43: the middle of the series' line, or of its markers.
+    std::optional<Point> at;
+    for (const auto* l : all<Prim::Line>(prims))
+      if (l->color == colour && l->points.size() == 3) at = l->points[1];
+    if (!at) {
+      std::vector<Point> marks;
+      for (const auto* m : all<Prim::Circle>(prims)) marks.push_back({m->cx, m->cy});
+      if (marks.size() == 3) at = marks[1];
+    }
+    ASSERT_TRUE(at);
+    const Prim::Text* label = nullptr;
+    for (const auto* t : all<Prim::Text>(prims))
+      if (t->text == "43") label = t;
+    ASSERT_TRUE(label);
+    EXPECT_EQ(sign(label->x - at->x), c.dx);
+    EXPECT_EQ(sign(label->y - at->y), c.dy);
+    EXPECT_EQ(label->h_align, c.h);
+    EXPECT_EQ(label->v_align, c.v);
+  }
+}
+
+// Categories on tick marks stand at the plot's edges and a slot apart between them: a line's
+// first and last points and their labels at the ends, an area reaching both edges, the first
+// and the last column cut in half at the edges, and a trend line through the points.
+TEST(ChartCategories, OnTickMarksTheEndsStandAtThePlotsEdges) {
+  const Rgba colour = Rgba::rgb(0x156082);
+  ChartData d;
+  d.series = {series("S", {10, 20, 30}, colour)};
+  d.categories = {"a", "b", "c"};
+  const auto edges = [](const std::vector<Prim>& prims) {
+    // The gridlines span the plot.
+    for (const auto* l : all<Prim::Line>(prims))
+      if (l->color == kBorder && l->points.size() == 2 && l->points[0].y == l->points[1].y)
+        return std::pair(l->points[0].x, l->points[1].x);
+    return std::pair(0.0f, 0.0f);
+  };
+  const auto label_x = [](const std::vector<Prim>& prims, std::string_view text) {
+    for (const auto* t : all<Prim::Text>(prims))
+      if (t->text == text) return t->x;
+    return -1.0f;
+  };
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on tick marks" : "between them");
+    Chart line = chart(ChartKind::Line);
+    line.gridlines = true;
+    line.categories_on_ticks = on;
+    ChartData trended = d;
+    TrendlineData trend;
+    trend.resolved_color = Rgba::rgb(0xC00000);
+    trended.series[0].trendlines.push_back(trend);
+    auto prims = draw(line, trended);
+    const auto [left, right] = edges(prims);
+    ASSERT_LT(left, right);
+    const float slot = (right - left) / (on ? 2.0f : 3.0f);
+    const float first = on ? left : left + slot / 2;
+    const Prim::Line* run = nullptr;
+    const Prim::Line* fit = nullptr;
+    for (const auto* l : all<Prim::Line>(prims)) {
+      if (l->color == colour && l->points.size() == 3) run = l;
+      if (l->color == trend.resolved_color) fit = l;
+    }
+    ASSERT_TRUE(run && fit);
+    EXPECT_NEAR(run->points[0].x, first, 0.01);
+    EXPECT_NEAR(run->points[2].x, first + 2 * slot, 0.01);
+    EXPECT_NEAR(label_x(prims, "a"), first, 0.01);
+    EXPECT_NEAR(label_x(prims, "c"), first + 2 * slot, 0.01);
+    // The trend of points on a straight line runs through them.
+    for (const Point& p : fit->points) {
+      const float share = (p.x - run->points[0].x) / (run->points[2].x - run->points[0].x);
+      EXPECT_NEAR(p.y, run->points[0].y + share * (run->points[2].y - run->points[0].y), 0.05);
+    }
+
+    Chart area = chart(ChartKind::Area);
+    area.gridlines = true;
+    area.categories_on_ticks = on;
+    prims = draw(area, d);
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto* p : all<Prim::Polygon>(prims))
+      if (p->fill == colour)
+        for (const Point& q : p->points) {
+          lo = std::min(lo, q.x);
+          hi = std::max(hi, q.x);
+        }
+    EXPECT_NEAR(lo, first, 0.01);
+    EXPECT_NEAR(hi, first + 2 * slot, 0.01);
+
+    Chart columns = chart(ChartKind::ColumnClustered);
+    columns.gridlines = true;
+    columns.categories_on_ticks = on;
+    prims = draw(columns, d);
+    const auto [cl, cr] = edges(prims);
+    std::vector<const Prim::Rect*> bars;
+    for (const auto* r : all<Prim::Rect>(prims))
+      if (r->fill && *r->fill == colour) bars.push_back(r);
+    ASSERT_EQ(bars.size(), 3u);
+    for (const auto* b : bars) {
+      EXPECT_GE(b->x, cl - 0.01);
+      EXPECT_LE(b->x + b->w, cr + 0.01);
+    }
+    EXPECT_NEAR(bars[0]->w, on ? bars[1]->w / 2 : bars[1]->w, 0.01);
+    EXPECT_NEAR(bars[2]->w, on ? bars[1]->w / 2 : bars[1]->w, 0.01);
+    EXPECT_NEAR(bars[1]->x + bars[1]->w / 2, (cl + cr) / 2, 0.01);
+  }
+}
+
 TEST(ChartRadar, RingsAndSpokes) {
   ChartData d;
   d.series = {series("R", {1, 2, 3, 4, 5})};

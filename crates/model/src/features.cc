@@ -25,6 +25,64 @@ std::uint32_t icon_count(std::string_view set) {
   return d == 4 ? 4 : 5;
 }
 
+namespace {
+
+// The kinds alike in where their labels can stand.
+enum class LabelFamily : std::uint8_t { None, ClusteredBars, StackedBars, Points };
+
+LabelFamily label_family(ChartKind kind) {
+  switch (kind) {
+    case ChartKind::ColumnClustered:
+    case ChartKind::BarClustered:
+      return LabelFamily::ClusteredBars;
+    case ChartKind::ColumnStacked:
+    case ChartKind::ColumnStacked100:
+    case ChartKind::BarStacked:
+    case ChartKind::BarStacked100:
+      return LabelFamily::StackedBars;
+    case ChartKind::Line:
+    case ChartKind::LineMarkers:
+    case ChartKind::LineStacked:
+    case ChartKind::Scatter:
+    case ChartKind::ScatterLines:
+    case ChartKind::Bubble:
+      return LabelFamily::Points;
+    default:
+      return LabelFamily::None;
+  }
+}
+
+}  // namespace
+
+bool label_place_fits(ChartKind kind, LabelPlace place) {
+  using P = LabelPlace;
+  switch (label_family(kind)) {
+    case LabelFamily::ClusteredBars:
+      return place == P::Center || place == P::InsideEnd || place == P::InsideBase ||
+             place == P::OutsideEnd;
+    case LabelFamily::StackedBars:
+      return place == P::Center || place == P::InsideEnd || place == P::InsideBase;
+    case LabelFamily::Points:
+      return place == P::Center || place == P::Left || place == P::Right || place == P::Above ||
+             place == P::Below;
+    default:
+      return false;
+  }
+}
+
+std::optional<LabelPlace> usual_label_place(ChartKind kind) {
+  switch (label_family(kind)) {
+    case LabelFamily::ClusteredBars:
+      return LabelPlace::OutsideEnd;
+    case LabelFamily::StackedBars:
+      return LabelPlace::Center;
+    case LabelFamily::Points:
+      return LabelPlace::Above;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<std::size_t> Table::column_index(std::string_view column) const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string& name = columns[i].name;

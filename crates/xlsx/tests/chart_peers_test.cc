@@ -195,7 +195,6 @@ fs::path saved_by_us(const TempDir& dir, std::string_view script) {
   return spit(ours, *bytes);
 }
 
-// What an openpyxl script prints of a file.
 // The file as LibreOffice saves it again as xlsx, under "lo" in the folder; an empty path
 // when it wrote none.
 fs::path resaved_by_libreoffice(const TempDir& dir, const fs::path& file) {
@@ -208,6 +207,7 @@ fs::path resaved_by_libreoffice(const TempDir& dir, const fs::path& file) {
   return fs::exists(out) ? out : fs::path();
 }
 
+// What an openpyxl script prints of a file.
 std::string openpyxl_says(const TempDir& dir, std::string_view script, const fs::path& file) {
   spit(dir.path / "say.py", std::string(script));
   return run("/usr/bin/python3 " + (dir.path / "say.py").string() + " " + file.string() + " 2>&1");
@@ -1243,6 +1243,86 @@ for ser in part.iter(c + "ser"):
 )",
                           lo_file),
             "none\nsquare\n");
+}
+
+// Labels at places of their own and categories on tick marks, as openpyxl makes them: columns
+// and a line on them labelled amid their bars and points, points labelled below them, and an
+// area whose value axis crosses its categories on their tick marks. The open names none of
+// them, our save keeps each, and LibreOffice reads and keeps them in its own save.
+TEST(ChartPeers, LabelPlacesAndCategoriesOnTicksGoThroughASave) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import AreaChart, BarChart, LineChart, ScatterChart, Reference, Series
+from openpyxl.chart.label import DataLabelList
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales", "Costs"])
+for row in (("Jan", 4, 3), ("Feb", 6, 2), ("Mar", 5, 4), ("Apr", 8, 5)):
+    ws.append(row)
+cats = Reference(ws, min_col=1, min_row=2, max_row=5)
+def labels(place):
+    return DataLabelList(showVal=True, dLblPos=place)
+bars = BarChart()
+bars.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+bars.set_categories(cats)
+bars.dataLabels = labels("ctr")
+line = LineChart()
+line.add_data(Reference(ws, min_col=3, min_row=1, max_row=5), titles_from_data=True)
+line.dataLabels = labels("ctr")
+bars += line
+ws.add_chart(bars, "E2")
+points = ScatterChart()
+points.series.append(Series(Reference(ws, min_col=3, min_row=2, max_row=5),
+                            Reference(ws, min_col=2, min_row=2, max_row=5), title="Costs"))
+points.dataLabels = labels("b")
+ws.add_chart(points, "E20")
+area = AreaChart()
+area.add_data(Reference(ws, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+area.set_categories(cats)
+area.y_axis.crossBetween = "midCat"
+ws.add_chart(area, "E38")
+wb.save(sys.argv[1])
+)");
+  ASSERT_FALSE(ours.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(dir.path / "made.xlsx"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dropped.chart_label_places, 0u) << r->dropped.describe();
+  EXPECT_EQ(r->dropped.chart_axis_on_ticks, 0u) << r->dropped.describe();
+  const auto& charts = r->workbook.sheets[0]->charts;
+  ASSERT_EQ(charts.size(), 3u);
+  EXPECT_EQ(charts[0].label_place, features::LabelPlace::Center);
+  EXPECT_EQ(charts[1].label_place, features::LabelPlace::Below);
+  EXPECT_TRUE(charts[2].categories_on_ticks);
+  // Per chart part, each group's label places and each value axis that crosses categories on
+  // their tick marks (scatter charts cross numbers, where the setting shows nothing).
+  const std::string look = R"(import sys, zipfile, xml.etree.ElementTree as ET
+c = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+z = zipfile.ZipFile(sys.argv[1])
+for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
+    plot = ET.fromstring(z.read(name)).find(c + "chart/" + c + "plotArea")
+    seen = []
+    for group in plot:
+        places = {p.get("val") for p in group.iter(c + "dLblPos")}
+        if places:
+            seen.append(group.tag[len(c):] + ":" + ",".join(sorted(places)))
+    categories = {a.find(c + "axId").get("val") for a in plot
+                  if a.tag in (c + "catAx", c + "dateAx")}
+    for axis in plot.findall(c + "valAx"):
+        between = axis.find(c + "crossBetween")
+        if between is not None and between.get("val") == "midCat" and \
+                axis.find(c + "crossAx").get("val") in categories:
+            seen.append("midCat")
+    print(" ".join(seen))
+)";
+  const std::string want = "barChart:ctr lineChart:ctr\nscatterChart:b\nmidCat\n";
+  EXPECT_EQ(openpyxl_says(dir, look, ours), want);
+  if (!have("command -v soffice")) return;
+  const fs::path lo_file = resaved_by_libreoffice(dir, ours);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
+  EXPECT_EQ(openpyxl_says(dir, look, lo_file), want);
 }
 
 }  // namespace chart_peers_test

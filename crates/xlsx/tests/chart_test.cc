@@ -725,9 +725,29 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_labels = 1;
          d.chart_label_texts = 1;
        }},
-      {"labels inside the columns' ends",
+      {"labels inside the columns' ends, and a line's amid its points, a place of no line",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls></c:barChart>",
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
+       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_label_places = 1; }},
+      {"labels inside the columns' ends and a line's above its points, as lines draw them",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
+       "val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       [](Dropped&) {}},
+      {"labels amid the columns and the line's points, a place of both",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"ctr\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
+       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       [](Dropped&) {}},
+      {"labels left of scatter points",
+       "<c:scatterChart><c:ser><c:dLbls><c:dLblPos val=\"l\"/><c:showVal val=\"1\"/>"
+       "</c:dLbls>" + ser + "</c:ser></c:scatterChart>",
+       [](Dropped&) {}},
+      {"labels amid the columns and a pie's slices past their ends, a place of no pie",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"ctr\"/>"
+       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:pieChart><c:ser><c:dLbls><c:dLblPos "
+       "val=\"outEnd\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_label_places = 1; }},
       {"one point's label right of a line's point",
        "<c:lineChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:dLblPos val=\"r\"/>"
@@ -906,14 +926,26 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "val=\"5\"/></c:valAx><c:valAx><c:crossesAt val=\"far\"/></c:valAx><c:valAx>"
            "<c:crosses/></c:valAx>",
        [](Dropped& d) { d.chart_axis_crossings = 3; }},
-      {"a value axis crossing the categories on their tick marks, against one between them "
-       "and one crossing values",
+      {"a value axis crossing the categories on their tick marks as the chart's first does, "
+       "against one between them and one crossing values",
        "<c:areaChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
            "</c:areaChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
            "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
            "val=\"midCat\"/></c:valAx><c:valAx><c:axId val=\"3\"/><c:crossAx val=\"1\"/>"
            "<c:crossBetween val=\"between\"/></c:valAx><c:valAx><c:axId val=\"4\"/>"
            "<c:crossAx val=\"3\"/><c:crossBetween val=\"midCat\"/></c:valAx>",
+       [](Dropped& d) { d.chart_axis_on_ticks = 1; }},
+      {"an area's categories on tick marks",
+       "<c:areaChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:areaChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
+           "val=\"midCat\"/></c:valAx>",
+       [](Dropped&) {}},
+      {"a stock chart's categories on tick marks",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:stockChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
+           "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
+           "val=\"midCat\"/></c:valAx>",
        [](Dropped& d) { d.chart_axis_on_ticks = 1; }},
       {"secondary axes as this program writes them",
        "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
@@ -1350,6 +1382,88 @@ TEST(WriteChart, MarkersOfLinesAreSavedInTheSeriesColourAndReadBackAsTheKinds) {
       EXPECT_FALSE(s.color);
     }
   }
+}
+
+// The labels' own place is saved on every group of a kind it fits and read back; a group of a
+// kind it does not fit is saved without one, its labels where the kind draws them. Categories
+// on tick marks are saved on every value axis that crosses categories, not on those of numbers.
+TEST(WriteChart, LabelPlacesAndCategoriesOnTicksAreSavedWhereTheyFit) {
+  using features::LabelPlace;
+  const auto wb = book();
+  const auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  struct Case {
+    ChartKind kind;
+    std::optional<ChartKind> second;  // the second series' kind, in a combination
+    LabelPlace place;
+    std::size_t placed;  // groups saved with the place
+    const char* written;
+    bool own = true;  // read back as the chart's own place: not where the kind draws labels
+  };
+  const Case cases[] = {
+      {ChartKind::ColumnClustered, std::nullopt, LabelPlace::InsideBase, 1, "inBase"},
+      {ChartKind::ColumnClustered, std::nullopt, LabelPlace::OutsideEnd, 1, "outEnd", false},
+      {ChartKind::ColumnStacked, std::nullopt, LabelPlace::Center, 1, "ctr", false},
+      {ChartKind::Line, std::nullopt, LabelPlace::Above, 1, "t", false},
+      {ChartKind::BarStacked, std::nullopt, LabelPlace::InsideEnd, 1, "inEnd"},
+      {ChartKind::ColumnStacked100, std::nullopt, LabelPlace::OutsideEnd, 0, "outEnd"},
+      {ChartKind::LineMarkers, std::nullopt, LabelPlace::Left, 1, "l"},
+      {ChartKind::Line, std::nullopt, LabelPlace::Below, 1, "b"},
+      {ChartKind::Scatter, std::nullopt, LabelPlace::Right, 1, "r"},
+      {ChartKind::Bubble, std::nullopt, LabelPlace::Center, 1, "ctr"},
+      {ChartKind::Area, std::nullopt, LabelPlace::Center, 0, "ctr"},
+      {ChartKind::Pie, std::nullopt, LabelPlace::InsideEnd, 0, "inEnd"},
+      {ChartKind::ColumnClustered, ChartKind::Line, LabelPlace::Center, 2, "ctr"},
+      {ChartKind::ColumnClustered, ChartKind::Line, LabelPlace::InsideEnd, 1, "inEnd"},
+  };
+  for (const Case& c : cases) {
+    Chart chart = sample(c.kind);
+    if (c.second) chart.series[1].kind = *c.second;
+    chart.data_labels = true;
+    chart.label_place = c.place;
+    const std::string text = chart::write_chart(wb, 0, chart);
+    const std::string tag = std::string("<c:dLblPos val=\"") + c.written + "\"/>";
+    SCOPED_TRACE(std::string(features::name(c.kind)) + " " + c.written);
+    EXPECT_EQ(count(text, tag), c.placed) << text;
+    EXPECT_EQ(count(text, "<c:dLblPos "), c.placed);
+    EXPECT_EQ(write_check::expat_error(text), "");
+    auto back = read(text);
+    ASSERT_TRUE(back);
+    // A place that fits none of the chart's groups is not saved.
+    EXPECT_EQ(back->label_place, c.placed > 0 && c.own ? std::optional(c.place) : std::nullopt);
+    chart.label_place = back->label_place;
+    if (!c.second) {
+      EXPECT_EQ(*back, as_read(chart));
+    }
+  }
+  for (ChartKind kind : {ChartKind::Area, ChartKind::LineMarkers, ChartKind::ColumnStacked,
+                         ChartKind::BarClustered, ChartKind::Combo}) {
+    SCOPED_TRACE(features::name(kind));
+    Chart chart = sample(kind);
+    chart.categories_on_ticks = true;
+    if (kind == ChartKind::Combo) {
+      chart.series[0].kind = ChartKind::ColumnClustered;
+      chart.series[1].kind = ChartKind::Line;
+      chart.series[1].secondary = true;
+    }
+    const std::string text = chart::write_chart(wb, 0, chart);
+    EXPECT_EQ(count(text, "<c:crossBetween val=\"midCat\"/>"), kind == ChartKind::Combo ? 2u : 1u)
+        << text;
+    EXPECT_EQ(count(text, "<c:crossBetween val=\"between\"/>"), 0u);
+    auto back = read(text);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->categories_on_ticks);
+    if (kind != ChartKind::Combo) {
+      EXPECT_EQ(*back, as_read(chart));
+    }
+  }
+  // Scatter points stand by their numbers: no categories to set on ticks.
+  Chart scatter = sample(ChartKind::Scatter);
+  scatter.categories_on_ticks = true;
+  EXPECT_EQ(count(chart::write_chart(wb, 0, scatter), "midCat"), 0u);
 }
 
 TEST(WriteChart, CombinationsAndTheirAxes) {

@@ -56,6 +56,11 @@ void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, const MarkerData& 
 // A series' markers: its own where it has one, else the kind's in its colour.
 void draw_series_markers(Ctx& ctx, const std::vector<RunPoint>& run, const SeriesData& series);
 
+// A point's data label at (x, y), standing `gap` away from it at a place of points (amid it
+// at the centre).
+void point_label(Ctx& ctx, std::string text, cellwright_model::features::LabelPlace place, float x,
+                 float y, float gap);
+
 // The last step of every render: drops what cannot be drawn and keeps the rest in [0, W] × [0, H].
 std::vector<Prim> finalize(std::vector<Prim> prims, float W, float H);
 
@@ -89,6 +94,9 @@ struct CatAxis {
   std::vector<Prim>* on_top = nullptr;
   // A date axis's label steps (see DateSlots); empty: labels thinned evenly from the first.
   const std::vector<std::vector<std::size_t>>* steps = nullptr;
+  // The slot labels stand on tick marks, the first and the last at the axis's ends, rather than
+  // amid slots of their own.
+  bool on_ticks = false;
 };
 
 // Axis lines, gridlines and labels; the inner plot rectangle back.

@@ -221,6 +221,8 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
   std::vector<Prim> category_labels;
   CatAxis cat;
   cat.position = chart.category_labels;
+  // Categories on tick marks stand at the ends of the axis and between them, a slot apart.
+  cat.on_ticks = chart.categories_on_ticks && slots > 1;
   cat.on_top = &category_labels;
   if (dated) cat.steps = &dated->steps;
   cat.labels.reserve(slots);
@@ -236,11 +238,13 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
     return;
   }
 
-  const float slot = (horizontal ? plot.h : plot.w) / static_cast<float>(slots);
+  const float first = cat.on_ticks ? 0.0f : 0.5f;
+  const float slot =
+      (horizontal ? plot.h : plot.w) / (static_cast<float>(slots) - (cat.on_ticks ? 1.0f : 0.0f));
   // The centre of category k's place.
   auto centre = [&](std::size_t k) {
-    const float i = static_cast<float>(place[k].value_or(0));
-    return horizontal ? plot.y + plot.h - (i + 0.5f) * slot : plot.x + (i + 0.5f) * slot;
+    const float i = static_cast<float>(place[k].value_or(0)) + first;
+    return horizontal ? plot.y + plot.h - i * slot : plot.x + i * slot;
   };
   auto scale_of = [&](std::size_t i) -> const axis::Scale& {
     return ax[i] == 1 && secondary ? secondary->scale : primary.scale;
@@ -267,6 +271,11 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
   const float bar = slot / (c + 1.5f);
   const float half = bar * c / 2;
   const bool labels_on = chart.data_labels && N <= kMaxLabelled;
+  // Where series i's labels stand: the chart's own place where it fits the series' kind.
+  const auto place_of = [&](std::size_t i, cellwright_model::features::LabelPlace usual) {
+    const auto& own = chart.label_place;
+    return own && cellwright_model::features::label_place_fits(kind[i], *own) ? *own : usual;
+  };
   auto value_at = [&](std::size_t i, std::size_t k) -> std::optional<double> {
     return k < series[i].values.size() ? series[i].values[k] : std::nullopt;
   };
@@ -330,36 +339,43 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
       const float lo = std::min(a, b), ext = std::abs(b - a);
       const float across = horizontal ? centre(k) + half - static_cast<float>(cluster[i] + 1) * bar
                                       : centre(k) - half + static_cast<float>(cluster[i]) * bar;
+      // Bars of the first and the last category on tick marks stand half outside the plot,
+      // which cuts them at its edges.
+      const float from = std::max(across, horizontal ? plot.y : plot.x);
+      const float to = std::min(across + bar, horizontal ? plot.bottom() : plot.right());
+      if (to <= from) continue;
       if (horizontal) {
-        ctx.rect(col, std::nullopt, lo, across, ext, bar);
+        ctx.rect(col, std::nullopt, lo, from, ext, to - from);
       } else {
-        ctx.rect(col, std::nullopt, across, lo, bar, ext);
+        ctx.rect(col, std::nullopt, from, lo, to - from, ext);
       }
       if (!labels_on) continue;
       const auto v = value_at(i, k);
       if (!v) continue;
+      using P = cellwright_model::features::LabelPlace;
+      const P at = place_of(i, fam[i] == Fam::Clustered ? P::OutsideEnd : P::Center);
+      // The bar's end and base along the value axis, and which way the end lies from the base.
+      const float end = b, base = a;
+      const bool ahead = horizontal ? end >= base : end <= base;
+      const float out = ahead ? 1.0f : -1.0f;  // from the base towards the end, in screen terms
+      const float step = horizontal ? 3.0f : -2.0f;
+      float along = (a + b) / 2;
+      std::uint8_t anchor = 1;  // the text's anchor at `along`: its start, middle or end
+      const auto beside = [&](float edge, bool outward) {
+        along = edge + (outward ? out : -out) * step;
+        // The text stands on the side of `along` away from the edge.
+        anchor = ((outward ? out : -out) * step > 0) ? 0 : 2;
+      };
+      if (at == P::OutsideEnd) beside(end, true);
+      if (at == P::InsideEnd) beside(end, false);
+      if (at == P::InsideBase) beside(base, true);
+      const Rgba ink = at == P::OutsideEnd ? kText : text_on(col);
       const std::string text = fmt.format(*v);
-      const float mid_across = across + bar / 2;
-      if (fam[i] != Fam::Clustered) {
-        const float mid = (a + b) / 2;
-        const Rgba ink = text_on(col);
-        if (horizontal) {
-          ctx.text(text, ink, 1, 1, mid, mid_across, 9);
-        } else {
-          ctx.text(text, ink, 1, 1, mid_across, mid, 9);
-        }
-      } else if (!horizontal) {
-        if (*v >= 0) {
-          ctx.text(text, kText, 1, 2, mid_across, lo - 2, 9);
-        } else {
-          ctx.text(text, kText, 1, 0, mid_across, lo + ext + 2, 9);
-        }
+      const float mid_across = (from + to) / 2;
+      if (horizontal) {
+        ctx.text(text, ink, anchor, 1, along, mid_across, 9);
       } else {
-        if (*v >= 0) {
-          ctx.text(text, kText, 0, 1, lo + ext + 3, mid_across, 9);
-        } else {
-          ctx.text(text, kText, 2, 1, lo - 3, mid_across, 9);
-        }
+        ctx.text(text, ink, 1, anchor, mid_across, along, 9);
       }
     }
   }
@@ -378,10 +394,11 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
     draw_runs(ctx, pts, series[i].color, RunOptions{series[i].smooth, plot}, 2.25f);
     if (kind[i] == K::LineMarkers && slot >= 3) draw_series_markers(ctx, pts, series[i]);
     if (!labels_on) continue;
+    const auto at = place_of(i, cellwright_model::features::LabelPlace::Above);
     for (std::size_t j = 0; j < order.size(); ++j) {
       const auto v = value_at(i, order[j]);
       if (!v || !pts[j].present) continue;
-      ctx.text(fmt.format(*v), kText, 1, 2, pts[j].x, pts[j].y - 5, 9);
+      point_label(ctx, fmt.format(*v), at, pts[j].x, pts[j].y, 5);
     }
   }
 
@@ -395,7 +412,9 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
       if (const auto v = value_at(i, k))
         points.emplace_back(static_cast<double>(*place[k] + 1), *v);
     const auto& s = scale_of(i);
-    const UnitMap unit{0.5, static_cast<double>(slots), s.min, s.max - s.min};
+    // Category k stands at k + 1 in the trend's terms: half a slot in from the edge, or on it.
+    const UnitMap unit{1.0 - first, static_cast<double>(slots) - (cat.on_ticks ? 1.0 : 0.0), s.min,
+                       s.max - s.min};
     draw_trendlines(ctx, series[i], points, unit, PlotMap{plot, horizontal}, trend_labels);
   }
   draw_trend_labels(ctx, plot, trend_labels);

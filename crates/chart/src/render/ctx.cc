@@ -153,6 +153,23 @@ void draw_markers(Ctx& ctx, const std::vector<RunPoint>& run, Rgba colour) {
   draw_markers(ctx, run, kind_marker);
 }
 
+void point_label(Ctx& ctx, std::string text, cellwright_model::features::LabelPlace place, float x,
+                 float y, float gap) {
+  using P = cellwright_model::features::LabelPlace;
+  switch (place) {
+    case P::Center:
+      return ctx.text(std::move(text), kText, 1, 1, x, y, 9);
+    case P::Left:
+      return ctx.text(std::move(text), kText, 2, 1, x - gap, y, 9);
+    case P::Right:
+      return ctx.text(std::move(text), kText, 0, 1, x + gap, y, 9);
+    case P::Below:
+      return ctx.text(std::move(text), kText, 1, 0, x, y + gap, 9);
+    default:
+      return ctx.text(std::move(text), kText, 1, 2, x, y - gap, 9);
+  }
+}
+
 void draw_series_markers(Ctx& ctx, const std::vector<RunPoint>& run, const SeriesData& series) {
   if (series.marker)
     draw_markers(ctx, run, *series.marker);

@@ -37,6 +37,14 @@ std::size_t stride(float need, float room, std::size_t limit) {
 
 // The slots that carry a label and the room each has: every k-th from the first, or on a date
 // axis the finest step whose labels are `need` apart at `slot` per slot.
+// How many slots of the axis's length the categories are apart: one fewer than there are on
+// tick marks, whose first and last stand at the ends, else one each. Where the first stands,
+// in slots from the axis's start: on its end, or amid its slot.
+float slot_count(const CatAxis& cat, std::size_t n) {
+  return static_cast<float>(n) - (cat.on_ticks && n > 1 ? 1.0f : 0.0f);
+}
+float first_slot(const CatAxis& cat) { return cat.on_ticks ? 0.0f : 0.5f; }
+
 struct Marks {
   std::vector<std::size_t> at;
   float room = 0;
@@ -133,12 +141,12 @@ Box vertical(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& primary,
   const std::uint8_t v_align = high ? 2 : 0;
   if (!cat.values) {
     const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
-    const float s = plot.w / static_cast<float>(n);
+    const float s = plot.w / slot_count(cat, n);
     const Marks m = at == TickLabels::None ? Marks{} : marks(cat, widest(ctx, cat.labels) + 6, s);
     const std::size_t from = ctx.prims.size();
     for (std::size_t i : m.at) {
       ctx.text(ctx.fit(cat.labels[i], kSize, m.room - 2), kText, 1, v_align,
-               plot.x + s * (static_cast<float>(i) + 0.5f), y, kSize);
+               plot.x + s * (static_cast<float>(i) + first_slot(cat)), y, kSize);
     }
     lift(ctx, from, cat);
   } else {
@@ -208,14 +216,14 @@ Box horizontal_values(Ctx& ctx, Box box, const CatAxis& cat, const ValAxis& prim
   const float axis_x = x_of(zero_line(primary.scale));
   ctx.vline(kAxis, axis_x, plot.y, bottom, kLine);
   const std::size_t n = std::max<std::size_t>(cat.labels.size(), 1);
-  const float r = plot.h / static_cast<float>(n);
+  const float r = plot.h / slot_count(cat, n);
   const Marks rows = at == TickLabels::None ? Marks{} : marks(cat, 12.6f, r);
   const bool high = at == TickLabels::High;
   const float x = high ? plot.right() + 4 : at == TickLabels::NextTo ? axis_x - 4 : plot.x - 4;
   const std::size_t from = ctx.prims.size();
   for (std::size_t i : rows.at) {
     ctx.text(ctx.fit(cat.labels[i], kSize, cat_margin.room), kText, high ? 0 : 2, 1, x,
-             bottom - r * (static_cast<float>(i) + 0.5f), kSize);
+             bottom - r * (static_cast<float>(i) + first_slot(cat)), kSize);
   }
   lift(ctx, from, cat);
   return plot;

@@ -146,9 +146,14 @@ void scatter(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
       draw_series_markers(ctx, run, s);
     }
     if (chart.data_labels && s.values.size() <= limits::kMaxLabelled) {
+      using P = cellwright_model::features::LabelPlace;
+      const K kind = chart.kind == K::Combo ? s.kind : chart.kind;
+      const auto& own = chart.label_place;
+      const P at =
+          own && cellwright_model::features::label_place_fits(kind, *own) ? *own : P::Above;
       for (std::size_t k = 0; k < run.size(); ++k) {
         if (!run[k].present) continue;
-        ctx.text(yfmt.format(pts[i][k].y), kText, 1, 2, run[k].x, run[k].y - 6, 9);
+        point_label(ctx, yfmt.format(pts[i][k].y), at, run[k].x, run[k].y, 6);
       }
     }
   }

@@ -499,6 +499,25 @@ enum class TickLabels : std::uint8_t { NextTo, Low, High, None };
 enum class CategoryAxis : std::uint8_t { Auto, Text, Date };
 // The step of a date axis; Auto picks it from the dates.
 enum class DateUnit : std::uint8_t { Auto, Days, Months, Years };
+// Where data labels stand against their points: amid them, inside their end or their base,
+// past their end (bars), or left of, right of, above or below them (points).
+enum class LabelPlace : std::uint8_t {
+  Center,
+  InsideEnd,
+  InsideBase,
+  OutsideEnd,
+  Left,
+  Right,
+  Above,
+  Below
+};
+// Whether labels of a kind can stand at a place: clustered bars at any of the four places of
+// bars, stacked ones inside or amid them, lines, scatter points and bubbles at the five places
+// of points; other kinds draw their labels where they always do.
+bool label_place_fits(ChartKind kind, LabelPlace place);
+// Where labels of a kind stand unless the chart places them: past a clustered bar's end, amid
+// stacked bars, above points; none for the kinds whose labels take no place.
+std::optional<LabelPlace> usual_label_place(ChartKind kind);
 enum class LineDash : std::uint8_t {
   Solid,
   Dot,
@@ -604,6 +623,14 @@ struct Chart {
   // when Auto); none picks a step that fits the labels.
   std::optional<double> date_major;
   DateUnit date_major_unit = DateUnit::Auto;
+  // Where the data labels stand as a file gave it, for the series of a kind it fits; none (and
+  // any other kind) where the kind draws them: past a clustered bar's end, amid stacked bars,
+  // above points. Not part of the JSON format.
+  std::optional<LabelPlace> label_place;
+  // The value axis crosses the categories on their tick marks, so that the first and the last
+  // category stand at the plot's edges rather than amid slots of their own. Not part of the JSON
+  // format.
+  bool categories_on_ticks = false;
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

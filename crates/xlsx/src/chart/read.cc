@@ -420,43 +420,61 @@ bool labels_show_cells(const xml::El& labels) {
   return any;
 }
 
-// Whether a label place of the file is where the record's labels of a kind are drawn: past the
-// end of clustered bars, amid stacked bars and slices, above points. Kinds whose labels take
-// no place of the file's compare with nothing.
-bool drawn_label_place(ChartKind kind, std::string_view place) {
-  switch (kind) {
-    case ChartKind::ColumnClustered:
-    case ChartKind::BarClustered:
-      return place == "outEnd";
-    case ChartKind::ColumnStacked:
-    case ChartKind::ColumnStacked100:
-    case ChartKind::BarStacked:
-    case ChartKind::BarStacked100:
-      return place == "ctr";
-    case ChartKind::Line:
-    case ChartKind::LineMarkers:
-    case ChartKind::LineStacked:
-    case ChartKind::Scatter:
-    case ChartKind::ScatterLines:
-    case ChartKind::Bubble:
-      return place == "t";
-    case ChartKind::Pie:
-      return place == "ctr" || place == "bestFit";
-    default:
-      return true;
-  }
+// The label places of a file, in the order of the record's.
+constexpr std::string_view kLabelPlaces[] = {"ctr", "inEnd", "inBase", "outEnd",
+                                             "l",   "r",     "t",      "b"};
+
+std::optional<LabelPlace> label_place(const std::string* text) {
+  if (!text) return std::nullopt;
+  for (std::size_t i = 0; i < std::size(kLabelPlaces); ++i)
+    if (*text == kLabelPlaces[i]) return static_cast<LabelPlace>(i);
+  return std::nullopt;
+}
+
+// Whether a label place of the file is where the record's labels of a kind are drawn: at the
+// chart's own place where that fits the kind, else where the kind draws them, past the end of
+// clustered bars, amid stacked bars and slices, above points. Kinds whose labels take no place
+// of the file's compare with nothing.
+bool drawn_label_place(ChartKind kind, std::string_view place, std::optional<LabelPlace> own) {
+  if (own && label_place_fits(kind, *own)) return place == kLabelPlaces[std::size_t(*own)];
+  if (kind == ChartKind::Pie) return place == "ctr" || place == "bestFit";
+  const auto usual = usual_label_place(kind);
+  return !usual || place == kLabelPlaces[std::size_t(*usual)];
 }
 
 // Whether labels of these settings, or any point's label among them, that show a value stand
-// at a place of their own.
-bool labels_placed_otherwise(const xml::El& labels, ChartKind kind) {
+// elsewhere than the record draws them with its own place `own`.
+bool labels_placed_otherwise(const xml::El& labels, ChartKind kind, std::optional<LabelPlace> own) {
   const auto other = [&](const xml::El& l) {
     const std::string* place = l.child_val("dLblPos");
-    return place && labels_show(l) && !drawn_label_place(kind, *place);
+    return place && labels_show(l) && !drawn_label_place(kind, *place, own);
   };
   bool any = other(labels);
   labels.each("dLbl", [&](const xml::El& l) { any = any || other(l); });
   return any;
+}
+
+// The first place the labels that show values of a kind stand at, among those of every group
+// and series, that is not where the kind draws them and fits the kind: the place the record
+// keeps for the chart. A single point's place stays its own.
+std::optional<LabelPlace> own_label_place(const xml::El& plot) {
+  std::optional<LabelPlace> own;
+  const auto take = [&](const xml::El& labels, ChartKind kind) {
+    const std::string* place = labels.child_val("dLblPos");
+    const auto p = label_place(place);
+    if (!own && p && labels_show(labels) && !drawn_label_place(kind, *place, std::nullopt) &&
+        label_place_fits(kind, *p))
+      own = p;
+  };
+  for (const xml::El& g : plot.children) {
+    const auto kind = group_kind(g);
+    if (!kind) continue;
+    if (const xml::El* labels = g.child("dLbls")) take(*labels, *kind);
+    g.each("ser", [&](const xml::El& ser) {
+      if (const xml::El* labels = ser.child("dLbls")) take(*labels, *kind);
+    });
+  }
+  return own;
 }
 
 // Whether any label of a labels element shows otherwise than the element itself, or a text
@@ -704,6 +722,51 @@ const xml::El* category_axis(const xml::El& plot, ChartKind first) {
   return titled_axes(plot, first).horizontal;
 }
 
+// The kind of a chart of these plot groups: the one group's, a combination of several, none
+// without any group of a known kind.
+std::optional<ChartKind> plot_kind(const xml::El& plot) {
+  std::optional<ChartKind> kind;
+  for (const xml::El& g : plot.children)
+    if (const auto k = group_kind(g)) {
+      if (kind) return ChartKind::Combo;
+      kind = k;
+    }
+  return kind;
+}
+
+// The kind of the plot's first group (none without any).
+std::optional<ChartKind> first_kind(const xml::El& plot) {
+  for (const xml::El& g : plot.children)
+    if (const auto k = group_kind(g)) return k;
+  return std::nullopt;
+}
+
+// The kinds whose categories the record sets on tick marks when the file does: bars, lines and
+// areas, alone or combined.
+bool sets_on_ticks(ChartKind kind) {
+  return bars(kind) || kind == ChartKind::Line || kind == ChartKind::LineMarkers ||
+         kind == ChartKind::LineStacked || kind == ChartKind::Area ||
+         kind == ChartKind::AreaStacked || kind == ChartKind::Combo;
+}
+
+// Whether the chart's categories stand on tick marks: the value axis that crosses the first
+// group's category (or date) axis does so at the categories, and the chart is of a kind whose
+// categories the record sets there.
+bool categories_on_ticks(const xml::El& plot) {
+  const auto kind = plot_kind(plot), first = first_kind(plot);
+  if (!kind || !first || !sets_on_ticks(*kind)) return false;
+  const xml::El* cat = category_axis(plot, *first);
+  if (!cat || (cat->name != "catAx" && cat->name != "dateAx")) return false;
+  const std::string* id = cat->child_val("axId");
+  const xml::El* across = nullptr;
+  plot.each("valAx", [&](const xml::El& a) {
+    const std::string* other = a.child_val("crossAx");
+    if (!across && id && other && *other == *id) across = &a;
+  });
+  const std::string* between = across ? across->child_val("crossBetween") : nullptr;
+  return between && *between == "midCat";
+}
+
 bool is_axis(const xml::El& el) {
   return el.name == "valAx" || el.name == "catAx" || el.name == "dateAx" || el.name == "serAx";
 }
@@ -763,6 +826,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   if (!plot) return out;
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
+  const std::optional<LabelPlace> own_place = own_label_place(*plot);
   bool any_shown = false, points_differ = false, more_than_values = false, own_formats = false,
        from_cells = false, own_places = false, three_d = false;
   // The first group's axes, and the value axes of groups on others: the written chart puts
@@ -808,7 +872,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (group_labels && labels_show_more(*group_labels)) more_than_values = true;
     if (group_labels && labels_own_format(*group_labels)) own_formats = true;
     if (group_labels && labels_show_cells(*group_labels)) from_cells = true;
-    if (group_labels && labels_placed_otherwise(*group_labels, *kind)) own_places = true;
+    if (group_labels && labels_placed_otherwise(*group_labels, *kind, own_place)) own_places = true;
     g.each("ser", [&](const xml::El& ser) {
       ser.each("errBars", [&](const xml::El&) { ++out.chart_error_bars; });
       const auto own = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
@@ -842,7 +906,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       if (labels && labels_show_more(*labels)) more_than_values = true;
       if (labels && labels_own_format(*labels)) own_formats = true;
       if (labels && labels_show_cells(*labels)) from_cells = true;
-      if (labels && labels_placed_otherwise(*labels, *kind)) own_places = true;
+      if (labels && labels_placed_otherwise(*labels, *kind, own_place)) own_places = true;
       // The written trend lines label their equation and R² in General.
       ser.each("trendline", [&](const xml::El& t) {
         if ((bool_val(t, "dispEq") || bool_val(t, "dispRSqr")) &&
@@ -884,12 +948,14 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       break;
     }
   // A value axis that crosses categories on their tick marks puts the first and the last
-  // category at the plot's edges (an area reaches them); the written axes cross between
-  // categories, each in the middle of its slot.
+  // category at the plot's edges (an area reaches them); the written axes that cross categories
+  // all cross them as the chart's first value axis does, on the tick marks or between them,
+  // each category in the middle of its slot.
+  const bool on_ticks = categories_on_ticks(*plot);
   plot->each("valAx", [&](const xml::El& a) {
     const std::string* between = a.child_val("crossBetween");
     const std::string* across = a.child_val("crossAx");
-    if (!between || *between != "midCat" || !across) return;
+    if ((between && *between == "midCat") == on_ticks || !across) return;
     bool categories = false;
     for (const xml::El& other : plot->children)
       if (other.name == "catAx" || other.name == "dateAx") {
@@ -966,6 +1032,8 @@ std::optional<Chart> read_chart(const xml::El& root) {
   plot->each("valAx", [&](const xml::El& a) {
     if (a.child("majorGridlines")) c.gridlines = true;
   });
+  c.label_place = own_label_place(*plot);
+  c.categories_on_ticks = categories_on_ticks(*plot);
   if (const xml::El* cat = category_axis(*plot, groups[0].second)) {
     const std::string* labels = cat->child_val("tickLblPos");
     // A hidden axis shows no labels.

@@ -64,9 +64,18 @@ struct Form {
   bool first = false;   // bars across; stacked lines and areas; scatter with lines
   bool second = false;  // markers on lines
   std::string_view grouping = "clustered";
+  ChartKind kind = ChartKind::ColumnClustered;  // the kind the group is written for
 };
 
+Form family_of(ChartKind k);
+
 Form group_for(ChartKind k) {
+  Form form = family_of(k);
+  form.kind = k;
+  return form;
+}
+
+Form family_of(ChartKind k) {
   switch (k) {
     case ChartKind::ColumnClustered:
       return {Family::Bar, false, false, "clustered"};
@@ -109,7 +118,7 @@ Form group_for(ChartKind k) {
   }
 }
 
-constexpr Form kLineForm{Family::Line, false, false, {}};
+constexpr Form kLineForm{Family::Line, false, false, {}, ChartKind::Line};
 
 struct Axis {
   std::optional<std::string> title;
@@ -120,6 +129,7 @@ struct Axis {
   bool deleted = false;
   bool gridlines = false;
   bool at_max = false;
+  bool on_ticks = false;  // a value axis crossing categories on their tick marks
   // A category axis's labels and layout.
   TickLabels labels = TickLabels::NextTo;
   CategoryAxis layout = CategoryAxis::Auto;
@@ -155,6 +165,13 @@ Axis categories_of(Axis a, const Ctx& ctx) {
     if (const auto format = category_format(ctx.wb, ctx.sheet, ser)) a.format = *format;
     break;
   }
+  return a;
+}
+
+// A value axis across categories (`categories`) crosses them where the chart sets them: on
+// their tick marks or between them.
+Axis values_across(Axis a, const Chart& c, bool categories) {
+  a.on_ticks = categories && c.categories_on_ticks;
   return a;
 }
 
@@ -201,7 +218,7 @@ std::string axis_xml(const Axis& a) {
     }
     return s + "</c:dateAx>";
   }
-  if (!a.category) return s + "<c:crossBetween val=\"between\"/></c:valAx>";
+  if (!a.category) return s + val("crossBetween", a.on_ticks ? "midCat" : "between") + "</c:valAx>";
   s += val("auto", a.layout == CategoryAxis::Text ? "0" : "1");
   return s + "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>"
              "</c:catAx>";
@@ -385,9 +402,16 @@ std::string group_xml(const Form& form, const std::vector<std::size_t>& members,
                       std::uint32_t ax1, std::uint32_t ax2) {
   std::string series;
   for (std::size_t i : members) series += series_xml(ctx.chart.series[i], i, form, ctx);
+  // The labels' own place where it fits the group's kind; elsewhere they stand where the
+  // kind's labels do, which the file then leaves to the reader.
+  static constexpr std::string_view kPlaces[] = {"ctr", "inEnd", "inBase", "outEnd",
+                                                 "l",   "r",     "t",      "b"};
+  const auto& place = ctx.chart.label_place;
   const std::string labels =
-      std::string("<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"") +
-      (ctx.chart.data_labels ? "1" : "0") +
+      "<c:dLbls>" +
+      (place && label_place_fits(form.kind, *place) ? val("dLblPos", kPlaces[std::size_t(*place)])
+                                                    : std::string()) +
+      "<c:showLegendKey val=\"0\"/><c:showVal val=\"" + (ctx.chart.data_labels ? "1" : "0") +
       "\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
       "<c:showBubbleSize val=\"0\"/></c:dLbls>";
   const std::string axes = val("axId", std::to_string(ax1)) + val("axId", std::to_string(ax2));
@@ -448,8 +472,9 @@ std::string single_kind(const Ctx& ctx) {
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
                                    1, 2, true, false, false, false},
                                   ctx));
-      s += axis_xml({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1, false,
-                     false, c.gridlines, false});
+      s += axis_xml(values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
+                                   2, 1, false, false, c.gridlines, false},
+                                  c, form.family != Family::Radar && form.family != Family::Stock));
   }
   return s;
 }
@@ -523,10 +548,12 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
     }
   s += axis_xml(
       categories_of({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false}, ctx));
-  s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
+  s += axis_xml(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, c,
+                              !only_scatter(primary)));
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
-    s += axis_xml({std::nullopt, "r", 4, 3, false, false, false, true});
+    s += axis_xml(values_across({std::nullopt, "r", 4, 3, false, false, false, true}, c,
+                                !only_scatter(secondary)));
   }
   for (int side = 0; side < 2; ++side) {
     if (!hidden[side]) continue;
