@@ -479,6 +479,46 @@
 // a record of its row in the placing order (labels of 248 bytes, states of 64),
 // cold at 10,000 labels; asking for them ahead was measured and dropped above
 // (the stall moved on to the next cold reads), so it was not built.
+//
+// The density has one reader: the placement order's comparison, which asks
+// whether two labels' densities differ by more than 0.01 and, if so, which
+// is the larger (the tests' list of densities asks for each exact sum).
+// After the labels that sum their density alone had it estimated, and the
+// exact ordered sum was made only for the labels of a comparison the
+// estimates' bounds leave open: each term's root from the 14-bit reciprocal
+// root of a 512-bit register and one Newton step, within 2^-27 of the exact
+// term, a label with N partners within 120 px along the axis bounded by N
+// 2^-26 + N^2 2^-51 (the rounding of both sums, in any order, with it), each
+// pair worked out once for both labels in groups of eight, and the groups
+// taken from windows of 64 labels along the axis ordered across it, so that
+// whole tiles of pairs 120 px or more apart across are passed over. Counted
+// at 10,000 categories with each label's own bound, some 30 of the sort's
+// 255,687 comparisons are left open and 54 of the 20,000 labels summed
+// exactly (76 and 43 of 2,000 at 1,000). By perf's share (AVX-512) at 10,000
+// categories the density step is some 4.1 % of the plan against 9.3 % (the
+// estimates in label order, without the windows, 6.1 %; windows of 32, 128
+// and 256 labels 5.1, 4.5 and 4.7 %), the sort 0.5 % against 0.2 %; at 1,000
+// some 2.5 % against 2.8 % once a window's labels shared one bound (with two
+// halving searches a label, 3.5 %). The first placement order of the density
+// bench's crowded totals on one core: 14.0 to 14.1 ms at 10,000 categories
+// against 25.1 to 26.4, and 0.25 to 0.27 against 0.34 to 0.37 ms at 1,000
+// (three turns of five). The plan on one core (core 14, load 20 to 31, three
+// turns of five by turns with the build before): medians 0.317 to 0.369 /
+// 1.10 to 1.33 / 11.6 to 14.0 / 214 to 223 ms at 10 / 100 / 1,000 / 10,000
+// categories against 0.321 to 0.389 / 1.13 to 1.25 / 12.1 to 14.8 / 217 to
+// 245 ms; paired at 10,000 categories 0.99, 0.91 and 0.91 of the time
+// before, and with the bound found label by label, over eight more turns
+// under a load of 24 to 27, 0.87 to 1.18, median 0.93. Still some 17x from
+// 1,000 to 10,000: the shortcut serves both sizes. Under callgrind, which
+// runs no 512-bit instructions, the AVX2 routes keep the exact tiles:
+// 1,648.7 M instructions against 1,646.6 M for the placement at 10,000
+// categories, 67.3 M against 67.2 M at 1,000. Not built: the estimates on
+// AVX2, which has no reciprocal root of doubles; the 12-bit one of floats
+// would need two Newton steps to come near the bound's 2^-27, and two steps
+// from the 14-bit one were measured above to cost what the correctly rounded
+// roots do. Measured and dropped: each label's bound from its own partners,
+// found by two halving searches a label (some 0.8 % of the plan at 1,000
+// categories).
 #include <benchmark/benchmark.h>
 
 #include <fstream>
