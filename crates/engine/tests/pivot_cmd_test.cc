@@ -452,6 +452,23 @@ TEST_F(Pivot, FilterSortGroupCollapse) {
             Json::array());
 }
 
+// A date grouping between fixed ends (as a file gives them) collapses its items before and
+// after the groups with the rest; ungrouped, the field lets the ends go.
+TEST_F(Pivot, CollapseAndUngroupADateGroupingBetweenFixedEnds) {
+  data();
+  report(R"(,"columns":["Units"])");
+  ok(s, "pivot.group", R"({"field":"Units","by":"days"})");
+  // Units 1 to 6 are the dates 1 to 6 January 1900; the groups run from the 3rd to the 4th.
+  auto& units = book().sheet_mut(0)->pivots.at(0).columns.at(0);
+  units.group_start = 3;
+  units.group_end = 4;
+  EXPECT_EQ(ok(s, "pivot.collapse", R"({"field":"Units"})")["collapsed"],
+            Json::parse(R"(["<1/3/1900","3-Jan","4-Jan",">1/4/1900"])"));
+  ok(s, "pivot.group", R"({"field":"Units","by":"none"})");
+  EXPECT_EQ(pt().columns.at(0).group_start, std::nullopt);
+  EXPECT_EQ(pt().columns.at(0).group_end, std::nullopt);
+}
+
 TEST_F(Pivot, LayoutTotalsAndStyle) {
   data();
   report(R"(,"columns":["Product"])");

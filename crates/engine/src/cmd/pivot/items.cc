@@ -115,8 +115,12 @@ Result group(Session& session, const Json& params) {
                       }
                       auto af = axis_field(id, pt, f);
                       if (auto* e = error_of(af)) return *e;
-                      std::get<PivotField*>(af)->date_group = *g;
-                      std::get<PivotField*>(af)->collapsed_items.clear();
+                      PivotField& grouped = *std::get<PivotField*>(af);
+                      grouped.date_group = *g;
+                      grouped.collapsed_items.clear();
+                      // Ungrouped, the field lets its fixed ends go: grouped again, it groups
+                      // over its source's dates.
+                      if (*g == PivotDateGroup::None) grouped.group_start = grouped.group_end = {};
                       return Json::object();
                     });
 }
@@ -143,12 +147,12 @@ Result collapse(Session& session, const Json& params) {
         if (items) {
           labels = *items;
         } else if (auto col = src.col(f)) {
-          PivotDateGroup g = PivotDateGroup::None;
+          cellwright_engine::pivot::Grouping g;
           bool found = false;
           for (const auto* axis : {&pt.rows, &pt.columns})
             for (const auto& af : *axis)
               if (!found && iequal(af.source_col, f)) {
-                g = af.date_group;
+                g = cellwright_engine::pivot::Grouping::of(af);
                 found = true;
               }
           labels =
