@@ -747,6 +747,51 @@ TEST_F(Fill, CoveredCellsOfTheTargetTakeNoHiddenContent) {
   }
 }
 
+// A fill of formats alone into the cells a merged area covers is refused as a fill of content
+// is when a covered cell would take a format other than the one the area shows: it would stand
+// there unseen but for its borders. A fill that gives the whole area one format, that brings
+// merged areas of its own over the area, or that reaches only the area's first cell, goes
+// ahead. Such formats were filled into covered cells.
+TEST_F(Fill, AFillOfFormatsIntoTheCoveredCellsOfAMergedCellIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> merges;  // made after A1 is bold and B1 and A2 italic
+    Json params;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"down over a merged row", {"A2:B2"},
+       {{"source", "A1:B1"}, {"target", "A1:B3"}, {"mode", "formats"}}, true},
+      {"two formats down a merged column", {"A3:A4"},
+       {{"source", "A1:A2"}, {"target", "A1:A4"}, {"mode", "formats"}}, true},
+      {"one format down a merged column", {"B2:B3"},
+       {{"source", "B1"}, {"target", "B1:B3"}, {"mode", "formats"}}, false},
+      {"down onto the first cells only", {"A3:B3"},
+       {{"source", "A1"}, {"target", "A1:A3"}, {"mode", "formats"}}, false},
+      {"a merged source over merged rows", {"A1:B1", "A2:B2"},
+       {{"source", "A1:B1"}, {"target", "A1:B3"}, {"mode", "formats"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.new_workbook();
+    ok(s, "home.bold", R"({"range":"A1"})");
+    ok(s, "home.italic", R"({"range":"B1"})");
+    ok(s, "home.italic", R"({"range":"A2"})");
+    for (const char* m : c.merges) ok(s, "home.mergeCells", Json{{"range", m}}.dump());
+    const auto before = doc().workbook;
+    if (c.refused) {
+      EXPECT_EQ(fails(s, "edit.autoFill", c.params.dump()), "We can't do that to a merged cell.");
+      EXPECT_EQ(doc().workbook, before);
+      continue;
+    }
+    ok(s, "edit.autoFill", c.params.dump());
+    EXPECT_NE(doc().workbook, before);
+    // Filled over the whole of B2:B3, the area's cells hold the format it shows.
+    if (c.merges.front() == std::string("B2:B3"))
+      EXPECT_EQ(sheet().style_id(2, 1), sheet().style_id(1, 1));
+  }
+}
+
 // Ctrl+Enter over a selection holding merged areas enters the input once per merged area, in
 // its first cell; the cells the area covers stay empty, so nothing hidden is counted or saved.
 TEST_F(Fill, RangeFillEntersAMergedAreaOnce) {

@@ -188,6 +188,52 @@ TEST_F(Special, APasteIntoTheCoveredCellsOfAMergedCellIsRefused) {
   }
 }
 
+// Formats pasted into the cells a merged area covers are refused as content is when a covered
+// cell would take a format other than the one the area shows: it would stand there unseen but
+// for its borders. A paste onto the first cell alone, one that gives the whole area one format
+// (a cell pasted over the selected area), or one that brings a merged area of its own over it
+// goes ahead. Such formats were written into the covered cells.
+TEST_F(Special, FormatsPastedIntoTheCoveredCellsOfAMergedCellAreRefused) {
+  struct Case {
+    const char* what;
+    const char* copied;  // A1:B2: bold A1, italic B1 and B2, plain A2; or the merged H1:I1
+    const char* at;      // where E2:F2 is merged; empty: over the selected E2:F2
+    bool refused;
+  };
+  const Case cases[] = {
+      {"a block over the area", "A1:B2", "E1", true},
+      {"one cell onto a covered cell", "A1", "F2", true},
+      {"a row onto the area", "A1:B1", "E2", true},
+      {"one cell onto the first cell", "A1", "E2", false},
+      {"one cell over the selected area", "A1", "", false},
+      {"a merged source over the area", "H1:I1", "E2", false},
+      {"beside the area", "A1:B2", "G1", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ok(s, "edit.clearAll", R"({"range":"A1:K9"})");
+    ok(s, "home.mergeCells", R"({"range":"H1:I1"})");
+    ok(s, "home.bold", R"({"range":"A1"})");
+    ok(s, "home.italic", R"({"range":"B1:B2"})");
+    ok(s, "home.bold", R"({"range":"H1:I1"})");
+    ok(s, "home.mergeCells", R"({"range":"E2:F2"})");
+    copy(k.copied);
+    ok(s, "selection.set", R"({"range":"E2:F2"})");
+    const auto before = doc().workbook;
+    const std::string params =
+        *k.at ? std::string(R"({"what":"formats","at":")") + k.at + "\"}" : R"({"what":"formats"})";
+    if (k.refused) {
+      EXPECT_EQ(fails(s, "edit.pasteSpecial", params), "We can't do that to a merged cell.");
+      EXPECT_EQ(doc().workbook, before);
+      continue;
+    }
+    special(params);
+    EXPECT_NE(doc().workbook, before);
+    // Pasted over the whole area, its cells hold the format it shows.
+    if (!*k.at) EXPECT_EQ(sheet().style_id(1, 5), sheet().style_id(1, 4));
+  }
+}
+
 TEST_F(Special, CutCellsMoveAndFormulasFollow) {
   set("B1", "4");
   set("A1", "=B1");

@@ -354,8 +354,13 @@ std::vector<RangeRef> merges_meeting(const Sheet& sheet, const RangeRef& block) 
   return out;
 }
 
-Done check_merged_covers(const std::vector<RangeRef>& before, const Sheet& after,
-                         std::vector<CellRef> written) {
+namespace {
+
+// Refuses when `refused(position, area)` holds for one of the `written` positions inside a cell
+// covered by one of the merged areas `before` that the sheet still has and that `kept` keeps.
+template <class Kept, class Refused>
+Done check_covered(const std::vector<RangeRef>& before, const Sheet& after,
+                   std::vector<CellRef> written, Kept&& kept, Refused&& refused) {
   if (before.empty() || written.empty()) return {};
   const auto row_order = [](CellRef a, CellRef b) {
     return std::tie(a.row, a.col) < std::tie(b.row, b.col);
@@ -363,16 +368,37 @@ Done check_merged_covers(const std::vector<RangeRef>& before, const Sheet& after
   std::sort(written.begin(), written.end(), row_order);
   for (const RangeRef& m : before) {
     if (std::find(after.merges.begin(), after.merges.end(), m) == after.merges.end()) continue;
+    if (!kept(m)) continue;
     // Only the written positions inside the area are looked at, so the cost follows the write.
     for (auto it = std::lower_bound(written.begin(), written.end(), m.start, row_order);
          it != written.end() && it->row <= m.end.row; ++it) {
       if (it->col < m.start.col || it->col > m.end.col || *it == m.start) continue;
-      const auto* cell = after.cells.get(it->row, it->col);
-      if (cell != nullptr && (!cell->value.is_empty() || cell->formula))
-        return EngineError::failed("We can't do that to a merged cell.");
+      if (refused(*it, m)) return EngineError::failed("We can't do that to a merged cell.");
     }
   }
   return {};
+}
+
+}  // namespace
+
+Done check_merged_covers(const std::vector<RangeRef>& before, const Sheet& after,
+                         std::vector<CellRef> written) {
+  return check_covered(
+      before, after, std::move(written), [](const RangeRef&) { return true; },
+      [&](CellRef at, const RangeRef&) {
+        const auto* cell = after.cells.get(at.row, at.col);
+        return cell != nullptr && (!cell->value.is_empty() || cell->formula);
+      });
+}
+
+Done check_merged_formats(const std::vector<RangeRef>& before, const Sheet& after,
+                          std::vector<CellRef> written, const std::vector<RangeRef>& carried) {
+  return check_covered(
+      before, after, std::move(written),
+      [&](const RangeRef& m) { return std::find(carried.begin(), carried.end(), m) == carried.end(); },
+      [&](CellRef at, const RangeRef& m) {
+        return after.style_id(at.row, at.col) != after.style_id(m.start.row, m.start.col);
+      });
 }
 
 namespace {

@@ -76,6 +76,12 @@ std::vector<cellwright_core::addr::RangeRef> merges_meeting(
 // would keep it but never show it.
 Done check_merged_covers(const std::vector<cellwright_core::addr::RangeRef>& before,
                          const Sheet& after, std::vector<cellwright_core::addr::CellRef> written);
+// The same for a change of formats only: a covered cell of a merged area that stays may take no
+// format other than the one its first cell shows, unless the area is one of those `carried` from
+// the source with the formats, which then brings its own cells' formats.
+Done check_merged_formats(const std::vector<cellwright_core::addr::RangeRef>& before,
+                          const Sheet& after, std::vector<cellwright_core::addr::CellRef> written,
+                          const std::vector<cellwright_core::addr::RangeRef>& carried);
 bool same_content(const cellwright_model::cell::Cell* a, const cellwright_model::cell::Cell* b);
 void auto_row_height(Workbook& workbook, std::size_t sheet, std::uint32_t row);
 Json journal_params(Json params);

@@ -152,7 +152,8 @@ void carry_rules(Rules& rules, const Band& band) {
 // target is merged the same way, as a filled month heading over two columns gives the next
 // months over two columns each, and the merged areas the copies land on give way to them. A
 // source without merged areas leaves the target's as they are.
-void carry_merges(std::vector<RangeRef>& merges, const Band& band) {
+// Gives the copies made.
+std::vector<RangeRef> carry_merges(std::vector<RangeRef>& merges, const Band& band) {
   const RangeRef source = band.block(band.lo, band.hi, band.cross_lo, band.cross_hi);
   const std::uint32_t len = band.len();
   std::vector<RangeRef> copies;
@@ -167,10 +168,11 @@ void carry_merges(std::vector<RangeRef>& merges, const Band& band) {
     for (std::uint64_t start = 0; start + far < band.positions; start += len)
       copies.push_back(band.copies(start + near, start + far, x, y));
   }
-  if (copies.empty()) return;
+  if (copies.empty()) return copies;
   const RangeRef target = band.target();
   std::erase_if(merges, [&](const RangeRef& m) { return m.intersection(target).has_value(); });
   merges.insert(merges.end(), copies.begin(), copies.end());
+  return copies;
 }
 
 }  // namespace
@@ -355,8 +357,11 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
   const Band band{vertical, forward, lo, hi, lines_from, lines_to, positions};
   if (mode != Mode::Values && !out.cond_formats.empty()) carry_rules(out.cond_formats, band);
   // Over a filtered list the copies skip the hidden rows, which a merged copy would span.
-  if (mode != Mode::Values && !may_filter && !out.merges.empty()) carry_merges(out.merges, band);
+  std::vector<RangeRef> carried;
+  if (mode != Mode::Values && !may_filter && !out.merges.empty())
+    carried = carry_merges(out.merges, band);
   PLV_TRY(cmd::check_merged_covers(landed_on, out, written));
+  if (mode == Mode::Formats) PLV_TRY(cmd::check_merged_formats(landed_on, out, at, carried));
   // A validation is no format: a fill of formats or of values alone leaves validations be.
   if (mode != Mode::Values && mode != Mode::Formats && !out.validations.empty())
     carry_rules(out.validations, band);

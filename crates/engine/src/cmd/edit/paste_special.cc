@@ -331,7 +331,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     // Content pasted into a cell that a merged area covers would be kept but never shown: such
     // a paste is refused unless the area gives way to one carried from the source.
     const std::vector<RangeRef> landed_on = merges_meeting(*wb.sheet(ts), block);
-    std::vector<CellRef> written;
+    std::vector<CellRef> written, formatted;
+    std::vector<RangeRef> carried;
     Sheet& out = *wb.sheet_mut(ts);
     if (takes_validation(what) && !skip_blanks)
       data::remove_validation_cells(out.validations, {block});
@@ -491,7 +492,7 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           out.cols.insert_or_assign(t.col, it->second);
       }
       if (rewrites_cell(what)) {
-        if (!landed_on.empty() && what != What::Formats) written.push_back(t);
+        if (!landed_on.empty()) (what == What::Formats ? formatted : written).push_back(t);
         out.set_cell(t.row, t.col, std::move(nc));
         if (pic) out.set_picture(t.row, t.col, pic);
       }
@@ -528,9 +529,13 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
                              CellRef(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1)));
         std::erase_if(out.merges, [&](const RangeRef& x) { return x.intersection(moved).has_value(); });
         out.merges.push_back(moved);
+        carried.push_back(moved);
       }
     }
     if (auto refused = check_merged_covers(landed_on, out, std::move(written)); !refused.ok())
+      return std::move(refused).error();
+    if (auto refused = check_merged_formats(landed_on, out, std::move(formatted), carried);
+        !refused.ok())
       return std::move(refused).error();
     if (move) {
       const auto change =
