@@ -14,6 +14,7 @@
 #include "cellwright_core/number_text.h"
 #include "cellwright_xlsx/pivot.h"
 #include "common.h"
+#include "plv_base/ascii.h"
 #include "plv_base/number_text.h"
 #include "plv_base/utf8.h"
 
