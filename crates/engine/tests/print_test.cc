@@ -634,6 +634,33 @@ TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   EXPECT_NE(pdf.find("q\n50.4 678 45 15 re W n\n"), std::string::npos);
 }
 
+// A wrapped cell breaks its text, never its number: a number too wide prints "#" as it would
+// unwrapped, and one that fits keeps its format's fill. Wrapped as text, 123456.78 printed in
+// pieces on lines of their own and an accounting figure lost the room after its "$".
+TEST(PrintRender, WrappedCellsPrintNumbersWhole) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->cols[0].size = 60;  // 45 points
+  sh->cols[1].size = 200;
+  sh->rows[0].size = 80;
+  Style two;
+  two.num_fmt = "0.00";
+  two.align.wrap = true;
+  sh->set_value(0, 0, Value::number(123456.78));
+  sh->set_style(0, 0, wb.styles.intern(two));
+  Style money;
+  money.num_fmt = "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)";
+  money.align.wrap = true;
+  sh->set_value(0, 1, Value::number(1234.5));
+  sh->set_style(0, 1, wb.styles.intern(money));
+  const std::string pdf = render(wb).bytes;
+  EXPECT_NE(pdf.find("(######) Tj"), std::string::npos);
+  EXPECT_EQ(pdf.find("(1234"), std::string::npos);
+  EXPECT_EQ(pdf.find(".78) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find("( $     "), std::string::npos);
+  EXPECT_NE(pdf.find("1,234.50 ) Tj"), std::string::npos);
+}
+
 // Where a text was placed on a printed Letter page: its text matrix, with the baseline's y
 // measured from the top of the page (all zero when the text is not on it).
 std::array<double, 6> placed_on(const std::string& pdf, const std::string& text) {

@@ -296,6 +296,69 @@ std::vector<const tk::Shape*> texts_of(const Headless& h, std::string_view text)
   return out;
 }
 
+// Wrapping breaks texts, never numbers: a number, a date or a number with words of its format
+// that does not fit a wrapped cell shows "#" as it would unwrapped, and one that fits keeps its
+// format's fill. Laid out as a wrapped text, 123,456,789.25 stood as "123,456," over "789.25",
+// two numbers to the eye, and an accounting figure lost the room between "$" and its digits.
+TEST(GridShapes, WrappedCellsShowNumbersWhole) {
+  const struct {
+    const char* cell;
+    const char* input;
+    const char* code;
+    const char* piece;  // a piece a wrapped layout of the text shows on its own line
+  } cases[] = {
+      {"B2", "123456789.25", "#,##0.00", "789.25"},
+      {"B4", "45292.5", "dddd, mmmm d, yyyy h:mm", "12:00"},
+      {"B6", "5", "0 \"units per hour\"", "hour"},
+  };
+  Headless h;
+  for (const auto& c : cases) {
+    run_ok(h, "cell.set", {{"cell", c.cell}, {"input", c.input}});
+    run_ok(h, "home.formatCells",
+           {{"range", c.cell}, {"style", {{"num_fmt", c.code}, {"align", {{"wrap", true}}}}}});
+  }
+  run_ok(h, "cell.set", {{"cell", "D2"}, {"input", "1234.5"}});
+  run_ok(h, "home.formatCells",
+         {{"range", "D2"},
+          {"style",
+           {{"num_fmt", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+            {"align", {{"wrap", true}}}}}});
+  run_ok(h, "cell.set", {{"cell", "B8"}, {"input", "words that wrap in a narrow cell"}});
+  run_ok(h, "home.wrapText", {{"range", "B8"}});
+  run_ok(h, "home.columnWidth", {{"cols", "B:B"}, {"width", 60}});
+  run_ok(h, "home.columnWidth", {{"cols", "D:D"}, {"width", 160}});
+  run_ok(h, "home.rowHeight", {{"rows", "1:8"}, {"height", 90}});
+  h.settle();
+  h.settle();
+  const auto& sheet = *h.app.active_sheet();
+  const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
+  ASSERT_TRUE(geo);
+  // The texts drawn inside one cell of column `col`.
+  const auto inside = [&](std::uint32_t row, std::uint32_t col) {
+    const tk::Rect b = geo->cell_rect(sheet, row, col);
+    std::vector<std::string> out;
+    for (const auto& sh : h.ctx.shapes())
+      if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text &&
+          sh.points[0].x >= b.left - 1 && sh.points[0].x < b.right &&
+          sh.points[0].y >= b.top - 2 && sh.points[0].y < b.bottom)
+        out.push_back(sh.text);
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const std::uint32_t row = static_cast<std::uint32_t>(c.cell[1] - '1');
+    const auto shown = inside(row, 1);
+    ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown[0] + " | " + shown.back());
+    EXPECT_EQ(shown[0].find_first_not_of('#'), std::string::npos) << shown[0];
+    EXPECT_TRUE(texts_of(h, c.piece).empty());
+  }
+  const auto money = inside(1, 3);
+  ASSERT_EQ(money.size(), 1u);
+  EXPECT_TRUE(money[0].starts_with(" $   ")) << "[" << money[0] << "]";
+  EXPECT_TRUE(money[0].ends_with("1,234.50 ")) << "[" << money[0] << "]";
+  EXPECT_GT(inside(7, 1).size(), 1u) << "a text still wraps";
+}
+
 // A text with line breaks that is not wrapped shows all its lines on one, its breaks as
 // spaces, as the printed page does; one turned a right angle and wrapped shows each line. Only
 // the text before the first break was shown.

@@ -392,8 +392,10 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // Letters one under another: one column of characters, never wrapped into lines.
   const bool stacked = rot == 255;
   const tk::Rect clip = cv.clip();
-  // 13. Wrapped layout.
-  if (rot == 0 && (st.align.wrap || h == HAlign::Justify)) {
+  // 13. Wrapped layout, for texts only: a number is shown whole on one line, or as "#" when it
+  // does not fit, as in a cell that does not wrap; broken over lines it would read as two
+  // numbers, and its format's fill would be lost.
+  if (rot == 0 && (st.align.wrap || h == HAlign::Justify) && !(number_shown || numeric)) {
     const float ww = std::max(Rp - L - 5 * s - I, 4.0f);
     const auto lines = wrap_lines(cv, text, font, ww);
     const auto [lh, rise] = line_box();

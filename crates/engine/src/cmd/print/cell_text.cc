@@ -153,6 +153,11 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   const double room = std::max(cell.w - 4 * k - indent, 0.0);
   const double zero_w = std::max(gs() * Font::char_width(font, U'0') / 1000.0, 0.1);
 
+  const int rotation = st.align.rotation;
+  // A level number prints whole on one line, or as "#" when it does not fit, as on the grid:
+  // wrapping is for texts, and broken over lines a number would read as two.
+  const bool wrap =
+      st.align.wrap && !(value.is_number() && !sheet.show_formulas && rotation == 0);
   std::string text;
   std::optional<char32_t> fill_char;
   PdfColor color = look.font_color;
@@ -170,7 +175,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     const auto fit = cellwright_numfmt::decimal::format_general_fit(
         static_cast<std::uint32_t>(std::min(n, 11.0)), value.as_number());
     text = fit ? *fit : repeat('#', n);
-  } else if (formatted.fill && formatted.fill_at <= formatted.text.size() && !st.align.wrap) {
+  } else if (formatted.fill && formatted.fill_at <= formatted.text.size() && !wrap) {
     // A format's "*c" repeats c to fill the cell, as on the grid: an accounting format's
     // currency sign stands at the cell's left edge and its number at the right.
     text = formatted.text;
@@ -179,8 +184,6 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     text = display::value_text_as(wb, value, st.num_fmt.text());
   }
 
-  const int rotation = st.align.rotation;
-  const bool wrap = st.align.wrap;
   std::vector<std::string> lines;
   if (!wrap) {
     std::replace(text.begin(), text.end(), '\r', ' ');
