@@ -519,6 +519,51 @@
 // roots do. Measured and dropped: each label's bound from its own partners,
 // found by two halving searches a label (some 0.8 % of the plan at 1,000
 // categories).
+//
+// The plan split by step at 1,000 and 10,000 categories, under callgrind
+// (AVX2 routes, one core; the whole run 187.8 M and 2,271 M instructions):
+// the document read (the text's parse) 4.9 M and 26.8 M; the chart's layout
+// outside the placement 20.1 M and 195 M (9.7x); the placement 65.8 M and
+// 1,522 M (23.1x): its measuring 8.2 M and 397 M (48x, the exact tiles:
+// AVX-512 runs the estimates), the first placing of every label 24.4 M and
+// 436 M (17.8x), the refinement's placing again 27.5 M and 538 M (19.6x),
+// and the attempt's own steps around them (the refinement's records, their
+// sweep and sort, the bound on the total) 5.3 M and 149 M (28x: the sweep's
+// search of later pairs 1.5 M and 61.7 M, 42x, its box tests 0.56 M and
+// 38.8 M, some 767,000 pairs at 10,000 categories; the records' sort 1.4 M
+// and 25.3 M); the ordering 0.7 M and 8.8 M; the scene's text 21.6 M and
+// 231 M (10.7x); the plan and shape lines 14.2 M and 161 M (11.3x: the
+// shapes 3.3 M and 40.8 M, the lines 6.8 M and 76.2 M). By perf's share
+// (AVX-512, 10.4 and 165 ms), the placement is 57 and 68 % of the plan, its
+// measuring 2.6 and 10.1 % (the density's estimates some 5.4 % at 10,000),
+// and the page faults of fresh blocks 0.6 and 3.7 % (the scene's text and
+// the plan's shapes, tens of megabytes a plan). So what grows past 10x is
+// the placement alone: the measuring most (colleagues' estimates), then the
+// picks of both passes, each growing with the crowd, and the sweep's pairs.
+// In the sweep, each label's later partners are found among some 59 entries
+// a row of 16 px, 60 % of them meeting its box's rows; a least left edge
+// kept per row instead of over all labels would stop the reading at 89 % of
+// them: measured (counted) and dropped.
+//
+// The grid's cells were kept up to date at every placing (some 64 M
+// instructions at 10,000 categories, 4.5 M at 1,000), yet on a crew of one
+// a crowded chart's picks gather from the strips and the refinement's
+// records and the total come from the sweep: nothing searched the cells. After
+// a layout on a crew of one left its cells as they are until a search first
+// reads them, keeping each label's latest box, and then filled them in one
+// pass by ascending index (the same cells, entry for entry, as placing at
+// once gives): under callgrind (AVX2 routes) the placement at 10,000
+// categories runs 1,474.3 M instructions against 1,522.5 M (placing a label
+// 4.8 M against 63.6 M), the whole run 2,223.0 M against 2,271.0 M, and
+// 62.6 M against 65.8 M at 1,000 categories (184.5 M against 187.8 M). By
+// perf's share (AVX-512) at 10,000 categories the grid's placing and its
+// cells are 0.36 % of the plan against 3.3 %. On one core (core 14, load 22
+// to 27, three turns of five by turns with the build before): medians
+// 0.297 to 0.361 / 1.04 to 1.23 / 9.64 to 10.8 / 155 to 165 ms at 10 / 100 /
+// 1,000 / 10,000 categories against 0.304 to 0.339 / 1.03 to 1.23 / 9.99 to
+// 12.0 / 158 to 186 ms; paired at 10,000 categories 0.98, 0.98 and 0.88 of
+// the time before, at 1,000 0.96, 0.98 and 0.88. Still some 16x from 1,000
+// to 10,000.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

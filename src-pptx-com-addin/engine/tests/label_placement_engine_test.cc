@@ -2293,4 +2293,45 @@ TEST(LabelPlacementEngine, TiedStackPicksPassingOverDearerOnesGiveThePlainResult
   expect_plain_search(fixtures, cases, plain, ways);
 }
 
+TEST(LabelPlacementEngine, CellsLeftBehindUntilReadGiveThePlainResult) {
+  // Alone, a layout leaves its grid's cells as they are until a search
+  // first reads them and then fills them in one pass from each label's
+  // latest box. Every attempt's states and total and every refinement
+  // record must be those of a grid that moves its cells at every placing,
+  // bit for bit, wherever that first search comes: at a crowded chart's
+  // first pick (picks that gather from the cells), after the first
+  // placement (refinement records that ask the cells for each box, or a
+  // box that is not finite, which the records' one sweep does not take),
+  // or never (picks that gather from the strips).
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded totals among value labels", totals_among_value_labels()},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+      {"bars", narrow_bars(360)},
+      {"a box not finite", endless_box()},
+  };
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()}};
+  lp::detail::Routes plain = deferring({false, true, 0});
+  plain.behind = false;
+  lp::detail::Routes unswept = deferring({false, true, 0});
+  unswept.mutual = false;
+  lp::detail::Routes from_cells = deferring({false, true, 0});
+  from_cells.strips = false;
+  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
+                      {"in scalars", deferring(in_scalars())},
+                      {"records from the cells", unswept},
+                      {"picks from the cells", from_cells}};
+  expect_plain_search(fixtures, cases, plain, ways);
+  // The plain grid under the plain picks and records too.
+  lp::detail::Routes plainest = plain_picks();
+  plainest.behind = false;
+  plainest.mutual = false;
+  lp::detail::Routes plain_behind = plain_picks();
+  plain_behind.mutual = false;
+  const Way plain_ways[] = {{"plain picks, records from the cells", plain_behind}};
+  expect_plain_search(fixtures, cases, plainest, plain_ways);
+}
+
 }  // namespace label_placement_engine_test

@@ -121,7 +121,8 @@ std::vector<lp::GridLanes> routes() {
 class Driven {
  public:
   Driven(std::size_t n, const Edges& bounds, const std::vector<double>& keys = {},
-         const std::vector<std::uint8_t>& classes = {}, bool strips_answer = false)
+         const std::vector<std::uint8_t>& classes = {}, bool strips_answer = false,
+         bool behind = false)
       : now_(n), strips_answer_(strips_answer) {
     plain_.bounds = bounds;
     plain_.boxes.resize(n);
@@ -132,6 +133,9 @@ class Driven {
         stripped_.emplace_back(n, bounds, l);
         stripped_.back().order_by(keys, classes);
       }
+    }
+    if (behind) {
+      for (lp::LabelGrid* g : all()) g->defer_cells();
     }
   }
 
@@ -331,7 +335,9 @@ struct Scene {
   double spread;
 };
 
-void run_scene(const Scene& s, std::uint64_t seed) {
+// With `behind`, the grids leave their cells as they are until the first
+// search, which comes only after every label has been placed and most moved.
+void run_scene(const Scene& s, std::uint64_t seed, bool behind = false) {
   std::mt19937_64 rng(seed);
   const double w = s.bounds.right - s.bounds.left;
   const double h = s.bounds.bottom - s.bounds.top;
@@ -350,7 +356,7 @@ void run_scene(const Scene& s, std::uint64_t seed) {
     keys[j] = j % 4 == 1 ? keys[j - 1] : centres[j % centres.size()].first + off(rng);
     classes[j] = static_cast<std::uint8_t>(j % 5 == 0 ? 7 : j % 2);
   }
-  Driven d(s.labels, s.bounds, keys, classes, true);
+  Driven d(s.labels, s.bounds, keys, classes, true, behind);
   auto somewhere = [&](std::size_t j) {
     const auto& [cx, cy] = centres[j % centres.size()];
     return label_box(rng, cx, cy, s.spread);
@@ -366,8 +372,10 @@ void run_scene(const Scene& s, std::uint64_t seed) {
       for (const Edges& q : touching(p)) given.push_back(q);
     }
   }
-  d.check_all(rng, 300, name + " placed", given);
-  if (::testing::Test::HasFatalFailure()) return;
+  if (!behind) {
+    d.check_all(rng, 300, name + " placed", given);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 
   // Moved at once: a little (mostly within their cells), far, and back.
   std::uniform_real_distribution<double> nudge(-3, 3);
@@ -381,7 +389,7 @@ void run_scene(const Scene& s, std::uint64_t seed) {
       d.place(j, somewhere(j));
     }
   }
-  d.check_all(rng, 200, name + " moved");
+  d.check_all(rng, 200, name + " moved", behind ? given : std::vector<Edges>{});
   if (::testing::Test::HasFatalFailure()) return;
 
   // Staged in blocks, as the choices stage them: new labels, labels moved
@@ -426,6 +434,25 @@ TEST(LabelPlacementGrid, EveryRouteGivesWhatThePlainWalkGives) {
   for (const Scene& s : scenes) {
     for (std::uint64_t seed : {1u, 2u, 3u}) {
       run_scene(s, seed);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(LabelPlacementGrid, CellsLeftBehindUntilTheFirstSearchGiveThePlainResult) {
+  // Filled at the first search from each label's latest box, in one pass;
+  // placed at once from then on, staged and settled as before.
+  const std::vector<Scene> scenes = {
+      {"spread over a chart", {0, 0, 960, 540}, 400, 300},
+      {"crowded", {0, 0, 960, 540}, 1500, 20},
+      {"crowded at cell corners", {-16, -16, 400, 300}, 900, 6},
+      {"sparse", {0, 0, 32.0 * 400, 32.0 * 300}, 800, 25},
+      {"one cell", {0, 0, 20, 20}, 300, 15},
+      {"far out", {0x1p40, -0x1p38, 0x1p40 + 960, -0x1p38 + 540}, 500, 20},
+  };
+  for (const Scene& s : scenes) {
+    for (std::uint64_t seed : {1u, 2u}) {
+      run_scene(s, seed, true);
       if (HasFatalFailure()) return;
     }
   }

@@ -131,6 +131,10 @@ struct Routes {
   // exact sum made only where a comparison is left open by the bounds,
   // instead of every label's exact sum.
   bool estimated = true;
+  // On a crew of one: the layout's grid cells left as they are until a
+  // search first reads them (each label's latest box kept meanwhile), then
+  // filled in one pass, instead of every placing moving them at once.
+  bool behind = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,

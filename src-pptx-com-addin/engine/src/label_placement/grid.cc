@@ -591,6 +591,7 @@ LabelGrid::LabelGrid(std::size_t n, const plv_pptx_scene::Edges& bounds, GridLan
 
 void LabelGrid::stage(std::size_t row, const plv_pptx_scene::Edges& p,
                       const std::optional<plv_pptx_scene::Edges>& before) {
+  if (deferring_) catch_up();
   if (!flat_) {
     place(row, p, before.has_value());
     return;
@@ -697,6 +698,34 @@ void LabelGrid::settle_cells(std::size_t first, std::size_t last) {
   }
 }
 
+void LabelGrid::defer_cells() {
+  deferring_ = true;
+  held_boxes_.assign(ranges_.size(), plv_pptx_scene::Edges{});
+  held_.assign(ranges_.size(), 0);
+}
+
+void LabelGrid::catch_up() {
+  deferring_ = false;
+  behind_ = false;
+  for (std::size_t row = 0; row < held_.size(); ++row) {
+    if (held_[row] == 0) continue;
+    const plv_pptx_scene::Edges& p = held_boxes_[row];
+    const CellRange g = range_of(p);
+    ranges_[row] = g;
+    if (!g.entered) continue;
+    const Entry entry = entry_of(row, g, p);
+    // By ascending index, so each goes in after every entry its cells hold.
+    for (std::size_t r = g.r0; r <= g.r1; ++r) {
+      for (std::size_t c = g.c0; c <= g.c1; ++c) {
+        Cell& cell = cell_at(r * columns_ + c);
+        cell.insert(cell.size(), entry);
+      }
+    }
+  }
+  held_boxes_ = {};
+  held_ = {};
+}
+
 // Cells keep their labels in ascending order, so a query reads each cell
 // as an ascending run and merges the runs into the order the overlap sums
 // need, instead of sorting what it gathered. A label that moves within its
@@ -704,6 +733,12 @@ void LabelGrid::settle_cells(std::size_t first, std::size_t last) {
 // crowded cells then move nothing.
 void LabelGrid::place(std::size_t row, const plv_pptx_scene::Edges& p, bool had) {
   if (strips_) strips_->set(row, p);
+  if (deferring_) {
+    held_boxes_[row] = p;
+    held_[row] = 1;
+    behind_ = true;
+    return;
+  }
   const CellRange g = range_of(p);
   const CellRange old = had ? ranges_[row] : CellRange{};
   const Entry entry = entry_of(row, g, p);
@@ -736,6 +771,7 @@ void LabelGrid::place(std::size_t row, const plv_pptx_scene::Edges& p, bool had)
 template <class T, class Make>
 void LabelGrid::collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
                         std::vector<std::size_t>& runs, Make make) const {
+  cells_ready();
   out.clear();
   const CellRange g = range_of(q);
   if (!g.entered) return;

@@ -276,6 +276,18 @@ class LabelGrid {
   // the grid holds the label already (at the box it was last given).
   void place(std::size_t row, const plv_pptx_scene::Edges& p, bool had);
 
+  // From now on, until a search of the cells first needs them, place()
+  // keeps only each label's latest box (and the strips) and leaves the
+  // cells as they are; that search puts every label held into its cells in
+  // one pass by ascending index, and the grid places at once from then on.
+  // A cell holds the labels whose latest box's range covers it, by
+  // ascending index, each with its latest box, however the boxes came, so
+  // the cells read the same either way. A crowded layout whose picks
+  // gather from the strips may never search the cells at all. Only before
+  // any label is placed, and only where one thread uses the grid (the
+  // first search brings the cells up to date under a const reader).
+  void defer_cells();
+
   // The same, with the cells brought up to date only at the next settle():
   // a block of choices places hundreds of labels whose boxes crowd the same
   // few cells, and shifting a crowded cell once for each label cost more
@@ -426,6 +438,14 @@ class LabelGrid {
   template <class T, class Make>
   void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
                std::vector<std::size_t>& runs, Make make) const;
+  // Every label held while the cells were left behind put into its cells
+  // (defer_cells), and the grid placing at once from then on.
+  void catch_up();
+  // The same for a reader: the grid is never an object defined const (each
+  // layout owns its own), so the cells may be brought up to date under it.
+  void cells_ready() const {
+    if (behind_) const_cast<LabelGrid*>(this)->catch_up();
+  }
 
   std::vector<CellRange> ranges_;
   double ox_ = 0;
@@ -442,6 +462,12 @@ class LabelGrid {
   // The strips, if kept, and their staged changes in the order staged.
   std::optional<LabelStrips> strips_;
   std::vector<std::pair<std::uint32_t, plv_pptx_scene::Edges>> strip_pending_;
+  // While the cells are left behind (defer_cells): whether they are, and
+  // each label's latest box and whether it is held at all.
+  bool deferring_ = false;
+  bool behind_ = false;
+  std::vector<plv_pptx_scene::Edges> held_boxes_;
+  std::vector<std::uint8_t> held_;
 };
 
 }  // namespace plv_pptx_engine::label_placement
