@@ -328,6 +328,61 @@ TEST_F(PrintPeers, AreasUnknownPapersAndPrinterSettingsSurviveASave) {
             "Data ['$A$1:$C$5', '$E$1:$F$3'] 9 2 300 600\n");
 }
 
+// A sheet whose page setup prints its notes at the end gets, after its cells, pages listing
+// each note under its cell's address, numbered on with the sheet's footer; the pages of a
+// sheet that does not print its notes hold none, and the preview counts what the PDF holds.
+TEST_F(PrintPeers, NotesPrintedAtTheEndFollowTheirSheet) {
+  const std::string book = at("notes.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from openpyxl.comments import Comment\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+         "for r in range(1,71):\n"
+         "  for c in range(1,4): ws.cell(r,c,'v%d_%d'%(r,c))\n"
+         "ws['B3'].comment=Comment('Check this value','Ann')\n"
+         "ws['C60'].comment=Comment('First line\\n' + 'word '*60,'Bob')\n"
+         "ws.page_setup.cellComments='atEnd'\n"
+         "ws.oddFooter.center.text='Page &P of &N'\n"
+         "p=wb.create_sheet('Plain'); p['A1']='plain'; p['A1'].comment=Comment('Unseen','Cy')\n"
+         "wb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string pdf = at("notes.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}, {"sheets", "all"}}.dump());
+  ASSERT_EQ(pdf_pages(pdf), 4);
+  const Json preview = ok(s, "file.printPreview", R"({"sheets":"all"})");
+  EXPECT_EQ(preview["pages"], 4);
+  EXPECT_EQ(preview["pageList"][2]["notes"], true);
+  EXPECT_EQ(preview["pageList"][2]["sheet"], "Data");
+  const auto page = [&](int n) {
+    const std::string p = std::to_string(n);
+    return run("/usr/bin/pdftotext -f " + p + " -l " + p + " " + pdf + " -");
+  };
+  const std::string notes = page(3);
+  for (const char* shown : {"Cell: B3", "Comment: Ann: Check this value", "Cell: C60",
+                            "Comment: Bob: First line", "Page 3 of 4"})
+    EXPECT_NE(notes.find(shown), std::string::npos) << shown << "\n" << notes;
+  EXPECT_EQ(notes.find("v1_1"), std::string::npos) << notes;
+  // The long note is broken into lines that stay on the page.
+  const std::string laid = run("/usr/bin/pdftotext -layout -f 3 -l 3 " + pdf + " -");
+  std::size_t longest = 0, words = 0;
+  for (std::size_t at_line = 0; at_line < laid.size();) {
+    const std::size_t end = std::min(laid.find('\n', at_line), laid.size());
+    const std::string line = laid.substr(at_line, end - at_line);
+    longest = std::max(longest, line.size());
+    for (std::size_t w = line.find("word"); w != std::string::npos; w = line.find("word", w + 1))
+      ++words;
+    at_line = end + 1;
+  }
+  EXPECT_EQ(words, 60u) << laid;
+  EXPECT_LT(longest, 110u) << laid;
+  EXPECT_EQ(page(2).find("Cell: "), std::string::npos);
+  const std::string plain = page(4);
+  EXPECT_NE(plain.find("plain"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("Unseen"), std::string::npos) << plain;
+}
+
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
 // The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file

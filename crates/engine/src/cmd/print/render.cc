@@ -635,6 +635,34 @@ struct PageSlot {
   std::int64_t job_page = 0;
 };
 
+// The header and footer of a page of the sheet: the first page's, the even pages' or the
+// common ones.
+void draw_page_header_footer(Surface& page, const SheetLayout& l, PageSlot slot,
+                             const HfContext& context) {
+  const auto& ps = l.settings;
+  const bool first = slot.first_of_sheet && ps.different_first;
+  const bool even = !first && ps.different_odd_even && slot.job_page % 2 == 0;
+  draw_header_footer(page, l,
+                     first  ? ps.first_header
+                     : even ? ps.even_header
+                            : ps.header,
+                     first  ? ps.first_footer
+                     : even ? ps.even_footer
+                            : ps.footer,
+                     context);
+}
+
+// A page of the notes listed after the sheet's cells, with the sheet's header and footer.
+void render_notes(Surface& page, const SheetLayout& l, const std::vector<std::string>& lines,
+                  PageSlot slot, const HfContext& context) {
+  const Font font = Font::of(Font::kHelvetica, false, false);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    page.text_rotated(font, cellwright_pdf::rgb(0, 0, 0), lines[i], l.margins[0],
+                      l.margins[2] + kNoteLeading * static_cast<double>(i) + 0.8 * kNoteSize,
+                      kNoteSize, 0);
+  draw_page_header_footer(page, l, slot, context);
+}
+
 // One page of a sheet: its blocks of cells with their headings and objects, then its header
 // and footer. `context` carries the number it prints.
 void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
@@ -669,26 +697,26 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
     page.fill_rect(kHeadingFill, x0, y0, k * l.heading_width, k * l.heading_height);
     page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
   }
-  const auto& ps = l.settings;
-  const bool first = slot.first_of_sheet && ps.different_first;
-  const bool even = !first && ps.different_odd_even && slot.job_page % 2 == 0;
-  draw_header_footer(page, l,
-                     first  ? ps.first_header
-                     : even ? ps.even_header
-                            : ps.header,
-                     first  ? ps.first_footer
-                     : even ? ps.even_footer
-                            : ps.footer,
-                     context);
+  draw_page_header_footer(page, l, slot, context);
 }
 
-// Every page of the job in print order: its sheet's pass, bands, whether it is the sheet's
-// first and its context. `each` answers false to stop.
+// One page of the job: a page of cells, or of notes when `notes` is given.
+void render_any(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                const std::vector<std::string>* notes, PageSlot slot, const HfContext& context) {
+  if (notes != nullptr) {
+    render_notes(page, s.layout, *notes, slot, context);
+  } else {
+    render_page(page, s, ri, ci, slot, context);
+  }
+}
+
+// Every page of the job in print order: its sheet's pass, bands (or the lines of a page of
+// notes), whether it is the sheet's first and its context. `each` answers false to stop.
 template <class Each>
 void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts,
                const RenderInput& input, Each&& each) {
   std::uint64_t total = 0;
-  for (const auto& l : layouts) total += l.pages.size();
+  for (const auto& l : layouts) total += l.pages.size() + l.note_pages.size();
   const auto [date, time] = hf_date_time(workbook, input.unix_ms);
   std::int64_t p = 0;
   // The number &P prints: the job's page count, unless a sheet starts its pages at a number
@@ -706,7 +734,15 @@ void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
       ++number;
       if (!s) s.emplace(pass_for(workbook, *sheet, l));
       const HfContext context{sheet->name, input.title, input.path, date, time, number, total};
-      if (!each(*s, ri, ci, PageSlot{first_of_sheet, p}, context)) return;
+      if (!each(*s, ri, ci, nullptr, PageSlot{first_of_sheet, p}, context)) return;
+      first_of_sheet = false;
+    }
+    for (const auto& lines : l.note_pages) {
+      ++p;
+      ++number;
+      if (!s) s.emplace(pass_for(workbook, *sheet, l));
+      const HfContext context{sheet->name, input.title, input.path, date, time, number, total};
+      if (!each(*s, 0, 0, &lines, PageSlot{first_of_sheet, p}, context)) return;
       first_of_sheet = false;
     }
   }
@@ -719,10 +755,10 @@ bool draw_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
   std::size_t at = 0;
   bool drawn = false;
   each_page(workbook, layouts, input,
-            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
-                const HfContext& context) {
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                const std::vector<std::string>* notes, PageSlot slot, const HfContext& context) {
               if (at++ != index) return true;
-              render_page(surface, s, ri, ci, slot, context);
+              render_any(surface, s, ri, ci, notes, slot, context);
               drawn = true;
               return false;
             });
@@ -738,11 +774,11 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
   std::size_t used = 0;
   bool over = false;
   each_page(workbook, layouts, input,
-            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
-                const HfContext& context) {
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                const std::vector<std::string>* notes, PageSlot slot, const HfContext& context) {
               const SheetLayout& l = s.layout;
               Page& page = doc.add_page(l.page_width, l.page_height);
-              render_page(page, s, ri, ci, slot, context);
+              render_any(page, s, ri, ci, notes, slot, context);
               used += page.content().size();
               for (const auto& image : page.images())
                 used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);
