@@ -383,6 +383,51 @@ TEST_F(PrintPeers, NotesPrintedAtTheEndFollowTheirSheet) {
   EXPECT_EQ(plain.find("Unseen"), std::string::npos) << plain;
 }
 
+// A sheet that prints its notes as shown prints each note shown on the sheet in its box
+// beside its cell, whole even where the box reaches past the printed cells; hidden notes, and
+// every note of a sheet that prints none, stay off the page.
+TEST_F(PrintPeers, NotesShownOnTheSheetPrintWhereTheyStand) {
+  const std::string book = at("shown.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make) << "import openpyxl,sys\n"
+                         "from openpyxl.comments import Comment\n"
+                         "wb=openpyxl.Workbook(); ws=wb.active\n"
+                         "for r in range(1,10):\n"
+                         "  for c in range(1,5): ws.cell(r,c,'v%d_%d'%(r,c))\n"
+                         "ws['B3'].comment=Comment('Shown note that reaches past the cells','Ann')\n"
+                         "ws['C6'].comment=Comment('Hidden note','Bob')\n"
+                         "wb.save(sys.argv[2])\n"
+                         "ws.page_setup.cellComments='asDisplayed'\n"
+                         "wb.save(sys.argv[1])\n";
+  const std::string unprinted = at("unprinted.xlsx");
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book + " " + unprinted), "");
+  const std::string pdf = at("shown.pdf");
+  // Opens the book, shows the note at B3 and gives the printed text.
+  const auto printed = [&](const std::string& path) {
+    ok(s, "file.open", Json{{"path", path}}.dump());
+    ok(s, "review.showNote", R"({"cell":"B3"})");
+    ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+    return run("/usr/bin/pdftotext " + pdf + " -");
+  };
+  const std::string text = printed(book);
+  EXPECT_NE(text.find("Ann:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Shown note that reaches past the cells"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Hidden note"), std::string::npos) << text;
+  // At 72 dpi the printed cells end at 246 points (0.75-inch margin, four 48-point columns);
+  // the box of the note at B3 fills on beyond them in the note's pale yellow.
+  run("/usr/bin/pdftoppm -r 72 -png -f 1 -l 1 " + pdf + " " + at("shown"));
+  const std::string probe = at("probe.py");
+  std::ofstream(probe) << "from PIL import Image\n"
+                          "import sys\n"
+                          "im=Image.open(sys.argv[1]).convert('RGB')\n"
+                          "n=sum(1 for x in range(260,360) for y in range(104,124) "
+                          "if all(abs(a-b)<8 for a,b in zip(im.getpixel((x,y)),(255,255,225))))\n"
+                          "print(n>1000)\n";
+  EXPECT_EQ(run("/usr/bin/python3 " + probe + " " + at("shown-1.png")), "True\n");
+
+  EXPECT_EQ(printed(unprinted).find("Ann:"), std::string::npos);
+}
+
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at
 // its printed resolution, and the page image shows the shapes' colours where they stand.
 // The chart library's fixture book, every chart kind on one sheet, exported to PDF: the file

@@ -686,8 +686,11 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
       const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
       draw_block(page, s, b);
       if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
-      if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft)
+      if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft) {
         draw_objects(page, b);
+        if (l.settings.comments == cellwright_model::features::PrintComments::AsDisplayed)
+          draw_shown_notes(page, b, Rect{l.margins[0], l.margins[2], pw, ph});
+      }
       x = b.xs.back();
       next_y = b.ys.back();
     }
