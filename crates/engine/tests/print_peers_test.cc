@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <png.h>
 
@@ -426,6 +427,54 @@ TEST_F(PrintPeers, NotesShownOnTheSheetPrintWhereTheyStand) {
   EXPECT_EQ(run("/usr/bin/python3 " + probe + " " + at("shown-1.png")), "True\n");
 
   EXPECT_EQ(printed(unprinted).find("Ann:"), std::string::npos);
+}
+
+// A sheet printed in black and white prints its picture, chart and data bars in greys: the
+// page holds no coloured pixel, though the picture and the chart's bars still print; the same
+// sheet in colour shows them in their colours.
+TEST_F(PrintPeers, BlackAndWhiteObjectsPrintInGreys) {
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from PIL import Image\n"
+         "from openpyxl.drawing.image import Image as XImage\n"
+         "from openpyxl.chart import BarChart, Reference\n"
+         "from openpyxl.formatting.rule import DataBarRule\n"
+         "Image.new('RGB',(120,80),(220,30,30)).save(sys.argv[3])\n"
+         "wb=openpyxl.Workbook(); ws=wb.active\n"
+         "for r in range(1,11): ws.cell(r,1,r)\n"
+         "ws.conditional_formatting.add('A1:A10', DataBarRule(start_type='min', end_type='max', "
+         "color='638EC6'))\n"
+         "ws.add_image(XImage(sys.argv[3]),'C2')\n"
+         "ch=BarChart(); ch.add_data(Reference(ws,min_col=1,min_row=1,max_row=10)); "
+         "ws.add_chart(ch,'C10')\n"
+         "wb.save(sys.argv[1])\n"
+         "ws.page_setup.blackAndWhite=True\n"
+         "wb.save(sys.argv[2])\n";
+  const std::string colour = at("colour.xlsx"), grey = at("grey.xlsx");
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + colour + " " + grey + " " + at("red.png")), "");
+  const std::string probe = at("probe.py");
+  // Prints the number of coloured pixels and of dark ones (the red picture greys to dark).
+  std::ofstream(probe) << "from PIL import Image\n"
+                          "import sys\n"
+                          "im=Image.open(sys.argv[1]).convert('RGB')\n"
+                          "px=list(im.getdata())\n"
+                          "print(sum(1 for p in px if max(p)-min(p)>24), "
+                          "sum(1 for p in px if max(p)<140))\n";
+  const auto counts = [&](const std::string& book, const std::string& name) {
+    ok(s, "file.open", Json{{"path", book}}.dump());
+    const std::string pdf = at(name + ".pdf");
+    ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+    run("/usr/bin/pdftoppm -r 36 -png -f 1 -l 1 " + pdf + " " + at(name));
+    std::istringstream in(run("/usr/bin/python3 " + probe + " " + at(name + "-1.png")));
+    std::pair<int, int> n{-1, -1};
+    in >> n.first >> n.second;
+    return n;
+  };
+  EXPECT_GT(counts(colour, "colour").first, 1000);
+  const auto [coloured, dark] = counts(grey, "grey");
+  EXPECT_EQ(coloured, 0);
+  EXPECT_GT(dark, 1000);
 }
 
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at

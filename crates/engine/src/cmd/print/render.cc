@@ -663,11 +663,77 @@ void render_notes(Surface& page, const SheetLayout& l, const std::vector<std::st
   draw_page_header_footer(page, l, slot, context);
 }
 
+// Draws onto another surface in shades of grey: a sheet printed in black and white prints
+// its charts, pictures, shapes, data bars and icons so, as its cells print in black on white.
+class GreySurface final : public Surface {
+ public:
+  explicit GreySurface(Surface& to) : to_(to) {}
+  static PdfColor grey(PdfColor c) {
+    const std::uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    const auto y = static_cast<std::uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+    return cellwright_pdf::rgb(y, y, y);
+  }
+  void fill_rect(PdfColor color, double x, double y, double w, double h) override {
+    to_.fill_rect(grey(color), x, y, w, h);
+  }
+  void rect_stroke(PdfColor color, double x, double y, double w, double h,
+                   double line_width) override {
+    to_.rect_stroke(grey(color), x, y, w, h, line_width);
+  }
+  void stroke_line_dashed(PdfColor color, const std::vector<double>& dash, double x1, double y1,
+                          double x2, double y2, double line_width) override {
+    to_.stroke_line_dashed(grey(color), dash, x1, y1, x2, y2, line_width);
+  }
+  void polyline(const std::vector<cellwright_pdf::Point>& points, PdfColor color,
+                const std::vector<double>& dash, double line_width) override {
+    to_.polyline(points, grey(color), dash, line_width);
+  }
+  void polygon(const std::vector<cellwright_pdf::Point>& points, std::optional<PdfColor> fill,
+               std::optional<cellwright_pdf::Stroke> stroke) override {
+    to_.polygon(points, greyed(fill), greyed(stroke));
+  }
+  void circle(std::optional<PdfColor> fill, std::optional<cellwright_pdf::Stroke> stroke,
+              double cx, double cy, double radius) override {
+    to_.circle(greyed(fill), greyed(stroke), cx, cy, radius);
+  }
+  void clip_rect(double x, double y, double w, double h) override { to_.clip_rect(x, y, w, h); }
+  void text_rotated(Font font, PdfColor color, std::string_view text, double x, double y,
+                    double size, double angle) override {
+    to_.text_rotated(font, grey(color), text, x, y, size, angle);
+  }
+  void image_rgba(std::string_view rgba, std::uint32_t pixel_width, std::uint32_t pixel_height,
+                  double x, double y, double w, double h) override {
+    std::string pixels(rgba);
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+      const auto c = grey(cellwright_pdf::rgb(static_cast<std::uint8_t>(pixels[i]),
+                                              static_cast<std::uint8_t>(pixels[i + 1]),
+                                              static_cast<std::uint8_t>(pixels[i + 2])));
+      pixels[i] = pixels[i + 1] = pixels[i + 2] = static_cast<char>(c & 0xFF);
+    }
+    to_.image_rgba(pixels, pixel_width, pixel_height, x, y, w, h);
+  }
+  void save() override { to_.save(); }
+  void restore() override { to_.restore(); }
+
+ private:
+  static std::optional<PdfColor> greyed(std::optional<PdfColor> c) {
+    if (c) c = grey(*c);
+    return c;
+  }
+  static std::optional<cellwright_pdf::Stroke> greyed(std::optional<cellwright_pdf::Stroke> s) {
+    if (s) s->color = grey(s->color);
+    return s;
+  }
+  Surface& to_;
+};
+
 // One page of a sheet: its blocks of cells with their headings and objects, then its header
 // and footer. `context` carries the number it prints.
-void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
+void render_page(Surface& out, SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
                  const HfContext& context) {
   const SheetLayout& l = s.layout;
+  GreySurface greyed(out);
+  Surface& page = l.settings.black_and_white ? static_cast<Surface&>(greyed) : out;
   const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
   const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
   const double k = l.scale * 0.75;
