@@ -382,6 +382,12 @@ TEST_F(PrintPeers, NotesPrintedAtTheEndFollowTheirSheet) {
   const std::string plain = page(4);
   EXPECT_NE(plain.find("plain"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("Unseen"), std::string::npos) << plain;
+  // Printing a range lists the notes of its cells only.
+  ok(s, "file.exportPdf", Json{{"path", pdf}, {"range", "A1:C10"}}.dump());
+  ASSERT_EQ(pdf_pages(pdf), 2);
+  const std::string ranged = page(2);
+  EXPECT_NE(ranged.find("Cell: B3"), std::string::npos) << ranged;
+  EXPECT_EQ(ranged.find("C60"), std::string::npos) << ranged;
 }
 
 // A sheet that prints its notes as shown prints each note shown on the sheet in its box

@@ -271,7 +271,8 @@ std::optional<SheetLayout> layout_sheet(const Workbook& workbook, std::size_t in
   return l;
 }
 
-std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const SheetLayout& layout) {
+std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const SheetLayout& layout,
+                                                 const std::vector<RangeRef>& printed) {
   std::vector<std::string> lines;
   const cellwright_pdf::Font font =
       cellwright_pdf::Font::of(cellwright_pdf::Font::kHelvetica, false, false);
@@ -286,6 +287,9 @@ std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const Sheet
     return author + ": " + text;
   };
   for (const auto& [cell, note] : sheet.comments) {
+    if (std::none_of(printed.begin(), printed.end(),
+                     [&](const RangeRef& r) { return r.contains(cell); }))
+      continue;
     if (!lines.empty()) lines.emplace_back();
     lines.push_back("Cell: " + cell.a1());
     add("Comment: " + said(note.author, note.text));
@@ -318,10 +322,14 @@ std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& o
   // A sheet's pages: those of its print range, then, when the job prints the sheet's own print
   // area, those of each further range of it, as each range starts pages of its own.
   // The notes printed after a sheet's cells go with its last range.
-  const auto add_notes = [&](const Sheet& sheet) {
+  // The notes of the cells that print, after the sheet's last range (its layouts from
+  // `first` on).
+  const auto add_notes = [&](const Sheet& sheet, std::size_t first) {
     if (sheet.print.comments != cellwright_model::features::PrintComments::AtEnd) return;
+    std::vector<RangeRef> printed;
+    for (std::size_t i = first; i < out.size(); ++i) printed.push_back(out[i].range);
     SheetLayout& last = out.back();
-    last.note_pages = note_pages(sheet, last);
+    last.note_pages = note_pages(sheet, last, printed);
     const std::size_t keep = std::min(kMaxPages - pages, last.note_pages.size());
     if (keep < last.note_pages.size()) {
       last.note_pages.resize(keep);
@@ -332,6 +340,7 @@ std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& o
   const auto add_sheet = [&](std::size_t i, const std::optional<RangeRef>& range) {
     auto l = layout_sheet(workbook, i, options, range);
     if (!l) return;
+    const std::size_t first = out.size();
     add(std::move(*l));
     const Sheet* sheet = workbook.sheet(i);
     if (!range && sheet->print.print_area) {
@@ -346,7 +355,7 @@ std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& o
         }
       }
     }
-    add_notes(*sheet);
+    add_notes(*sheet, first);
   };
   const std::size_t active = workbook.active_sheet;
   if (!options.all_sheets) {

@@ -158,10 +158,12 @@ struct Bands {
 };
 Bands split_bands(const Sheet& sheet, const SheetLayout& layout, std::size_t limit);
 std::vector<Band> segments(const std::optional<Band>& titles, Band band);
-// The notes of a sheet as they print after its cells, cut into pages of the layout's size.
+// The notes of the sheet's cells within `printed` as they print after its cells, cut into
+// pages of the layout's size.
 inline constexpr double kNoteSize = 10;
 inline constexpr double kNoteLeading = 12;
-std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const SheetLayout& layout);
+std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const SheetLayout& layout,
+                                                 const std::vector<RangeRef>& printed);
 
 // ---------------------------------------------------------------------------------------
 // Rendering
