@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include <png.h>
 
@@ -326,6 +327,160 @@ TEST_F(PrintPeers, AreasUnknownPapersAndPrinterSettingsSurviveASave) {
   const std::string after = run("/usr/bin/python3 " + dump + " " + chosen);
   EXPECT_EQ(after.substr(0, after.find('\n') + 1),
             "Data ['$A$1:$C$5', '$E$1:$F$3'] 9 2 300 600\n");
+}
+
+// A sheet whose page setup prints its notes at the end gets, after its cells, pages listing
+// each note under its cell's address, numbered on with the sheet's footer; the pages of a
+// sheet that does not print its notes hold none, and the preview counts what the PDF holds.
+TEST_F(PrintPeers, NotesPrintedAtTheEndFollowTheirSheet) {
+  const std::string book = at("notes.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from openpyxl.comments import Comment\n"
+         "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+         "for r in range(1,71):\n"
+         "  for c in range(1,4): ws.cell(r,c,'v%d_%d'%(r,c))\n"
+         "ws['B3'].comment=Comment('Check this value','Ann')\n"
+         "ws['C60'].comment=Comment('First line\\n' + 'word '*60,'Bob')\n"
+         "ws.page_setup.cellComments='atEnd'\n"
+         "ws.oddFooter.center.text='Page &P of &N'\n"
+         "p=wb.create_sheet('Plain'); p['A1']='plain'; p['A1'].comment=Comment('Unseen','Cy')\n"
+         "wb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book), "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string pdf = at("notes.pdf");
+  ok(s, "file.exportPdf", Json{{"path", pdf}, {"sheets", "all"}}.dump());
+  ASSERT_EQ(pdf_pages(pdf), 4);
+  const Json preview = ok(s, "file.printPreview", R"({"sheets":"all"})");
+  EXPECT_EQ(preview["pages"], 4);
+  EXPECT_EQ(preview["pageList"][2]["notes"], true);
+  EXPECT_EQ(preview["pageList"][2]["sheet"], "Data");
+  const auto page = [&](int n) {
+    const std::string p = std::to_string(n);
+    return run("/usr/bin/pdftotext -f " + p + " -l " + p + " " + pdf + " -");
+  };
+  const std::string notes = page(3);
+  for (const char* shown : {"Cell: B3", "Comment: Ann: Check this value", "Cell: C60",
+                            "Comment: Bob: First line", "Page 3 of 4"})
+    EXPECT_NE(notes.find(shown), std::string::npos) << shown << "\n" << notes;
+  EXPECT_EQ(notes.find("v1_1"), std::string::npos) << notes;
+  // The long note is broken into lines that stay on the page.
+  const std::string laid = run("/usr/bin/pdftotext -layout -f 3 -l 3 " + pdf + " -");
+  std::size_t longest = 0, words = 0;
+  for (std::size_t at_line = 0; at_line < laid.size();) {
+    const std::size_t end = std::min(laid.find('\n', at_line), laid.size());
+    const std::string line = laid.substr(at_line, end - at_line);
+    longest = std::max(longest, line.size());
+    for (std::size_t w = line.find("word"); w != std::string::npos; w = line.find("word", w + 1))
+      ++words;
+    at_line = end + 1;
+  }
+  EXPECT_EQ(words, 60u) << laid;
+  EXPECT_LT(longest, 110u) << laid;
+  EXPECT_EQ(page(2).find("Cell: "), std::string::npos);
+  const std::string plain = page(4);
+  EXPECT_NE(plain.find("plain"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("Unseen"), std::string::npos) << plain;
+  // Printing a range lists the notes of its cells only.
+  ok(s, "file.exportPdf", Json{{"path", pdf}, {"range", "A1:C10"}}.dump());
+  ASSERT_EQ(pdf_pages(pdf), 2);
+  const std::string ranged = page(2);
+  EXPECT_NE(ranged.find("Cell: B3"), std::string::npos) << ranged;
+  EXPECT_EQ(ranged.find("C60"), std::string::npos) << ranged;
+}
+
+// A sheet that prints its notes as shown prints each note shown on the sheet in its box
+// beside its cell, whole even where the box reaches past the printed cells; hidden notes, and
+// every note of a sheet that prints none, stay off the page.
+TEST_F(PrintPeers, NotesShownOnTheSheetPrintWhereTheyStand) {
+  const std::string book = at("shown.xlsx");
+  const std::string make = at("make.py");
+  std::ofstream(make) << "import openpyxl,sys\n"
+                         "from openpyxl.comments import Comment\n"
+                         "wb=openpyxl.Workbook(); ws=wb.active\n"
+                         "for r in range(1,10):\n"
+                         "  for c in range(1,5): ws.cell(r,c,'v%d_%d'%(r,c))\n"
+                         "ws['B3'].comment=Comment('Shown note that reaches past the cells','Ann')\n"
+                         "ws['C6'].comment=Comment('Hidden note','Bob')\n"
+                         "wb.save(sys.argv[2])\n"
+                         "ws.page_setup.cellComments='asDisplayed'\n"
+                         "wb.save(sys.argv[1])\n";
+  const std::string unprinted = at("unprinted.xlsx");
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book + " " + unprinted), "");
+  const std::string pdf = at("shown.pdf");
+  // Opens the book, shows the note at B3 and gives the printed text.
+  const auto printed = [&](const std::string& path) {
+    ok(s, "file.open", Json{{"path", path}}.dump());
+    ok(s, "review.showNote", R"({"cell":"B3"})");
+    ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+    return run("/usr/bin/pdftotext " + pdf + " -");
+  };
+  const std::string text = printed(book);
+  EXPECT_NE(text.find("Ann:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Shown note that reaches past the cells"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Hidden note"), std::string::npos) << text;
+  // At 72 dpi the printed cells end at 246 points (0.75-inch margin, four 48-point columns);
+  // the box of the note at B3 fills on beyond them in the note's pale yellow.
+  run("/usr/bin/pdftoppm -r 72 -png -f 1 -l 1 " + pdf + " " + at("shown"));
+  const std::string probe = at("probe.py");
+  std::ofstream(probe) << "from PIL import Image\n"
+                          "import sys\n"
+                          "im=Image.open(sys.argv[1]).convert('RGB')\n"
+                          "n=sum(1 for x in range(260,360) for y in range(104,124) "
+                          "if all(abs(a-b)<8 for a,b in zip(im.getpixel((x,y)),(255,255,225))))\n"
+                          "print(n>1000)\n";
+  EXPECT_EQ(run("/usr/bin/python3 " + probe + " " + at("shown-1.png")), "True\n");
+
+  EXPECT_EQ(printed(unprinted).find("Ann:"), std::string::npos);
+}
+
+// A sheet printed in black and white prints its picture, chart and data bars in greys: the
+// page holds no coloured pixel, though the picture and the chart's bars still print; the same
+// sheet in colour shows them in their colours.
+TEST_F(PrintPeers, BlackAndWhiteObjectsPrintInGreys) {
+  const std::string make = at("make.py");
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from PIL import Image\n"
+         "from openpyxl.drawing.image import Image as XImage\n"
+         "from openpyxl.chart import BarChart, Reference\n"
+         "from openpyxl.formatting.rule import DataBarRule\n"
+         "Image.new('RGB',(120,80),(220,30,30)).save(sys.argv[3])\n"
+         "wb=openpyxl.Workbook(); ws=wb.active\n"
+         "for r in range(1,11): ws.cell(r,1,r)\n"
+         "ws.conditional_formatting.add('A1:A10', DataBarRule(start_type='min', end_type='max', "
+         "color='638EC6'))\n"
+         "ws.add_image(XImage(sys.argv[3]),'C2')\n"
+         "ch=BarChart(); ch.add_data(Reference(ws,min_col=1,min_row=1,max_row=10)); "
+         "ws.add_chart(ch,'C10')\n"
+         "wb.save(sys.argv[1])\n"
+         "ws.page_setup.blackAndWhite=True\n"
+         "wb.save(sys.argv[2])\n";
+  const std::string colour = at("colour.xlsx"), grey = at("grey.xlsx");
+  ASSERT_EQ(run("/usr/bin/python3 " + make + " " + colour + " " + grey + " " + at("red.png")), "");
+  const std::string probe = at("probe.py");
+  // Prints the number of coloured pixels and of dark ones (the red picture greys to dark).
+  std::ofstream(probe) << "from PIL import Image\n"
+                          "import sys\n"
+                          "im=Image.open(sys.argv[1]).convert('RGB')\n"
+                          "px=list(im.getdata())\n"
+                          "print(sum(1 for p in px if max(p)-min(p)>24), "
+                          "sum(1 for p in px if max(p)<140))\n";
+  const auto counts = [&](const std::string& book, const std::string& name) {
+    ok(s, "file.open", Json{{"path", book}}.dump());
+    const std::string pdf = at(name + ".pdf");
+    ok(s, "file.exportPdf", Json{{"path", pdf}}.dump());
+    run("/usr/bin/pdftoppm -r 36 -png -f 1 -l 1 " + pdf + " " + at(name));
+    std::istringstream in(run("/usr/bin/python3 " + probe + " " + at(name + "-1.png")));
+    std::pair<int, int> n{-1, -1};
+    in >> n.first >> n.second;
+    return n;
+  };
+  EXPECT_GT(counts(colour, "colour").first, 1000);
+  const auto [coloured, dark] = counts(grey, "grey");
+  EXPECT_EQ(coloured, 0);
+  EXPECT_GT(dark, 1000);
 }
 
 // A JSON workbook with a picture and shapes prints them: poppler lists the embedded picture at

@@ -128,6 +128,20 @@ Result print_preview(Session& session, const Json& params) {
     truncated = truncated || l.truncated;
     const Sheet* sheet = wb.sheet(l.sheet);
     const float scale = std::round(l.scale * 1000.0f) / 10.0f;
+    // Adds the page's paper to its entry and keeps it.
+    const auto take = [&](Json entry) {
+      entry["paper"] = l.settings.paper;
+      entry["orientation"] =
+          l.settings.orientation == cellwright_model::features::Orientation::Landscape ? "landscape"
+                                                                                       : "portrait";
+      entry["width"] = float_json(l.page_width);
+      entry["height"] = float_json(l.page_height);
+      if (wanted) {
+        chosen = std::move(entry);
+      } else {
+        list.push_back(std::move(entry));
+      }
+    };
     for (const auto& [ri, ci] : l.pages) {
       if (ri >= l.row_bands.size() || ci >= l.col_bands.size()) continue;
       const Band rows = l.row_bands[ri], cols = l.col_bands[ci];
@@ -144,19 +158,19 @@ Result print_preview(Session& session, const Json& params) {
                        std::to_string(std::uint64_t{rows.second} + 1)},
           {"columns", col_to_letters(cols.first) + ":" + col_to_letters(cols.second)},
           {"scale", float_json(scale)},
-          {"paper", l.settings.paper},
-          {"orientation",
-           l.settings.orientation == cellwright_model::features::Orientation::Landscape
-               ? "landscape"
-               : "portrait"},
-          {"width", float_json(l.page_width)},
-          {"height", float_json(l.page_height)},
       };
-      if (wanted) {
-        chosen = std::move(entry);
-      } else {
-        list.push_back(std::move(entry));
-      }
+      take(std::move(entry));
+    }
+    // The pages listing the sheet's notes hold no cells.
+    for (std::size_t n = 0; n < l.note_pages.size(); ++n) {
+      ++number;
+      if (wanted && number != *wanted) continue;
+      Json entry{
+          {"page", number},
+          {"sheet", sheet ? sheet->name : std::string()},
+          {"notes", true},
+      };
+      take(std::move(entry));
     }
   }
   Json out{{"pages", number}};

@@ -271,6 +271,42 @@ std::optional<SheetLayout> layout_sheet(const Workbook& workbook, std::size_t in
   return l;
 }
 
+std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const SheetLayout& layout,
+                                                 const std::vector<RangeRef>& printed) {
+  std::vector<std::string> lines;
+  const cellwright_pdf::Font font =
+      cellwright_pdf::Font::of(cellwright_pdf::Font::kHelvetica, false, false);
+  const double width =
+      std::max<double>(layout.page_width - layout.margins[0] - layout.margins[1], 36);
+  const auto add = [&](const std::string& text) {
+    for (auto& line : wrap_lines(text, font, kNoteSize, width)) lines.push_back(std::move(line));
+  };
+  // A note written by Excel starts with its author's name; it is not named twice.
+  const auto said = [](const std::string& author, const std::string& text) {
+    if (author.empty() || text.starts_with(author + ":")) return text;
+    return author + ": " + text;
+  };
+  for (const auto& [cell, note] : sheet.comments) {
+    if (std::none_of(printed.begin(), printed.end(),
+                     [&](const RangeRef& r) { return r.contains(cell); }))
+      continue;
+    if (!lines.empty()) lines.emplace_back();
+    lines.push_back("Cell: " + cell.a1());
+    add("Comment: " + said(note.author, note.text));
+    for (const auto& [author, text] : note.replies) add(said(author, text));
+  }
+  const double room =
+      std::max<double>(layout.page_height - layout.margins[2] - layout.margins[3], 36);
+  const auto per_page = std::max<std::size_t>(static_cast<std::size_t>(room / kNoteLeading), 1);
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t i = 0; i < lines.size(); i += per_page) {
+    const auto end =
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), i + per_page));
+    pages.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(i), end);
+  }
+  return pages;
+}
+
 std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& options) {
   std::vector<SheetLayout> out;
   std::size_t pages = 0;
@@ -285,22 +321,41 @@ std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& o
   };
   // A sheet's pages: those of its print range, then, when the job prints the sheet's own print
   // area, those of each further range of it, as each range starts pages of its own.
+  // The notes printed after a sheet's cells go with its last range.
+  // The notes of the cells that print, after the sheet's last range (its layouts from
+  // `first` on).
+  const auto add_notes = [&](const Sheet& sheet, std::size_t first) {
+    if (sheet.print.comments != cellwright_model::features::PrintComments::AtEnd) return;
+    std::vector<RangeRef> printed;
+    for (std::size_t i = first; i < out.size(); ++i) printed.push_back(out[i].range);
+    SheetLayout& last = out.back();
+    last.note_pages = note_pages(sheet, last, printed);
+    const std::size_t keep = std::min(kMaxPages - pages, last.note_pages.size());
+    if (keep < last.note_pages.size()) {
+      last.note_pages.resize(keep);
+      last.truncated = true;
+    }
+    pages += keep;
+  };
   const auto add_sheet = [&](std::size_t i, const std::optional<RangeRef>& range) {
     auto l = layout_sheet(workbook, i, options, range);
     if (!l) return;
+    const std::size_t first = out.size();
     add(std::move(*l));
     const Sheet* sheet = workbook.sheet(i);
-    if (range || !sheet->print.print_area) return;
-    for (const RangeRef& area : sheet->print.more_print_areas) {
-      if (pages >= kMaxPages) {
-        out.back().truncated = true;
-        return;
-      }
-      if (auto more = layout_sheet(workbook, i, options, area)) {
-        more->later_area = true;
-        add(std::move(*more));
+    if (!range && sheet->print.print_area) {
+      for (const RangeRef& area : sheet->print.more_print_areas) {
+        if (pages >= kMaxPages) {
+          out.back().truncated = true;
+          break;
+        }
+        if (auto more = layout_sheet(workbook, i, options, area)) {
+          more->later_area = true;
+          add(std::move(*more));
+        }
       }
     }
+    add_notes(*sheet, first);
   };
   const std::size_t active = workbook.active_sheet;
   if (!options.all_sheets) {

@@ -222,6 +222,51 @@ void draw_objects(Surface& page, const Block& band) {
   page.restore();
 }
 
+void draw_shown_notes(Surface& page, const Block& band, const Rect& printable) {
+  const Sheet& sheet = *band.sheet;
+  const Rect area = band.bounds();
+  const double left = band.col_index->start(band.first_col);
+  const double top = band.row_index->start(band.first_row);
+  const double k = band.k;
+  // As the grid shows a pinned note: a box 240 pixels wide beside the cell's top-right
+  // corner, its author in bold above its text, tied to the corner by a short line.
+  constexpr double kWidth = 240, kPad = 4, kSize = 9, kGap = 10;
+  const double size = kSize * band.scale, leading = 1.2 * kSize / 0.75;
+  const Font plain = Font::of(Font::kHelvetica, false, false);
+  const Font bold = Font::of(Font::kHelvetica, true, false);
+  bool clipped = false;
+  for (const auto& [at, note] : sheet.comments) {
+    if (!note.visible || note.threaded) continue;
+    // A note prints whole on the page of its cell, over the cells beside it.
+    if (at.row < band.first_row || at.row > band.last_row || at.col < band.first_col ||
+        at.col > band.last_col)
+      continue;
+    if (sheet.row_height(at.row) <= 0 || sheet.col_width(at.col) <= 0) continue;
+    std::vector<std::pair<Font, std::string>> lines;
+    if (!note.author.empty()) lines.emplace_back(bold, note.author + ":");
+    for (auto& line : wrap_lines(note.text, plain, size, k * (kWidth - 2 * kPad)))
+      lines.emplace_back(plain, std::move(line));
+    const double cx = band.col_index->start(at.col + 1), cy = band.row_index->start(at.row);
+    const double x = cx + kGap, y = cy, h = 2 * kPad + leading * static_cast<double>(lines.size());
+    if (!clipped) {
+      page.save();
+      page.clip_rect(printable.x, printable.y, printable.w, printable.h);
+      clipped = true;
+    }
+    const auto px = [&](double sx) { return area.x + k * (sx - left); };
+    const auto py = [&](double sy) { return area.y + k * (sy - top); };
+    page.stroke_line_dashed(cellwright_pdf::rgb(0, 0, 0), {}, px(cx), py(cy), px(x), py(y + 6),
+                            0.5 * band.scale);
+    page.fill_rect(cellwright_pdf::rgb(0xFF, 0xFF, 0xE1), px(x), py(y), k * kWidth, k * h);
+    page.rect_stroke(cellwright_pdf::rgb(0, 0, 0), px(x), py(y), k * kWidth, k * h,
+                     0.5 * band.scale);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      page.text_rotated(lines[i].first, cellwright_pdf::rgb(0, 0, 0), lines[i].second, px(x + kPad),
+                        py(y + kPad + leading * static_cast<double>(i)) + 0.85 * size, size, 0);
+  }
+  if (clipped) page.restore();
+}
+
 void draw_cell_picture(Surface& page, const cellwright_model::cell::CellPicture& picture,
                        const Rect& cell, double k) {
   if (picture.data.size() > (16u << 20)) return;

@@ -140,6 +140,9 @@ struct SheetLayout {
   bool later_area = false;
   // Rows or columns past the last band were left out, or pages past the job's limit.
   bool truncated = false;
+  // The sheet's notes listed after its cells, line by line for each page, when its page
+  // setup prints notes at the end. Only the sheet's last range carries them.
+  std::vector<std::vector<std::string>> note_pages;
 };
 
 std::vector<SheetLayout> layouts(const Workbook& workbook, const PrintOptions& options);
@@ -155,6 +158,12 @@ struct Bands {
 };
 Bands split_bands(const Sheet& sheet, const SheetLayout& layout, std::size_t limit);
 std::vector<Band> segments(const std::optional<Band>& titles, Band band);
+// The notes of the sheet's cells within `printed` as they print after its cells, cut into
+// pages of the layout's size.
+inline constexpr double kNoteSize = 10;
+inline constexpr double kNoteLeading = 12;
+std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const SheetLayout& layout,
+                                                 const std::vector<RangeRef>& printed);
 
 // ---------------------------------------------------------------------------------------
 // Rendering

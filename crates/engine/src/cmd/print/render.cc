@@ -635,11 +635,105 @@ struct PageSlot {
   std::int64_t job_page = 0;
 };
 
+// The header and footer of a page of the sheet: the first page's, the even pages' or the
+// common ones.
+void draw_page_header_footer(Surface& page, const SheetLayout& l, PageSlot slot,
+                             const HfContext& context) {
+  const auto& ps = l.settings;
+  const bool first = slot.first_of_sheet && ps.different_first;
+  const bool even = !first && ps.different_odd_even && slot.job_page % 2 == 0;
+  draw_header_footer(page, l,
+                     first  ? ps.first_header
+                     : even ? ps.even_header
+                            : ps.header,
+                     first  ? ps.first_footer
+                     : even ? ps.even_footer
+                            : ps.footer,
+                     context);
+}
+
+// A page of the notes listed after the sheet's cells, with the sheet's header and footer.
+void render_notes(Surface& page, const SheetLayout& l, const std::vector<std::string>& lines,
+                  PageSlot slot, const HfContext& context) {
+  const Font font = Font::of(Font::kHelvetica, false, false);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    page.text_rotated(font, cellwright_pdf::rgb(0, 0, 0), lines[i], l.margins[0],
+                      l.margins[2] + kNoteLeading * static_cast<double>(i) + 0.8 * kNoteSize,
+                      kNoteSize, 0);
+  draw_page_header_footer(page, l, slot, context);
+}
+
+// Draws onto another surface in shades of grey: a sheet printed in black and white prints
+// its charts, pictures, shapes, data bars and icons so, as its cells print in black on white.
+class GreySurface final : public Surface {
+ public:
+  explicit GreySurface(Surface& to) : to_(to) {}
+  static PdfColor grey(PdfColor c) {
+    const std::uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    const auto y = static_cast<std::uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+    return cellwright_pdf::rgb(y, y, y);
+  }
+  void fill_rect(PdfColor color, double x, double y, double w, double h) override {
+    to_.fill_rect(grey(color), x, y, w, h);
+  }
+  void rect_stroke(PdfColor color, double x, double y, double w, double h,
+                   double line_width) override {
+    to_.rect_stroke(grey(color), x, y, w, h, line_width);
+  }
+  void stroke_line_dashed(PdfColor color, const std::vector<double>& dash, double x1, double y1,
+                          double x2, double y2, double line_width) override {
+    to_.stroke_line_dashed(grey(color), dash, x1, y1, x2, y2, line_width);
+  }
+  void polyline(const std::vector<cellwright_pdf::Point>& points, PdfColor color,
+                const std::vector<double>& dash, double line_width) override {
+    to_.polyline(points, grey(color), dash, line_width);
+  }
+  void polygon(const std::vector<cellwright_pdf::Point>& points, std::optional<PdfColor> fill,
+               std::optional<cellwright_pdf::Stroke> stroke) override {
+    to_.polygon(points, greyed(fill), greyed(stroke));
+  }
+  void circle(std::optional<PdfColor> fill, std::optional<cellwright_pdf::Stroke> stroke,
+              double cx, double cy, double radius) override {
+    to_.circle(greyed(fill), greyed(stroke), cx, cy, radius);
+  }
+  void clip_rect(double x, double y, double w, double h) override { to_.clip_rect(x, y, w, h); }
+  void text_rotated(Font font, PdfColor color, std::string_view text, double x, double y,
+                    double size, double angle) override {
+    to_.text_rotated(font, grey(color), text, x, y, size, angle);
+  }
+  void image_rgba(std::string_view rgba, std::uint32_t pixel_width, std::uint32_t pixel_height,
+                  double x, double y, double w, double h) override {
+    std::string pixels(rgba);
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+      const auto c = grey(cellwright_pdf::rgb(static_cast<std::uint8_t>(pixels[i]),
+                                              static_cast<std::uint8_t>(pixels[i + 1]),
+                                              static_cast<std::uint8_t>(pixels[i + 2])));
+      pixels[i] = pixels[i + 1] = pixels[i + 2] = static_cast<char>(c & 0xFF);
+    }
+    to_.image_rgba(pixels, pixel_width, pixel_height, x, y, w, h);
+  }
+  void save() override { to_.save(); }
+  void restore() override { to_.restore(); }
+
+ private:
+  static std::optional<PdfColor> greyed(std::optional<PdfColor> c) {
+    if (c) c = grey(*c);
+    return c;
+  }
+  static std::optional<cellwright_pdf::Stroke> greyed(std::optional<cellwright_pdf::Stroke> s) {
+    if (s) s->color = grey(s->color);
+    return s;
+  }
+  Surface& to_;
+};
+
 // One page of a sheet: its blocks of cells with their headings and objects, then its header
 // and footer. `context` carries the number it prints.
-void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
+void render_page(Surface& out, SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
                  const HfContext& context) {
   const SheetLayout& l = s.layout;
+  GreySurface greyed(out);
+  Surface& page = l.settings.black_and_white ? static_cast<Surface&>(greyed) : out;
   const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
   const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
   const double k = l.scale * 0.75;
@@ -658,8 +752,11 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
       const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
       draw_block(page, s, b);
       if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
-      if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft)
+      if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft) {
         draw_objects(page, b);
+        if (l.settings.comments == cellwright_model::features::PrintComments::AsDisplayed)
+          draw_shown_notes(page, b, Rect{l.margins[0], l.margins[2], pw, ph});
+      }
       x = b.xs.back();
       next_y = b.ys.back();
     }
@@ -669,26 +766,26 @@ void render_page(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci
     page.fill_rect(kHeadingFill, x0, y0, k * l.heading_width, k * l.heading_height);
     page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
   }
-  const auto& ps = l.settings;
-  const bool first = slot.first_of_sheet && ps.different_first;
-  const bool even = !first && ps.different_odd_even && slot.job_page % 2 == 0;
-  draw_header_footer(page, l,
-                     first  ? ps.first_header
-                     : even ? ps.even_header
-                            : ps.header,
-                     first  ? ps.first_footer
-                     : even ? ps.even_footer
-                            : ps.footer,
-                     context);
+  draw_page_header_footer(page, l, slot, context);
 }
 
-// Every page of the job in print order: its sheet's pass, bands, whether it is the sheet's
-// first and its context. `each` answers false to stop.
+// One page of the job: a page of cells, or of notes when `notes` is given.
+void render_any(Surface& page, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                const std::vector<std::string>* notes, PageSlot slot, const HfContext& context) {
+  if (notes != nullptr) {
+    render_notes(page, s.layout, *notes, slot, context);
+  } else {
+    render_page(page, s, ri, ci, slot, context);
+  }
+}
+
+// Every page of the job in print order: its sheet's pass, bands (or the lines of a page of
+// notes), whether it is the sheet's first and its context. `each` answers false to stop.
 template <class Each>
 void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts,
                const RenderInput& input, Each&& each) {
   std::uint64_t total = 0;
-  for (const auto& l : layouts) total += l.pages.size();
+  for (const auto& l : layouts) total += l.pages.size() + l.note_pages.size();
   const auto [date, time] = hf_date_time(workbook, input.unix_ms);
   std::int64_t p = 0;
   // The number &P prints: the job's page count, unless a sheet starts its pages at a number
@@ -706,7 +803,15 @@ void each_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
       ++number;
       if (!s) s.emplace(pass_for(workbook, *sheet, l));
       const HfContext context{sheet->name, input.title, input.path, date, time, number, total};
-      if (!each(*s, ri, ci, PageSlot{first_of_sheet, p}, context)) return;
+      if (!each(*s, ri, ci, nullptr, PageSlot{first_of_sheet, p}, context)) return;
+      first_of_sheet = false;
+    }
+    for (const auto& lines : l.note_pages) {
+      ++p;
+      ++number;
+      if (!s) s.emplace(pass_for(workbook, *sheet, l));
+      const HfContext context{sheet->name, input.title, input.path, date, time, number, total};
+      if (!each(*s, 0, 0, &lines, PageSlot{first_of_sheet, p}, context)) return;
       first_of_sheet = false;
     }
   }
@@ -719,10 +824,10 @@ bool draw_page(const Workbook& workbook, const std::vector<SheetLayout>& layouts
   std::size_t at = 0;
   bool drawn = false;
   each_page(workbook, layouts, input,
-            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
-                const HfContext& context) {
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                const std::vector<std::string>* notes, PageSlot slot, const HfContext& context) {
               if (at++ != index) return true;
-              render_page(surface, s, ri, ci, slot, context);
+              render_any(surface, s, ri, ci, notes, slot, context);
               drawn = true;
               return false;
             });
@@ -738,11 +843,11 @@ plv_base::Result<Rendered, std::string> render_pdf(const Workbook& workbook,
   std::size_t used = 0;
   bool over = false;
   each_page(workbook, layouts, input,
-            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci, PageSlot slot,
-                const HfContext& context) {
+            [&](SheetPass& s, std::uint32_t ri, std::uint32_t ci,
+                const std::vector<std::string>* notes, PageSlot slot, const HfContext& context) {
               const SheetLayout& l = s.layout;
               Page& page = doc.add_page(l.page_width, l.page_height);
-              render_page(page, s, ri, ci, slot, context);
+              render_any(page, s, ri, ci, notes, slot, context);
               used += page.content().size();
               for (const auto& image : page.images())
                 used += image.rgb.size() + (image.alpha ? image.alpha->size() : 0);

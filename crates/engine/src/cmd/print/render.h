@@ -74,6 +74,9 @@ void draw_cell_icon(Surface& page, const cf::IconDrawing& icon, const Rect& cell
 
 // The sheet's sparklines, pictures, shapes and charts over the page's band block.
 void draw_objects(Surface& page, const Block& band);
+// The notes shown on the sheet whose cells lie in the band, in boxes beside their cells, cut
+// to the page's printable area.
+void draw_shown_notes(Surface& page, const Block& band, const Rect& printable);
 
 // Chart primitives on the page: their (x, y) at (ox + k·x, oy + k·y), lengths times k, colours
 // composed over white.
