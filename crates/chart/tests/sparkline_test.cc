@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "book.h"
 #include "cellwright_chart/sparkline.h"
 

@@ -286,9 +286,10 @@ std::vector<std::vector<std::string>> note_pages(const Sheet& sheet, const Sheet
     if (author.empty() || text.starts_with(author + ":")) return text;
     return author + ": " + text;
   };
-  for (const auto& [cell, note] : sheet.comments) {
+  for (const auto& entry : sheet.comments) {
+    const auto& [cell, note] = entry;
     if (std::none_of(printed.begin(), printed.end(),
-                     [&](const RangeRef& r) { return r.contains(cell); }))
+                     [&](const RangeRef& r) { return r.contains(entry.first); }))
       continue;
     if (!lines.empty()) lines.emplace_back();
     lines.push_back("Cell: " + cell.a1());
