@@ -131,6 +131,10 @@ struct Routes {
   // exact sum made only where a comparison is left open by the bounds,
   // instead of every label's exact sum.
   bool estimated = true;
+  // Where the picks run on a crew of one: the fewest labels for which they
+  // ask for the records of the rows a block ahead (which changes nothing
+  // they find); 0 lets the engine decide.
+  std::size_t ahead_labels = 0;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
