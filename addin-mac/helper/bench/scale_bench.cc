@@ -564,6 +564,36 @@
 // 12.0 / 158 to 186 ms; paired at 10,000 categories 0.98, 0.98 and 0.88 of
 // the time before, at 1,000 0.96, 0.98 and 0.88. Still some 16x from 1,000
 // to 10,000.
+//
+// After the picks of a layout of 8,000 labels or more on a crew of one asked,
+// every sixteen picks, for the records the next sixteen rows' picks read first
+// (the label's kind, start, shape and anchor, its current state, its place,
+// overlaps and score in the layout and its cells' range, its measured segments,
+// its near-obstacle byte and its first stack slot), instead of each pick
+// waiting on them in turn. This machine's perf counts no cache events (perf
+// stat: not supported), so cachegrind stood in, with a first level of 32 KB and
+// a last of 1 MB, 8-way, for the core's own second level: the whole plan runs
+// 188 M instructions at 1,000 categories and 2,273 M at 10,000 (12.1x), with
+// 2.49 M and 42.5 M first-level data misses (17x) and 0.87 M and 11.5 M
+// second-level ones (13.3x). Of the placement's 2.55 M second-level read misses
+// at 10,000 categories the rows' first reads are some 400 K (the kind 87 K, the
+// start 35 K, the shape 28 K, the current state 32 K, the stack slot 35 K, the
+// segments and byte 36 K, the grid's and strips' places of the row 94 K, the
+// attempts' totals 60 K); the strips' gathering has 513 K, the segment sums
+// 488 K, the cells' inserts 447 K and 211 K written, the densities 390 K, and
+// outside the placement the scene text's appends 691 K and 923 K written. A
+// loop of prefetches alone is dropped whole by GCC; an empty asm in it keeps
+// them. Under callgrind (AVX2 routes, one core) the placement runs 1,525.5 M
+// instructions at 10,000 categories against 1,524.2 M and 66.1 M at 1,000
+// either way. On one core (core 12), by turns with the build before: with the
+// label's, state's, layout's and slot's reads alone, three turns of five under
+// a load of 4 to 6, medians 153 / 147 / 139 ms at 10,000 categories against
+// 157 / 150 / 140; with the shape, segments and byte as well, fifteen turns
+// under a load of 5 to 26, every turn faster, by 0.7 to 11 % (median 4.8 %):
+// 131 to 157 ms against 144 to 165. 1,000 categories and fewer are untouched
+// (8.9 to 10.8 ms either way). Still some 15x from 1,000 to 10,000 categories:
+// the misses that grow with the crowd are mostly in the gathering, the sums and
+// the cells.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

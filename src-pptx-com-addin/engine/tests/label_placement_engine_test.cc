@@ -2334,4 +2334,35 @@ TEST(LabelPlacementEngine, CellsLeftBehindUntilReadGiveThePlainResult) {
   expect_plain_search(fixtures, cases, plainest, plain_ways);
 }
 
+TEST(LabelPlacementEngine, PicksAskingForTheirRowsAheadGiveThePlainResult) {
+  // Picks on a crew of one in a crowd too large for the core's caches ask
+  // for the records of the rows a block ahead of the one they place; asked
+  // for here in crowds of every size, in the first attempt's order and in
+  // the refinement passes' own, where each pick starts from its current
+  // state. Every attempt's states and total and every refinement record
+  // must be those of the plain search, bit for bit: with every shortcut
+  // (stacks' picks counting collisions first, bounded parts), in scalars,
+  // and with the plain picks themselves reading ahead.
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded totals among value labels", totals_among_value_labels()},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+      {"bars", narrow_bars(360)},
+      {"a box not finite", endless_box()},
+  };
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"an endless reward near the anchor", endless_near_reward(1)}};
+  lp::detail::Routes plain = plain_picks();
+  plain.deferred = false;
+  auto reading_ahead = [](lp::detail::Routes r) {
+    r.ahead_labels = 1;
+    return r;
+  };
+  const Way ways[] = {{"every shortcut", reading_ahead(deferring({false, true, 0}))},
+                      {"in scalars", reading_ahead(deferring(in_scalars()))},
+                      {"plain picks", reading_ahead(plain)}};
+  expect_plain_search(fixtures, cases, plain, ways);
+}
+
 }  // namespace label_placement_engine_test

@@ -135,6 +135,10 @@ struct Routes {
   // search first reads them (each label's latest box kept meanwhile), then
   // filled in one pass, instead of every placing moving them at once.
   bool behind = true;
+  // Where the picks run on a crew of one: the fewest labels for which they
+  // ask for the records of the rows a block ahead (which changes nothing
+  // they find); 0 lets the engine decide.
+  std::size_t ahead_labels = 0;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
