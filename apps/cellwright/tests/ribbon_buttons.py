@@ -116,11 +116,23 @@ def show_tab(tab):
 
 def press(tab, path):
     """Clicks the tab, then each label of PATH in turn: the ribbon's button first, then the
-    items of the menu it opened (controls that were not there before the menu)."""
+    items of the menu it opened (controls that were not there before the menu). A label
+    "@Button+dx,dy" is a checkbox, which names no button of its own: it is clicked DX right of
+    that button's right edge and DY below its top, where the ribbon draws it."""
     if not show_tab(tab):
         return False
     shown = set()
     for i, label in enumerate(path):
+        if label.startswith("@"):
+            name, _, offset = label[1:].rpartition("+")
+            dx, dy = (float(v) for v in offset.split(","))
+            found = [k["rect"] for k in ribbon_buttons() if k["label"] == name]
+            check(found, "%s: a control %r is shown" % (tab, name))
+            if not found:
+                return False
+            ui.click_at(found[0][0] + found[0][2] + dx, found[0][1] + dy)
+            settle()
+            continue
         pool = ribbon_buttons() if i == 0 else [k for k in ui.controls()["controls"]
                                                  if (k["label"], tuple(k["rect"])) not in shown]
         found = [k["rect"] for k in pool if k["label"] == label]
@@ -184,7 +196,9 @@ PRESSES = [
     ("Data", ["Group"], "range:A7:A8", lambda: True, True, None),
     ("Review", ["Protect Sheet"], "cell:A1", None, False, "protectSheet"),
     ("View", ["Freeze Panes", "Freeze Top Row"], "cell:A1", lambda: sheet()["freeze"] is not None, True, None),
+    ("View", ["@Page Layout+23,26"], "cell:A1", lambda: True, "file", None),  # Gridlines
     ("Home", ["Format", "Hide Columns"], "column:E", column_e_gone, "holds", None),
+    ("Table Design", ["@Insert Slicer+23,26"], "cell:B3", lambda: sheet()["tables"][0]["totals"], True, None),  # Total Row
     ("Table Design", ["Insert Slicer"], "cell:B3", lambda: len(objects("slicer")) == 1, True, None),
     ("Chart Design", ["Add Chart Element", "Legend: Top"], "cell:L8", lambda: True, "file", None),
     ("Chart Design", ["Change Chart Type", "Line"], "cell:L8", lambda: "Line" in charts()[0]["kind"], True, None),
@@ -246,7 +260,9 @@ check(str(bs["B10"].value).upper() == "=SUM(B7:B9)", "saved: B10's sum: %r" % bs
 check(bs.column_dimensions["E"].hidden, "saved: column E hidden")
 check(bs.freeze_panes == "A2", "saved: the top row frozen: %r" % bs.freeze_panes)
 check(bs.row_dimensions[7].outlineLevel == 1, "saved: rows 7:8 grouped: %r" % bs.row_dimensions[7].outlineLevel)
-check(list(bs.tables) == ["Sales"], "saved: the table: %r" % list(bs.tables))
+check(list(bs.tables) == ["Sales"] and bs.tables["Sales"].totalsRowCount == 1,
+      "saved: the table with its total row: %r" % list(bs.tables))
+check(bs.sheet_view.showGridLines is False, "saved: the gridlines hidden")
 with zipfile.ZipFile(saved) as z:
     names = z.namelist()
     parts = [z.read(p).decode("utf-8", "replace") for p in names if p.startswith("xl/charts/chart")]
