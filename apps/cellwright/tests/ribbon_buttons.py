@@ -123,6 +123,10 @@ def press(tab, path):
         return False
     shown = set()
     for i, label in enumerate(path):
+        if label.startswith("type:"):  # typed into the dialog the press opened
+            subprocess.run(["xdotool", "type", "--delay", "30", label[5:]], capture_output=True)
+            time.sleep(0.3)
+            continue
         if label.startswith("@"):
             name, _, offset = label[1:].rpartition("+")
             dx, dy = (float(v) for v in offset.split(","))
@@ -164,7 +168,7 @@ def state():
     d = c.call("document.inspect")["result"]
     for k in ("undo", "redo", "dirty", "activeCell", "selection"):
         d.pop(k, None)
-    cells = [cell(a1) for a1 in ("A7", "B7", "B8", "B10", "A14", "A11", "B2")]
+    cells = [cell(a1) for a1 in ("A7", "B7", "B8", "A9", "B10", "A14", "A11", "B2")]
     for got in cells:
         got.pop("cell", None)
     # The grid's left edge moves when an outline's buttons appear beside the row headers.
@@ -195,6 +199,8 @@ PRESSES = [
     ("Data", ["Sort"], "cell:B2", None, False, "sort"),
     ("Data", ["Group"], "range:A7:A8", lambda: True, True, None),
     ("Review", ["Protect Sheet"], "cell:A1", None, False, "protectSheet"),
+    ("Review", ["New Comment", "type:Check this", "OK"], "cell:A9",
+     lambda: "Check this" in json.dumps(cell("A9").get("comment")), True, None),
     ("View", ["Freeze Panes", "Freeze Top Row"], "cell:A1", lambda: sheet()["freeze"] is not None, True, None),
     ("View", ["@Page Layout+23,26"], "cell:A1", lambda: True, "file", None),  # Gridlines
     ("Home", ["Format", "Hide Columns"], "column:E", column_e_gone, "holds", None),
@@ -252,6 +258,7 @@ check(any("slicer" in w for w in (a.get("result") or {}).get("warnings", [])),
 back = openpyxl.load_workbook(saved)
 bs = back["Data"]
 check(bs["B7"].font.b and bs["B9"].font.b, "saved: B7:B9 bold")
+check(bs["A9"].comment is not None and "Check this" in bs["A9"].comment.text, "saved: A9's comment: %r" % bs["A9"].comment)
 check((bs["A7"].fill.fgColor.rgb or "").upper().endswith("FFFF00"), "saved: A7 filled yellow: %r" % bs["A7"].fill.fgColor.rgb)
 check("$" in bs["B8"].number_format, "saved: B8 in accounting format: %r" % bs["B8"].number_format)
 merges = {str(m) for m in bs.merged_cells.ranges}
