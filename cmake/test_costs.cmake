@@ -28,6 +28,7 @@ set(plv_test_costs
   plotvane_data_person_meets_tabs_a 49
   cellwright_xlsx:DrawingRoundTrip..Hostile 45
   formula_conformance_threads 42
+  plotvane_data_ribbon_buttons 42
   plotvane_data_person_trips_keys 41
   plotvane_data:ControlServer..LogFolder 37
   plv_pptx_mac_mcp_signin 36

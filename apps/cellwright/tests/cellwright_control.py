@@ -176,6 +176,15 @@ def click_centre(c, a1, selects=False):
     return r
 
 
+def col_row(a1):
+    """The zero-based column and row of a cell named A1."""
+    letters = "".join(ch for ch in a1 if ch.isalpha())
+    col = 0
+    for ch in letters:
+        col = col * 26 + ord(ch.upper()) - 64
+    return col - 1, int(a1[len(letters):]) - 1
+
+
 def window_of(pid, timeout=20):
     """The X window id of the program's visible window, from xdotool."""
     deadline = time.time() + timeout

@@ -28,7 +28,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, png_of, quit_checked, until
+from cellwright_control import checker, click_centre, col_row, fresh_work, open_person, png_of, quit_checked, until
 
 program, work = sys.argv[1], sys.argv[2]
 ALL = ["stacking", "tabs", "find", "windows", "arrows", "small"]
@@ -73,14 +73,6 @@ def new_book():
     run("file.new", {})
     time.sleep(0.4)
     c.call("ui.ribbon", {"tab": "Home"})
-
-
-def col_row(a1):
-    letters = "".join(ch for ch in a1 if ch.isalpha())
-    col = 0
-    for ch in letters:
-        col = col * 26 + ord(ch.upper()) - 64
-    return col - 1, int(a1[len(letters):]) - 1
 
 
 def geometry():
