@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cellwright_core/cell_ref.h"
 #include "cellwright_model/color.h"
 
 namespace cellwright_model::style {
@@ -140,13 +141,14 @@ template <class BordersAt>
 BorderLine side_shown(std::uint32_t row, std::uint32_t col, BorderLine Borders::*side,
                       const BorderLine& line, BordersAt&& borders_at) {
   if (line.style == BorderStyle::None) return line;
-  constexpr std::uint32_t last_row = 1048575, last_col = 16383;
+  using cellwright_core::addr::kMaxCol;
+  using cellwright_core::addr::kMaxRow;
   std::uint32_t r = row, c = col;
   BorderLine Borders::*facing = nullptr;
   if (side == &Borders::left && col > 0) c = col - 1, facing = &Borders::right;
-  if (side == &Borders::right && col < last_col) c = col + 1, facing = &Borders::left;
+  if (side == &Borders::right && col < kMaxCol) c = col + 1, facing = &Borders::left;
   if (side == &Borders::top && row > 0) r = row - 1, facing = &Borders::bottom;
-  if (side == &Borders::bottom && row < last_row) r = row + 1, facing = &Borders::top;
+  if (side == &Borders::bottom && row < kMaxRow) r = row + 1, facing = &Borders::top;
   if (facing == nullptr) return line;
   const Borders theirs = borders_at(r, c);
   const BorderLine& other = theirs.*facing;
