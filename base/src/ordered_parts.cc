@@ -11,7 +11,8 @@
 
 #include "plv_base/cores.h"
 
-namespace plv_base::ordered_parts::detail {
+namespace plv_base::ordered_parts {
+namespace detail {
 namespace {
 
 // The process's helper threads, started when first wanted and kept: on a
@@ -94,20 +95,23 @@ class Pool {
 }  // namespace
 
 void offer(Job& job) {
-  // No more helpers than the caller leaves cores for: on a single allowed
-  // core the helpers could only take the caller's core in turn, and a long
-  // chart's scene text, hundreds of switches between them, took a tenth
-  // longer than the caller writing every part itself.
-  job.wanted = std::min(job.wanted, plv_base::usable_cores() - 1);
-  if (Pool* pool = Pool::shared()) {
-    pool->offer(job);
-  } else {
-    job.wanted = 0;
-  }
+  job.wanted = helpers_for(job.wanted);
+  if (job.wanted > 0) Pool::shared()->offer(job);
 }
 
 void finish(Job& job) {
   if (Pool* pool = Pool::shared()) pool->finish(job);
 }
 
-}  // namespace plv_base::ordered_parts::detail
+}  // namespace detail
+
+std::size_t helpers_for(std::size_t wanted) {
+  // No more helpers than the caller leaves cores for: on a single allowed
+  // core the helpers could only take the caller's core in turn, and a long
+  // chart's scene text, hundreds of switches between them, took a tenth
+  // longer than the caller writing every part itself.
+  if (detail::Pool::shared() == nullptr) return 0;
+  return std::min(wanted, plv_base::usable_cores() - 1);
+}
+
+}  // namespace plv_base::ordered_parts

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/one_core.h"
+
 namespace op = plv_base::ordered_parts;
 
 namespace {
@@ -153,6 +155,7 @@ TEST(OrderedParts, HelpersMakePartsBesideTheCaller) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
   if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one allowed core: the caller makes every part";
+  EXPECT_GE(op::helpers_for(2), 1u);
   for (const op::Join join : {op::Join::anywhere, op::Join::on_caller}) {
     std::mutex m;
     std::condition_variable cv;
@@ -178,30 +181,25 @@ TEST(OrderedParts, HelpersMakePartsBesideTheCaller) {
 // the plan allows: a helper could only take the caller's core in turn. Each
 // part here sleeps a little, so a helper offered the run would take some.
 TEST(OrderedParts, OnOneAllowedCoreTheCallerMakesEveryPart) {
-  cpu_set_t was;
-  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
-  int cpu = 0;
-  while (!CPU_ISSET(cpu, &was)) ++cpu;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(cpu, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  for (const op::Join join : {op::Join::anywhere, op::Join::on_caller}) {
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> elsewhere{0};
-    std::string text;
-    op::run<std::string>(
-        {.parts = 24, .helpers = 6, .join = join}, [](std::size_t) {}, [&] { text += "0;"; },
-        [&](std::size_t k) {
-          if (std::this_thread::get_id() != caller) ++elsewhere;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-          return std::to_string(k) + ";";
-        },
-        [&](std::size_t, std::string part) { text += part; });
-    EXPECT_EQ(elsewhere.load(), 0);
-    EXPECT_EQ(text, expected_text(24));
-  }
-  ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+  plv_test::on_one_core([] {
+    // A caller asks first, so that it may write the parts in place.
+    EXPECT_EQ(op::helpers_for(6), 0u);
+    for (const op::Join join : {op::Join::anywhere, op::Join::on_caller}) {
+      const std::thread::id caller = std::this_thread::get_id();
+      std::atomic<int> elsewhere{0};
+      std::string text;
+      op::run<std::string>(
+          {.parts = 24, .helpers = 6, .join = join}, [](std::size_t) {}, [&] { text += "0;"; },
+          [&](std::size_t k) {
+            if (std::this_thread::get_id() != caller) ++elsewhere;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::to_string(k) + ";";
+          },
+          [&](std::size_t, std::string part) { text += part; });
+      EXPECT_EQ(elsewhere.load(), 0);
+      EXPECT_EQ(text, expected_text(24));
+    }
+  });
 }
 
 // A failure anywhere stops the run and reaches the caller, with no part
@@ -274,7 +272,8 @@ TEST(OrderedParts, AForkedChildRunsWithoutItsParentsHelpers) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const bool ok = traced_run(40, 6, op::Join::anywhere).text == expected_text(40) &&
+    const bool ok = op::helpers_for(6) == 0 &&
+                    traced_run(40, 6, op::Join::anywhere).text == expected_text(40) &&
                     traced_run(40, 6, op::Join::on_caller).text == expected_text(40);
     ::_exit(ok ? 0 : 1);
   }

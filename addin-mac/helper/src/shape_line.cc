@@ -252,8 +252,13 @@ PlanLines plan_lines(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs) {
   for (std::size_t i = 0; i < specs.size(); ++i)
     before[i + 1] = before[i] + line_room(specs[i]) + 1;
   const std::size_t bytes = before.back();
-  const std::size_t parts = std::clamp<std::size_t>(
-      std::max(specs.size() / kPartShapes, bytes / kPartBytes), 1, kPartHelpers + 1);
+  // Alone, the caller writes every line in place, in one part: parts of
+  // their own, copied in after, had written a long plan's text twice.
+  const std::size_t parts =
+      op::helpers_for(kPartHelpers) == 0
+          ? 1
+          : std::clamp<std::size_t>(std::max(specs.size() / kPartShapes, bytes / kPartBytes), 1,
+                                    kPartHelpers + 1);
   // Part k starts at the first shape whose room starts at k / parts of the
   // whole or later; a part may be empty when one line holds more than a part.
   std::vector<std::size_t> starts(parts + 1, specs.size());

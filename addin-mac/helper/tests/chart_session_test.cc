@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 
+#include "base/tests/one_core.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/text_format.h"
+#include "plv_pptx_scene/scene.h"
 
 namespace chart_session_test {
 
@@ -413,6 +416,43 @@ TEST(ChartSession, LoadRecordsTheLinesOfAFreshPlanAtItsPlace) {
   }
   // The names of merged freeforms are the part that reuses the origin plan.
   EXPECT_TRUE(merged_seen);
+}
+
+// A clustered bar of thousands of categories (its scene of tens of thousands
+// of elements, past every size from which its text, shapes and shape lines
+// are written in parts side by side) plans on one core alone, where the
+// caller writes each in place, byte for byte as on every core it may use.
+TEST(ChartSession, ACrowdedChartPlansOnOneCoreAsOnMany) {
+  std::ifstream in(std::string(PLV_SOURCE_DIR) + "/examples/clustered-bar-headcount.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Value doc = plv_json::parse_or(text.str());
+  ASSERT_TRUE(doc.is_object());
+  const Value rows = doc["seriesData"];
+  plv_json::Array wide{Value(plv_json::Array{Value("")})};
+  constexpr std::size_t kCategories = 3300;
+  for (std::size_t i = 0; i < kCategories; ++i)
+    wide[0].push_back(Value("C" + std::to_string(i)));
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    Value row(plv_json::Array{rows[r][0]});
+    for (std::size_t i = 0; i < kCategories; ++i)
+      row.push_back(Value(rows[r][1 + i % (rows[r].size() - 1)].get<double>() + 1.0 * (i % 7)));
+    wide.push_back(std::move(row));
+  }
+  doc["seriesData"] = Value(std::move(wide));
+  auto made = Chart::at(std::move(doc), cx(), 10, 20);
+  ASSERT_TRUE(std::holds_alternative<Chart>(made)) << std::get<std::string>(made);
+  const Chart& c = std::get<Chart>(made);
+  ASSERT_GE(c.scene.elements.size(), 16384u);
+  const std::string scene = plv_pptx_scene::to_json(c.scene);
+  const h::chart::PlanLines lines = c.lines(cx());
+  ASSERT_GE(lines.size(), 8192u);
+  plv_test::on_one_core([&] {
+    EXPECT_EQ(plv_test::first_difference(plv_pptx_scene::to_json(c.scene), scene), "");
+    const h::chart::PlanLines alone = c.lines(cx());
+    EXPECT_EQ(plv_test::first_difference(alone.text(), lines.text()), "");
+    EXPECT_TRUE(alone == lines);
+  });
 }
 
 TEST(ChartSession, OwnRangeIgnoresTheSameScaleLink) {

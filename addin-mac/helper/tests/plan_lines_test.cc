@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tests/one_core.h"
 #include "plv_pptx_mac_helper/shape_line.h"
 
 namespace {
@@ -100,7 +101,8 @@ TEST(PlanLines, EachPairIsTheOneItsShapeWritesAlone) {
 
 // A plan of tens of thousands of shapes is written in parts side by side:
 // joined, they must be the lines written one after another, each pair where
-// it was, at every way the count divides into parts.
+// it was, at every way the count divides into parts; and so must the lines
+// a caller alone on one core writes in place.
 TEST(PlanLines, APlanWrittenInPartsIsThePlanWrittenInTurn) {
   for (const std::size_t count : {8191u, 16384u, 16385u, 40001u}) {
     std::vector<ShapeSpec> specs;
@@ -115,16 +117,18 @@ TEST(PlanLines, APlanWrittenInPartsIsThePlanWrittenInTurn) {
         specs.push_back(box("segment-" + std::to_string(i), ShapeKind::Rect, at, 2, 3, 4));
       }
     }
-    const PlanLines lines = plan_lines(specs);
-    ASSERT_EQ(lines.size(), count);
-    std::string joined;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string line = shape_line(specs[i]);
-      ASSERT_EQ(lines.name(i), specs[i].name) << count << " at " << i;
-      ASSERT_EQ(lines.line(i), line) << count << " at " << i;
-      joined += line + "\n";
-    }
-    EXPECT_EQ(lines.text(), joined) << count;
+    plv_test::on_all_cores_and_on_one([&] {
+      const PlanLines lines = plan_lines(specs);
+      ASSERT_EQ(lines.size(), count);
+      std::string joined;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::string line = shape_line(specs[i]);
+        ASSERT_EQ(lines.name(i), specs[i].name) << count << " at " << i;
+        ASSERT_EQ(lines.line(i), line) << count << " at " << i;
+        joined += line + "\n";
+      }
+      EXPECT_EQ(lines.text(), joined) << count;
+    });
   }
 }
 
@@ -165,16 +169,18 @@ TEST(PlanLines, APlanOfAFewLongOutlinesInPartsIsThePlanWrittenInTurn) {
       for (std::size_t k = 0; k < c.outlines.size(); ++k)
         specs.push_back(long_outline(k, c.outlines[k]));
     }
-    const PlanLines lines = plan_lines(specs);
-    ASSERT_EQ(lines.size(), specs.size()) << c.name;
-    std::string joined;
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-      const std::string line = shape_line(specs[i]);
-      ASSERT_EQ(lines.name(i), specs[i].name) << c.name << " at " << i;
-      ASSERT_EQ(lines.line(i), line) << c.name << " at " << i;
-      joined += line + "\n";
-    }
-    EXPECT_EQ(lines.text(), joined) << c.name;
+    plv_test::on_all_cores_and_on_one([&] {
+      const PlanLines lines = plan_lines(specs);
+      ASSERT_EQ(lines.size(), specs.size()) << c.name;
+      std::string joined;
+      for (std::size_t i = 0; i < specs.size(); ++i) {
+        const std::string line = shape_line(specs[i]);
+        ASSERT_EQ(lines.name(i), specs[i].name) << c.name << " at " << i;
+        ASSERT_EQ(lines.line(i), line) << c.name << " at " << i;
+        joined += line + "\n";
+      }
+      EXPECT_EQ(lines.text(), joined) << c.name;
+    });
   }
 }
 

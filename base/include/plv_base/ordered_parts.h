@@ -35,6 +35,12 @@ void offer(Job& job);
 void finish(Job& job);
 }  // namespace detail
 
+// How many helpers a run asking for `wanted` may have at most: none on a
+// single allowed core or in a child made by fork(). A caller that can have
+// none makes every part itself, one after another, and may as well write
+// them all in place, without a block of each part's own copied in after.
+std::size_t helpers_for(std::size_t wanted);
+
 // Where the parts are joined.
 enum class Join {
   // On whichever thread made the part, once the parts before it are joined:

@@ -412,10 +412,22 @@ void items_in_parts(Writer& w, std::size_t count, std::size_t per_part, const Ro
   auto items_of = [count, per_part](std::size_t k) {
     return std::min(count, (k + 1) * per_part) - k * per_part;
   };
+  const bool whole = w.whole();
+  if (op::helpers_for(kPartHelpers) == 0) {
+    // The caller alone would make every part in turn: it writes them where
+    // they go instead, and a text held whole takes its room first. A part's
+    // block of its own, copied in after, had written a long chart's text
+    // twice.
+    if (whole) w.reserve(4096 + room(0, count));
+    for (std::size_t i = 0; i < count; ++i) {
+      write_item(w, i);
+      w.spill();
+    }
+    return;
+  }
   // Each part's room, found by every thread at once: reading the items'
   // sizes is most of a long scene's memory traffic before its text.
   std::vector<std::size_t> rooms(parts);
-  const bool whole = w.whole();
   op::run<std::string>(
       {.parts = parts,
        .helpers = kPartHelpers,

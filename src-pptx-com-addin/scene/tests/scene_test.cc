@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/one_core.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_scene {
@@ -305,7 +306,8 @@ TEST(Scene, WrittenInPiecesIsTheWholeText) {
 }
 
 // A path long enough to be written in parts on several threads reads as the
-// one written point by point: its items are built here from the format.
+// one written point by point, and so does the same path written in place by
+// a caller alone on one core: its items are built here from the format.
 TEST(Scene, LongPathWrittenInPartsReadsAsOne) {
   Element line;
   line.id = "line-0";
@@ -346,22 +348,26 @@ TEST(Scene, LongPathWrittenInPartsReadsAsOne) {
   Scene s = Scene::make("c", "p", 10, 5);
   s.elements.push_back(line);
   const std::string whole = to_json(s);
-  for (const std::size_t piece : {std::size_t{4096}, std::size_t{1} << 20}) {
-    std::string joined;
-    std::size_t longest = 0;
-    write_json(s, piece, [&](std::string_view p) {
-      joined += p;
-      longest = std::max(longest, p.size());
-    });
-    EXPECT_EQ(joined, whole) << piece;
-    EXPECT_LT(longest, 2 * piece + 512) << piece;
-  }
+  plv_test::on_all_cores_and_on_one([&] {
+    EXPECT_EQ(plv_test::first_difference(to_json(s), whole), "");
+    for (const std::size_t piece : {std::size_t{4096}, std::size_t{1} << 20}) {
+      std::string joined;
+      std::size_t longest = 0;
+      write_json(s, piece, [&](std::string_view p) {
+        joined += p;
+        longest = std::max(longest, p.size());
+      });
+      EXPECT_EQ(plv_test::first_difference(joined, whole), "") << piece;
+      EXPECT_LT(longest, 2 * piece + 512) << piece;
+    }
+  });
 }
 
-// A scene of thousands of elements, written in parts on several threads,
-// reads as its elements written one scene each and joined in order: every
-// part boundary (and the caller's own first part) keeps the separators, the
-// indentation and the order; a long path inside one part is parted as well.
+// A scene of thousands of elements, written in parts on several threads or
+// in place by a caller alone on one core, reads as its elements written one
+// scene each and joined in order: every part boundary (and the caller's own
+// first part) keeps the separators, the indentation and the order; a long
+// path inside one part is parted as well.
 TEST(Scene, ManyElementsWrittenInPartsReadAsOne) {
   for (const std::size_t count : {std::size_t{2047}, std::size_t{2048}, std::size_t{5121}}) {
     Scene s = Scene::make("c", "p", 10, 5);
@@ -384,12 +390,15 @@ TEST(Scene, ManyElementsWrittenInPartsReadAsOne) {
       elements += k == 0 ? "[\n" : ",\n";
       elements += element_json(s.elements[k]);
     }
-    const std::string whole = to_json(s);
-    EXPECT_NE(whole.find("  \"elements\": " + elements + "\n  ],\n  \"layout\""), std::string::npos)
-        << count;
-    std::string joined;
-    write_json(s, 4096, [&](std::string_view p) { joined += p; });
-    EXPECT_EQ(joined, whole) << count;
+    plv_test::on_all_cores_and_on_one([&] {
+      const std::string whole = to_json(s);
+      EXPECT_NE(whole.find("  \"elements\": " + elements + "\n  ],\n  \"layout\""),
+                std::string::npos)
+          << count;
+      std::string joined;
+      write_json(s, 4096, [&](std::string_view p) { joined += p; });
+      EXPECT_EQ(plv_test::first_difference(joined, whole), "") << count;
+    });
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/tests/one_core.h"
+
 namespace plan_test {
 
 namespace plan = plv_pptx_ui::plan;
@@ -426,7 +428,8 @@ void expect_same_shape(const plan::ShapeSpec& a, const plan::ShapeSpec& b) {
 
 // A scene long enough to be planned in parts side by side plans as its
 // elements planned one by one, in order, with the hidden and undrawn
-// elements left out wherever a part starts or ends.
+// elements left out wherever a part starts or ends; so it does planned in
+// place by a caller alone on one core.
 TEST(ShapePlan, AScenePlannedInPartsIsItsElementsPlannedInTurn) {
   for (const std::size_t count : {std::size_t{16383}, std::size_t{16384}, std::size_t{40001}}) {
     std::vector<Element> elements;
@@ -446,17 +449,20 @@ TEST(ShapePlan, AScenePlannedInPartsIsItsElementsPlannedInTurn) {
       if (k % 997 == 3) e.path = std::vector<PathSeg>{PathSeg::move(k, 1), PathSeg::close()};
       elements.push_back(std::move(e));
     }
-    const auto whole = plan::shapes(scene_of(elements), 5, 6);
     std::vector<plan::ShapeSpec> one_by_one;
     for (const Element& e : elements) {
       for (auto& s : plan::shapes(scene_of({e}), 5, 6)) one_by_one.push_back(std::move(s));
     }
-    ASSERT_EQ(whole.size(), one_by_one.size()) << count;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-      SCOPED_TRACE(::testing::Message() << count << " shape " << i);
-      expect_same_shape(whole[i], one_by_one[i]);
-      if (::testing::Test::HasFailure()) break;
-    }
+    const Scene scene = scene_of(elements);
+    plv_test::on_all_cores_and_on_one([&] {
+      const auto whole = plan::shapes(scene, 5, 6);
+      ASSERT_EQ(whole.size(), one_by_one.size()) << count;
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << count << " shape " << i);
+        expect_same_shape(whole[i], one_by_one[i]);
+        if (::testing::Test::HasFailure()) break;
+      }
+    });
   }
 }
 
@@ -464,7 +470,8 @@ TEST(ShapePlan, AScenePlannedInPartsIsItsElementsPlannedInTurn) {
 // order that merging them one by one gives: several fills a series (so a
 // series' later groups are numbered after its earlier ones), white-lined
 // bars, lone segments, other shapes between them and a frame away from the
-// origin.
+// origin. On one core the caller merges every group itself, with one
+// scratch kept from group to group: the same shapes again.
 TEST(ShapePlanPasses, GroupsMergedSideBySideAreThoseMergedInTurn) {
   for (const int categories : {3, 700, 6000}) {
     std::vector<plan::ShapeSpec> specs;
@@ -486,19 +493,23 @@ TEST(ShapePlanPasses, GroupsMergedSideBySideAreThoseMergedInTurn) {
       }
       if (c % 9 == 0) specs.push_back(text("totalLabel-" + std::to_string(c), c * 0.75, 1, 2, 3));
     }
-    std::vector<plan::ShapeSpec> in_turn = specs, side_by_side = specs, by_default = specs;
+    std::vector<plan::ShapeSpec> in_turn = specs;
     plan::series_freeforms(in_turn, std::numeric_limits<std::size_t>::max());
-    plan::series_freeforms(side_by_side, 0);
-    plan::series_freeforms(by_default);
     ASSERT_GT(in_turn.size(), 5u);
-    for (const auto* other : {&side_by_side, &by_default}) {
-      ASSERT_EQ(other->size(), in_turn.size()) << categories;
-      for (std::size_t i = 0; i < in_turn.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << categories << " categories, shape " << i);
-        expect_same_shape((*other)[i], in_turn[i]);
-        if (::testing::Test::HasFailure()) return;
+    plv_test::on_all_cores_and_on_one([&] {
+      std::vector<plan::ShapeSpec> side_by_side = specs, by_default = specs;
+      plan::series_freeforms(side_by_side, 0);
+      plan::series_freeforms(by_default);
+      for (const auto* other : {&side_by_side, &by_default}) {
+        ASSERT_EQ(other->size(), in_turn.size()) << categories;
+        for (std::size_t i = 0; i < in_turn.size(); ++i) {
+          SCOPED_TRACE(::testing::Message() << categories << " categories, shape " << i);
+          expect_same_shape((*other)[i], in_turn[i]);
+          if (::testing::Test::HasFailure()) return;
+        }
       }
-    }
+    });
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -377,8 +377,10 @@ void series_freeforms(std::vector<ShapeSpec>& specs, std::size_t parted_from) {
     segments += groups[k].members.size();
   }
   std::vector<Merged> merged(merging.size());
-  if (merging.size() >= 2 && segments >= parted_from) {
-    namespace op = plv_base::ordered_parts;
+  // Alone, the caller merges every group with one scratch, kept warm from
+  // group to group.
+  namespace op = plv_base::ordered_parts;
+  if (merging.size() >= 2 && segments >= parted_from && op::helpers_for(kFreeformHelpers) > 0) {
     Scratch first;
     op::run<bool>(
         {.parts = merging.size(),

@@ -380,7 +380,9 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
   const std::vector<Element>& elements = scene.elements;
   std::vector<ShapeSpec> out;
   out.reserve(elements.size());
-  if (elements.size() < kPartedElements) {
+  // Alone, the caller makes its shapes where they go: parts of their own,
+  // moved in after, had written a long chart's shapes twice.
+  if (elements.size() < kPartedElements || op::helpers_for(kPartHelpers) == 0) {
     shapes_of(elements, 0, elements.size(), left, top, out);
     return out;
   }
