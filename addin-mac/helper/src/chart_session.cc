@@ -176,11 +176,15 @@ namespace {
 std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, const Cx& cx,
                                         double left, double top) {
   if (cx.tally) ++cx.tally->plans;
-  auto specs = plan::shapes(scene, left, top);
-  if (!plan::scene_cap(scene)) plan::cap_labels(specs);
+  // The passes that find nothing to do are not run: each would read all of
+  // a long chart's shapes once more. Fitting the texts makes no data label
+  // and no background, and leaves none widened that was not.
+  plan::Found found;
+  auto specs = plan::shapes(scene, left, top, found);
+  if (found.capping()) plan::cap_labels(specs);
   if (cx.measurer) plv_pptx_ui::text_fit::fit(scene, specs, *cx.measurer);
-  plan::fold_label_backgrounds(specs);
-  plan::band_labels(specs);
+  if (found.backgrounds) plan::fold_label_backgrounds(specs);
+  if (found.bandable) plan::band_labels(specs);
   plan::series_freeforms(specs);
   return specs;
 }

@@ -535,6 +535,112 @@ TEST(ShapePlanPasses, LabelCapStartsPastTheCap) {
   }
 }
 
+// What a pass reads and may change of the shapes, one line a shape.
+std::string listing(const std::vector<plan::ShapeSpec>& specs) {
+  std::string out;
+  for (const auto& s : specs) {
+    out += s.name + " " + std::to_string(s.x) + " " + std::to_string(s.y) + " " +
+           std::to_string(s.w) + " " + std::to_string(s.h) + " " +
+           (s.fill ? std::to_string(*s.fill) : "-");
+    if (s.text) {
+      for (const double inset : s.text->insets) out += " " + std::to_string(inset);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// What `shapes` notes of a scene tells which later passes have anything to
+// do: the data labels to cap (unless the scene capped them itself), the
+// backgrounds to fold, the centred labels to widen to their bars. Where it
+// tells of none, the pass leaves the shapes as they are; where it tells of
+// some, the pass changes them. So it is for a long scene planned in parts
+// side by side and for one planned in place on one core, its labels in a
+// later part than its first.
+TEST(ShapePlanPasses, WhatShapesNoteTellsWhichPassesHaveWork) {
+  auto box = [](std::string id, ElementKind kind, plv_pptx_scene::Rect r, const char* fill) {
+    auto e = element(std::move(id), kind, r);
+    if (fill != nullptr) e.fill = Paint::rgb(fill);
+    return e;
+  };
+  auto label = [&](std::string id, plv_pptx_scene::Rect r, const char* align) {
+    auto e = box(std::move(id), ElementKind::DataLabel, r, nullptr);
+    e.text.emplace().content = "12";
+    e.text->align = align;
+    return e;
+  };
+  auto many_labels = [&](int count, int hidden) {
+    std::vector<Element> out;
+    for (int i = 0; i < count; ++i) {
+      out.push_back(label("dataLabel-0-" + std::to_string(i), {i * 3.0, 0, 2, 2}, "left"));
+      out.back().visible = i >= hidden;
+    }
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::vector<Element> elements;
+    bool capping, backgrounds, bandable;
+  } cases[] = {
+      {"bars and totals",
+       {box("segment-0-0", ElementKind::Segment, {0, 50, 40, 50}, "#336699"),
+        box("segment-1-0", ElementKind::Segment, {0, 0, 40, 50}, "#336699"),
+        label("totalLabel-0", {10, 70, 20, 10}, "center")},
+       false,
+       false,
+       false},
+      {"a centred label on a column",
+       {box("segment-0-0", ElementKind::Segment, {0, 50, 40, 50}, "#336699"),
+        box("segment-1-0", ElementKind::Segment, {0, 0, 40, 50}, "#112233"),
+        label("dataLabel-0-0", {10, 70, 20, 10}, "center")},
+       false,
+       false,
+       true},
+      {"a label on a background",
+       {box("dataLabelBackground-0-0", ElementKind::Other, {10, 10, 30, 14}, "#ff0000"),
+        label("dataLabel-0-0", {12, 12, 20, 10}, "left")},
+       false,
+       true,
+       false},
+      {"more labels than the cap", many_labels(250, 0), true, false, false},
+      {"labels the scene capped", many_labels(300, 40), false, false, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool crowded : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (crowded ? ", crowded" : ""));
+      std::vector<Element> elements;
+      if (crowded) {
+        // Bars of a series of their own, each its own category, apart from
+        // everything else: enough for the scene to be planned in parts.
+        for (int k = 0; k < 16400; ++k)
+          elements.push_back(box("segment-" + std::to_string(100 + k) + "-9", ElementKind::Segment,
+                                 {1000.0 + 3 * k, 500, 2, 1.0 + k % 7}, "#00ff00"));
+      }
+      elements.insert(elements.end(), c.elements.begin(), c.elements.end());
+      const Scene scene = scene_of(std::move(elements));
+      plv_test::on_all_cores_and_on_one([&] {
+        plan::Found found;
+        const auto specs = plan::shapes(scene, 5, 6, found);
+        EXPECT_EQ(listing(specs), listing(plan::shapes(scene, 5, 6)));
+        EXPECT_EQ(found.scene_cap(), plan::scene_cap(scene));
+        EXPECT_EQ(found.capping(), c.capping);
+        EXPECT_EQ(found.backgrounds, c.backgrounds);
+        EXPECT_EQ(found.bandable, c.bandable);
+        auto capped = specs, folded = specs, banded = specs;
+        plan::cap_labels(capped);
+        plan::fold_label_backgrounds(folded);
+        plan::band_labels(banded);
+        // The scene's own cap stands in for the plan's.
+        if (!found.scene_cap()) {
+          EXPECT_EQ(listing(capped) != listing(specs), c.capping);
+        }
+        EXPECT_EQ(listing(folded) != listing(specs), c.backgrounds);
+        EXPECT_EQ(listing(banded) != listing(specs), c.bandable);
+      });
+    }
+  }
+}
+
 TEST(ZOrder, MovesAroundTheLongestOrderedStretch) {
   using plan::Z;
   struct Case {

@@ -69,6 +69,30 @@ std::uint32_t dash_style(const std::optional<std::vector<double>>& dash);
 // corner at (left, top).
 std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top);
 
+// What the passes after `shapes` look for, noted as each element is planned,
+// while it is at hand: a long chart's tens of thousands of shapes are tens of
+// megabytes, and a pass that has nothing to do need not read them again.
+struct Found {
+  std::size_t labels = 0;        // elements named as data labels, shown or not
+  std::size_t shown_labels = 0;  // those of them shown
+  std::size_t label_shapes = 0;  // text shapes named as data labels
+  bool backgrounds = false;      // a shape named as a data label's background
+  bool bandable = false;         // a centred plain data label (band_labels widens)
+
+  void element(const plv_pptx_scene::Element& e);
+  void shape(const ShapeSpec& s);
+  void add(const Found& more);
+  // scene_cap of the scene whose elements were noted.
+  std::optional<std::pair<std::size_t, std::size_t>> scene_cap() const;
+  // Whether cap_labels may leave shapes out: the scene has not capped its
+  // labels, and the shapes hold more data labels than the cap.
+  bool capping() const;
+};
+
+// `shapes`, with what its elements and shapes hold noted in `found`.
+std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top,
+                              Found& found);
+
 struct LeftOut {
   std::size_t shown = 0;
   std::size_t total = 0;

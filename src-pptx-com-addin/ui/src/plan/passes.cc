@@ -30,16 +30,52 @@ struct Box {
 
 }  // namespace
 
-std::optional<std::pair<std::size_t, std::size_t>> scene_cap(const plv_pptx_scene::Scene& scene) {
-  std::size_t total = 0, shown = 0;
-  for (const auto& e : scene.elements) {
-    if (!starts_with(e.id, kLabel)) continue;
-    ++total;
-    if (e.visible) ++shown;
-  }
-  if (total > plv_pptx_engine::label_cap::kCap && shown < total)
-    return std::make_pair(shown, total);
+namespace {
+
+// A centred plain data label, the only kind that is widened to its bar.
+bool bandable_label(const ShapeSpec& label) {
+  if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) return false;
+  const auto& t = *label.text;
+  return t.align == 2 && t.rotation == 0 && t.insets[0] == 0 && t.insets[1] == 0 &&
+         t.insets[2] == 0 && t.insets[3] == 0;
+}
+
+}  // namespace
+
+void Found::element(const plv_pptx_scene::Element& e) {
+  if (!starts_with(e.id, kLabel)) return;
+  ++labels;
+  if (e.visible) ++shown_labels;
+}
+
+void Found::shape(const ShapeSpec& s) {
+  if (s.kind == ShapeKind::Text && starts_with(s.name, kLabel)) ++label_shapes;
+  if (starts_with(s.name, kBackground)) backgrounds = true;
+  if (bandable_label(s)) bandable = true;
+}
+
+void Found::add(const Found& more) {
+  labels += more.labels;
+  shown_labels += more.shown_labels;
+  label_shapes += more.label_shapes;
+  backgrounds = backgrounds || more.backgrounds;
+  bandable = bandable || more.bandable;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Found::scene_cap() const {
+  if (labels > plv_pptx_engine::label_cap::kCap && shown_labels < labels)
+    return std::make_pair(shown_labels, labels);
   return std::nullopt;
+}
+
+bool Found::capping() const {
+  return !scene_cap() && label_shapes > plv_pptx_engine::label_cap::kCap;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> scene_cap(const plv_pptx_scene::Scene& scene) {
+  Found found;
+  for (const auto& e : scene.elements) found.element(e);
+  return found.scene_cap();
 }
 
 std::optional<LeftOut> left_out(const std::vector<std::string_view>& ids) {
@@ -191,22 +227,10 @@ class Band {
 
 }  // namespace
 
-namespace {
-
-// A centred plain data label, the only kind that is widened to its bar.
-bool bandable(const ShapeSpec& label) {
-  if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) return false;
-  const auto& t = *label.text;
-  return t.align == 2 && t.rotation == 0 && t.insets[0] == 0 && t.insets[1] == 0 &&
-         t.insets[2] == 0 && t.insets[3] == 0;
-}
-
-}  // namespace
-
 void band_labels(std::vector<ShapeSpec>& specs) {
   // A chart without such labels (totals only, say) needs no index of its
   // segments at all.
-  if (std::none_of(specs.begin(), specs.end(), bandable)) return;
+  if (std::none_of(specs.begin(), specs.end(), bandable_label)) return;
   // Each key's last segment box, keys numbered in the order they first come.
   // The keys are views into the shapes' names, which this pass never
   // changes: a chart of many categories makes no string per segment.
@@ -233,7 +257,7 @@ void band_labels(std::vector<ShapeSpec>& specs) {
     by_last[key.substr(dash + 1)].add(k, boxes[k]);
   }
   for (auto& label : specs) {
-    if (!bandable(label)) continue;
+    if (!bandable_label(label)) continue;
     const std::string_view key = std::string_view(label.name).substr(kLabel.size());
     auto own = index.find(key);
     if (own == index.end()) continue;

@@ -226,9 +226,9 @@ std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
 
 namespace {
 
-// The shapes of elements [begin, end), appended to `out`.
+// The shapes of elements [begin, end), appended to `out`, noted in `found`.
 void shapes_of(const std::vector<Element>& elements, std::size_t begin, std::size_t end,
-               double left, double top, std::vector<ShapeSpec>& out) {
+               double left, double top, std::vector<ShapeSpec>& out, Found& found) {
   Colours colours;
   for (std::size_t i = begin; i < end; ++i) {
     // A long chart's scene is tens of megabytes, and each element's fields
@@ -239,6 +239,7 @@ void shapes_of(const std::vector<Element>& elements, std::size_t begin, std::siz
       for (std::size_t at = 0; at < sizeof(Element); at += 64) __builtin_prefetch(ahead + at);
     }
     const Element& e = elements[i];
+    found.element(e);
     if (!e.visible || e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis ||
         e.kind == ElementKind::Legend) {
       continue;
@@ -362,6 +363,7 @@ void shapes_of(const std::vector<Element>& elements, std::size_t begin, std::siz
     } else {
       s.kind = ShapeKind::Rect;
     }
+    found.shape(s);
   }
 }
 
@@ -376,6 +378,12 @@ constexpr std::size_t kPartHelpers = 3;
 }  // namespace
 
 std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
+  Found found;
+  return shapes(scene, left, top, found);
+}
+
+std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top,
+                              Found& found) {
   namespace op = plv_base::ordered_parts;
   const std::vector<Element>& elements = scene.elements;
   std::vector<ShapeSpec> out;
@@ -383,23 +391,28 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
   // Alone, the caller makes its shapes where they go: parts of their own,
   // moved in after, had written a long chart's shapes twice.
   if (elements.size() < kPartedElements || op::helpers_for(kPartHelpers) == 0) {
-    shapes_of(elements, 0, elements.size(), left, top, out);
+    shapes_of(elements, 0, elements.size(), left, top, out, found);
     return out;
   }
   const std::size_t parts = (elements.size() + kPartElements - 1) / kPartElements;
   auto end_of = [&](std::size_t k) { return std::min(elements.size(), (k + 1) * kPartElements); };
-  op::run<std::vector<ShapeSpec>>(
+  struct Part {
+    std::vector<ShapeSpec> specs;
+    Found found;
+  };
+  op::run<Part>(
       {.parts = parts, .helpers = kPartHelpers, .join = op::Join::anywhere}, [](std::size_t) {},
-      [&] { shapes_of(elements, 0, end_of(0), left, top, out); },
+      [&] { shapes_of(elements, 0, end_of(0), left, top, out, found); },
       [&](std::size_t k) {
-        std::vector<ShapeSpec> part;
-        part.reserve(end_of(k) - k * kPartElements);
-        shapes_of(elements, k * kPartElements, end_of(k), left, top, part);
+        Part part;
+        part.specs.reserve(end_of(k) - k * kPartElements);
+        shapes_of(elements, k * kPartElements, end_of(k), left, top, part.specs, part.found);
         return part;
       },
-      [&](std::size_t, std::vector<ShapeSpec> part) {
-        out.insert(out.end(), std::make_move_iterator(part.begin()),
-                   std::make_move_iterator(part.end()));
+      [&](std::size_t, Part part) {
+        out.insert(out.end(), std::make_move_iterator(part.specs.begin()),
+                   std::make_move_iterator(part.specs.end()));
+        found.add(part.found);
       });
   return out;
 }
