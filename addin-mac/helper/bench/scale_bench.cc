@@ -594,6 +594,49 @@
 // (8.9 to 10.8 ms either way). Still some 15x from 1,000 to 10,000 categories:
 // the misses that grow with the crowd are mostly in the gathering, the sums and
 // the cells.
+//
+// The plan's memory outside the placement, at 10,000 categories on one core
+// (valgrind's DHAT, one plan): the scene's 53,350 elements (424 bytes each)
+// sit in one block of 34 MB reserved ahead (22.6 MB of it used), moved once
+// into the drawing order; its text is 25.3 MB in one 37.8 MB reservation;
+// the shapes are 53,350 records of 352 bytes in one 18.8 MB block; the shape
+// lines 6.2 MB in one 8.9 MB reservation; none of them grows. Fresh pages are
+// not what the time pays for: the helper keeps freed blocks below 128 MiB on
+// its heap (platform/allocator.cc, which this bench's main calls as the
+// helper's does), so after the first plan (28,985 page faults, some 113 MB)
+// a plan faults some 46 pages (perf stat over twenty plans). What it paid for
+// was writing twice: on one core the caller wrote every part of the text,
+// the shapes and the lines in a block of its own and copied it in after (52
+// parts of the text, 24.9 MB; 6 of the shapes, 15.9 MB moved; 3 of the
+// lines, 6.3 MB), and a chart without data labels still had its tens of
+// megabytes of shapes read again, cold, by the label cap, the background fold
+// and the banding, each to find nothing to do. After a caller that can have
+// no helper (one allowed core, or a forked child) wrote each in place, its
+// series merged with one scratch reserved for the group, the passes after
+// the shapes ran only where making the shapes found something for them
+// (data labels past the cap, a background, a centred plain data label), and
+// the segments' obstacles were reserved at once (16 growing blocks before):
+// a plan allocates 180 MB in all against 249 MB; under cachegrind (L1 32 KB,
+// LL 1 MB, one core) the plan at 10,000 categories runs 2,184.6 M
+// instructions against 2,226.1 M, with 36.3 M first-level data misses
+// against 38.6 M and 9.06 M last-level ones against 10.77 M (at 1,000
+// categories 182.5 M against 184.8 M, 2.27 M against 2.37 M and 0.79 M
+// against 0.85 M: the last-level misses 11.4x from 1,000 to 10,000 against
+// 12.7x). On one core (core 13, load 15 to 17, three turns of five by turns
+// with the build before): the scene's text alone 10.0 to 10.5 ms at 10,000
+// categories against 10.9 to 11.1 (0.83 to 0.85 against 0.89 to 0.91 at
+// 1,000), the shape lines alone 10.1 to 10.2 ms against 12.8 to 13.6 (0.84
+// to 0.86 against 0.88 to 0.89 at 1,000: 12x from 1,000 to 10,000 against
+// 14.6x). By perf's share the plan outside the placement is some 4.1 ms at
+// 1,000 categories and 44 ms at 10,000 (10.8x): what grows past 10x there is
+// memory read cold once more, the scene's destruction (0.03 against 0.98
+// ms), the text's measuring pass over the elements (0.02 against 0.85 ms),
+// the heap's merging of freed small blocks (0.03 against 1.0 ms) and the
+// copies (0.24 against 3.7 ms, most of it the text's own buffer going into
+// the string), some 5 ms in all; the placement itself is some 82 ms of the
+// 127. Measured and dropped: glibc's fast bins turned off (the small blocks
+// merged as they are freed, not all at once later): 137 to 142 ms at 10,000
+// categories against 133 to 138 with them, two turns of five by turns.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -169,6 +169,8 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
     if (wide[series] < 0) wide[series] = chart_wide_visible(*look.labels, series) ? 1 : 0;
     return wide[series] == 1;
   };
+  // One obstacle a segment: a long chart's tens of thousands, taken at once.
+  out.obstacles.reserve(out.obstacles.size() + segs.size());
   for (const auto& entry : segs) {
     const std::size_t category = entry.first.first;
     const std::size_t series = entry.first.second;
@@ -206,6 +208,7 @@ void prepare_waterfall(const seed::Laid& laid, const bar::Inputs& inputs,
   const LabelLook look = look_of(chart);
   const LabelFormat format = label_format(chart.document);
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
+  out.obstacles.reserve(out.obstacles.size() + segs.size());
   for (const auto& entry : segs) {
     const std::size_t column = entry.first.first;
     const std::size_t series = entry.first.second;

@@ -366,6 +366,8 @@ void series_freeforms(std::vector<ShapeSpec>& specs, std::size_t parted_from) {
     std::vector<Box>& own = scratch.own;
     boxes.clear();
     own.clear();
+    boxes.reserve(g.members.size());
+    own.reserve(g.members.size());
     for (std::size_t k : g.members) {
       const auto& s = specs[k];
       if (s.line) {
