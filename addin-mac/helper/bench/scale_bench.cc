@@ -637,6 +637,75 @@
 // 127. Measured and dropped: glibc's fast bins turned off (the small blocks
 // merged as they are freed, not all at once later): 137 to 142 ms at 10,000
 // categories against 133 to 138 with them, two turns of five by turns.
+//
+// Which loads miss, by line under cachegrind (first level 32 KB, last 1 MB,
+// 8-way; AVX2 routes; the process pinned to one CPU: with twelve CPUs in its
+// mask the layout takes the crew's route even under valgrind, frozen picks
+// against cells placed at once, 4,946 M instructions at 10,000 categories, the
+// frozen picks' overlap lists alone some 3 M second-level write misses). On one
+// CPU the placement's own functions miss the first level 20.6 M times reading
+// at 10,000 categories (0.29 M at 1,000) and the second 2.09 M times (42 K), of
+// the plan's 28.2 M and 7.34 M; the cells are never filled (no search reads
+// them). (1) The strips' search 6.05 M first-level read misses, 2.47 M written,
+// 342 K second-level (62 K, 6 K and 1.3 K at 1,000): 46,948 stretches read
+// 12.7 M boxes, 271 a stretch, of 37 bytes (four edges, the index, the mark),
+// each a run of some 10 KB from anywhere along the axis, the picks coming in
+// placing order; every line read misses. Of the boxes read 25 % miss the
+// query's columns, 24 % its rows and 51 % meet it, and aligned blocks of eight
+// wholly off the columns hold 8.5 % of them, off the rows 1.2 %: passing over
+// blocks would save less than a tenth, so it was not built. Its writes (the
+// places found and the hard labels' widths, tops and bottoms, some 4 KB a pick)
+// miss as often: the hard labels went into one of two sets of lists traded with
+// the pick's own at every pick, each set so written every other pick, and
+// between two gatherings a pick's own reads pass more than the first level
+// holds through it. (2) The column sums' listing 1.79 M, 402 K written and
+// 375 K second-level: each sum reads the bars of its columns' window, 32 bytes
+// a bar in four lists, from anywhere along the axis. Every block of 32 bars of
+// the bench's chart shares its bottom, bit for bit (625 of 625 at 10,000
+// categories, 63 of 63 at 1,000), and 623 of 625 have each right edge its left
+// edge plus the block's first width. (3) The exact density tiles 6.23 M
+// first-level misses (0.3 K at 1,000) but 2.7 K second-level: each group of
+// eight meets the later labels within 120 px along the axis, some 3,700 anchors
+// (59 KB) at 10,000 categories, read again for the next group; AVX-512 takes
+// the estimates, whose time by perf's share goes on the roots and sums, not on
+// loads, so a blocked order of the tiles (each sum's additions kept in order)
+// was not built. (4) LabelStrips::set 259 K and 80 K: a label's four edges at
+// its place in four lists, and its place, class and flags by index.
+//
+// After (a) a block of bars sharing one bottom and one width, bit for bit, had
+// the column sums' listing read their left and top edges alone (the right edge
+// made by the same addition, the bottom kept once), (b) the strips' search left
+// a pick's own label out by its place instead of reading every box's index, and
+// (c) a pick's strips listed its hard neighbours into the pick's own span
+// lists, the same ones pick after pick, instead of into a second set traded
+// with them at every pick (each set then written every other pick, cold): under
+// cachegrind at 10,000 categories the listing misses 0.86 M reading and 149 K
+// at the second level, the strips' search 5.20 M, 1.42 M written and 210 K (the
+// writes 2.32 M with (a) and (b) alone), LabelStrips::set 243 K and 44 K, the
+// placement's functions 19.2 M, 4.59 M written and 1.73 M, the plan 26.8 M,
+// 8.89 M written and 6.98 M, in 2,222.4 M instructions against 2,226.2 M (the
+// trade of lists 1.4 M more); at 1,000 categories the placement's 0.27 M,
+// 0.10 M written and 40.9 K, the plan 184.9 M instructions against 184.8 M. In
+// time the gain is about the machine's noise: by perf's share (AVX-512) the
+// listing is 1.1 % of the plan at 10,000 categories and the strips' search
+// 6.1 %, bound on its compressions and counts more than its loads. On one core
+// (core 12, load 7 to 16), three turns of five by turns with the build before:
+// with (a) to (c), medians 0.273 to 0.275 / 0.985 to 0.989 / 8.59 to 8.92 / 128
+// to 135 ms at 10 / 100 / 1,000 / 10,000 categories against 0.274 to 0.282 /
+// 0.970 to 0.988 / 8.54 to 8.98 / 131 to 134 ms; with (a) and (b), paired over
+// seven more turns, 0.89 to 1.08 of the time before at 10,000 categories
+// (median 1.01) and 0.87 to 1.00 at 1,000 (median 0.98); (c) against (a) and
+// (b) alone, four turns, 0.96 to 0.99 at 10,000 categories and 0.97 to 1.03 at
+// 1,000. With (a) to (c), paired over eight more turns under a load of 10 to
+// 12, 0.97 to 1.02 of the time before at 10,000 categories (median 1.00) and
+// 0.95 to 1.03 at 1,000 (median 0.99). Not built: the strips' lists without the
+// hard labels' widths where every box is coarse (the counts then read tops and
+// bottoms alone): a third of the search's writes and one compression in four,
+// in the picks' counting. Still some 15x from 1,000 to 10,000 categories: the
+// misses left that grow with the crowd are the strips' stretches and the
+// columns' bars, each a different run of some 10 KB at every pick, and the
+// first level's share of the exact density tiles, which this machine's
+// estimates do not take.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -2365,4 +2365,59 @@ TEST(LabelPlacementEngine, PicksAskingForTheirRowsAheadGiveThePlainResult) {
   expect_plain_search(fixtures, cases, plain, ways);
 }
 
+// Totals over bars on one baseline, as crowded as crowded_totals, whose
+// edges are whole multiples of a power of two: every right edge is its left
+// edge plus one width and every bottom the baseline, bit for bit.
+NarrowBars totals_on_one_baseline(std::size_t n) {
+  NarrowBars out = crowded_totals(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double at = 40 + 0x1p-5 * static_cast<double>(i);
+    plv_pptx_scene::Edges& bar = out.obstacles[i].rect;
+    bar = {at, bar.top, at + 0x1p-6, 560};
+    out.labels[i].anchor.x = at + 0x1p-7;
+    out.labels[i].mark = bar;
+  }
+  return out;
+}
+
+TEST(LabelPlacementEngine, ColumnSumsOfBarsOnOneBaselineGiveThePlainResult) {
+  // A block of bars that share their bottom edge and whose right edges are
+  // each the left edge plus one width lists a pick's columns from the left
+  // and top edges alone. Every attempt's states and total and every
+  // refinement record must be those of the listing that reads all four
+  // edges, bit for bit: where every block shares its base, where rounding
+  // leaves some blocks with widths that differ in the last place, and where
+  // one bar of a block otherwise on the baseline floats high above it (its
+  // bottom above its neighbours' candidates) or stands wider than the
+  // others by more than a rounding: a block read as shared there would sum
+  // overlaps the bars do not have.
+  auto changed = [](std::size_t bar, auto change) {
+    NarrowBars out = totals_on_one_baseline(640);
+    change(out.obstacles[bar].rect);
+    out.labels[bar].mark = out.obstacles[bar].rect;
+    return out;
+  };
+  const BoundedBars fixtures[] = {
+      {"totals on one baseline", totals_on_one_baseline(640)},
+      {"crowded totals", crowded_totals(640)},
+      {"a bar floating above the baseline",
+       changed(333, [](plv_pptx_scene::Edges& e) { e = {e.left, 300, e.right, 320}; })},
+      {"a wider bar", changed(333, [](plv_pptx_scene::Edges& e) { e.right += 3; })},
+      {"stacks", narrow_stacks(180)},
+  };
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()}};
+  auto full_edges = [](lp::detail::Routes r) {
+    r.shared_bases = false;
+    return r;
+  };
+  lp::detail::Routes four = four_at_a_time();
+  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
+                      {"four at a time", deferring(four)},
+                      {"plain picks", plain_picks()}};
+  for (const Way& w : ways) {
+    const Way way[] = {w};
+    expect_plain_search(fixtures, cases, full_edges(w.routes), way);
+  }
+}
+
 }  // namespace label_placement_engine_test

@@ -139,6 +139,11 @@ struct Routes {
   // ask for the records of the rows a block ahead (which changes nothing
   // they find); 0 lets the engine decide.
   std::size_t ahead_labels = 0;
+  // With vectors: the column sums' listing of a block of segments that share
+  // one bottom and whose right edges are each the left edge plus one width,
+  // bit for bit (a bar chart's bars on their baseline), reads only their
+  // left and top edges, instead of all four.
+  bool shared_bases = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,

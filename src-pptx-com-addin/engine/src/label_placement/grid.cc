@@ -38,18 +38,21 @@ struct Probe {
   bool excludes = false;
 };
 
-// A stretch of the strips' arrays as their search reads them.
+// A stretch of the strips' arrays as their search reads them. The label a
+// search leaves out is known by its place, not its index, so that the
+// search reads the boxes alone: a crowded pick's stretch is some 300 boxes
+// from anywhere along the axis, and the indices were one byte in nine.
 struct StripColumns {
   const double* left;
   const double* top;
   const double* right;
   const double* bottom;
-  const std::uint32_t* ids;
 };
 
-// The entries of [from, to) whose box meets q with a positive area, one at
-// a time, kept without branches on the data: each place is written at the
-// end of the list, which grows only past those that pass.
+// The entries of [from, to) other than place `exclude` whose box meets q
+// with a positive area, one at a time, kept without branches on the data:
+// each place is written at the end of the list, which grows only past
+// those that pass.
 std::size_t strip_hits_one(const StripColumns& s, const plv_pptx_scene::Edges& q,
                            std::uint32_t exclude, std::size_t from, std::size_t to,
                            std::uint32_t* at) {
@@ -60,7 +63,7 @@ std::size_t strip_hits_one(const StripColumns& s, const plv_pptx_scene::Edges& q
     const double w = least(q.right, s.right[k]) - most(q.left, s.left[k]);
     const double h = least(q.bottom, s.bottom[k]) - most(q.top, s.top[k]);
     at[m] = static_cast<std::uint32_t>(k);
-    m += static_cast<std::size_t>((w > 0) & (w * h > 0) & (s.ids[k] != exclude));
+    m += static_cast<std::size_t>((w > 0) & (w * h > 0) & (k != exclude));
   }
   return m;
 }
@@ -321,7 +324,7 @@ __attribute__((target("avx2"))) inline __m256d packed_four(__m256d v, unsigned m
 // height as the plain test, each the lesser right (bottom) edge less the
 // greater left (top) one, their product, and an entry passes where the
 // width and the product are positive (then so is the height), and its
-// label is not `exclude`. No edge of a strip nor of q is NaN, so the
+// place is not `exclude`. No edge of a strip nor of q is NaN, so the
 // instructions' minimum and maximum are the plain test's but for the sign
 // of a zero, which makes no difference to a difference that must be
 // positive. Their places go to `at`, which has room for 16 more than the
@@ -357,12 +360,11 @@ strip_search_four(const StripColumns& s, const plv_pptx_scene::Edges& q, std::ui
     const __m256d a = _mm256_mul_pd(w, h);
     const __m256d in =
         _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ));
-    const __m128i ids = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.ids + k));
+    const __m128i places = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k)), step);
     unsigned mask =
         static_cast<unsigned>(_mm256_movemask_pd(in)) &
-        ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(ids, mine))));
+        ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(places, mine))));
     if (to - k < 4) mask &= (1u << (to - k)) - 1;
-    const __m128i places = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(k)), step);
     const __m128i packed = _mm_shuffle_epi8(
         places, _mm_load_si128(reinterpret_cast<const __m128i*>(kPackFour.bytes[mask])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at + count), packed);
@@ -438,14 +440,11 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
     __mmask8 in = to - k < 8 ? static_cast<__mmask8>((1u << (to - k)) - 1) : __mmask8{0xff};
     in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
-    // The ids are read sixteen at a time, of which the low eight count.
-    const __m512i ids = _mm512_loadu_si512(c.ids + k);
-    in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(ids, mine));
+    // Sixteen places, of which the low eight count.
+    const __m512i places = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step);
+    in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(places, mine));
     // Compressed in registers and stored whole, as the cells' search does.
-    _mm512_storeu_si512(at + count,
-                        _mm512_maskz_compress_epi32(
-                            static_cast<__mmask16>(in),
-                            _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step)));
+    _mm512_storeu_si512(at + count, _mm512_maskz_compress_epi32(static_cast<__mmask16>(in), places));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
     if constexpr (kSpan) {
       // The eight lanes' marks, a byte each, tested against those wanted.
@@ -1010,11 +1009,10 @@ void LabelStrips::overlapping(const plv_pptx_scene::Edges& q, std::size_t exclud
 #else
   (void)lanes;
 #endif
-  // No label has the index all ones (there are fewer labels than that).
-  const std::uint32_t mine =
-      exclude < keys_.size() ? static_cast<std::uint32_t>(exclude) : ~std::uint32_t{0};
-  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data(),
-                                          ids_.data()};
+  // The place of the label left out; no place is all ones (there are fewer
+  // labels than that).
+  const std::uint32_t mine = exclude < keys_.size() ? at_[exclude] : ~std::uint32_t{0};
+  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data()};
   thread_local std::vector<std::uint32_t> at;
   for (const Class& c : classes_) {
     std::size_t first = 0, last = 0;
@@ -1061,11 +1059,10 @@ void LabelStrips::gather(const plv_pptx_scene::Edges& q, std::size_t exclude, Gr
   found.bounds.push_back(0);
   found.count = 0;
   std::size_t placed = 0;
-  // No label has the index all ones (there are fewer labels than that).
-  const std::uint32_t mine =
-      exclude < keys_.size() ? static_cast<std::uint32_t>(exclude) : ~std::uint32_t{0};
-  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data(),
-                                          ids_.data()};
+  // The place of the label left out; no place is all ones (there are fewer
+  // labels than that).
+  const std::uint32_t mine = exclude < keys_.size() ? at_[exclude] : ~std::uint32_t{0};
+  const grid_search::StripColumns columns{left_.data(), top_.data(), right_.data(), bottom_.data()};
   for (const Class& c : classes_) {
     std::size_t first = 0, last = 0;
     if (!stretch(c, q, first, last)) continue;
