@@ -594,6 +594,41 @@
 // (8.9 to 10.8 ms either way). Still some 15x from 1,000 to 10,000 categories:
 // the misses that grow with the crowd are mostly in the gathering, the sums and
 // the cells.
+//
+// The picks of both passes, counted at 1,000 and 10,000 categories (one
+// core): a first pick gathers some 10.9 and 113 placed labels, a pick of
+// the refinement 20.7 and 212 (every one hard across its columns), against
+// which its 9 and 11.1 candidates count their collisions; the strips read
+// some 31.8 and 318 boxes a gathering to keep 15.6 and 162; 1,034 of the
+// 2,000 and 8,971 of the 20,000 refinement picks keep their label's state.
+// Measured and dropped, not built: a refinement pick reusing its label's
+// first pick where its inputs are the same. None of the 2,000 or 20,000
+// refinement picks meets only labels unchanged since that pick (between
+// the two, the labels placed after it in the first pass and those the
+// refinement placed before it stand in its reach), and the refinement's
+// list holds the states around the current one besides. Of the 40,000
+// picks at 10,000 categories 16,723 leave two or more candidates tied on
+// the fewest collisions (2,273 of 4,000 at 1,000), each tied box meeting
+// some 45 of the 154 labels gathered (4 of 15). After those tied
+// candidates summed their label overlaps from the hard labels the
+// gathering had listed across their columns (each one's width there, its
+// top and bottom), only their positive overlaps put in label order, where
+// every gathered label is listed so, instead of the labels within the
+// union of the tied boxes tested again, merged into label order, listed
+// with their interactions and tested once more for each candidate: under
+// callgrind (AVX2 routes, one core) the stacks' picks at 10,000 categories
+// run 861.4 M instructions against 911.8 M, the whole run 2,173.8 M against
+// 2,224.6 M, and 182.2 M against 184.5 M at 1,000 (11.93x from 1,000 to
+// 10,000 against 12.06x); cachegrind (32 KB first level, 1 MB last) at
+// 10,000 categories 36.6 M first-level data misses against 38.2 M and
+// 10.67 M last-level against 10.79 M. On one core (core 14, load 7 to 10,
+// three turns of five by turns with a build of the commit before in the
+// same tree): medians 0.316 to 0.339 / 1.11 to 1.21 / 9.74 to 10.0 / 141
+// to 144 ms at 10 / 100 / 1,000 / 10,000 categories against 0.329 to 0.355
+// / 1.14 to 1.21 / 9.82 to 10.4 / 149 to 152 ms; still some 14.5x from
+// 1,000 to 10,000 (14.6 to 15.2x before). What is left of the picks' growth
+// is the gathering (the strips' search and its span) and the collision
+// counts over the span, each linear in the crowd a pick meets.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -125,6 +125,13 @@ struct Routes {
   // those dearer than one whose cost is known even with no segment overlap
   // are passed over unsummed, instead of every tied one scored.
   bool passed = true;
+  // With deferred and spanned: a stack pick's candidates tied on the fewest
+  // collisions sum their label overlaps from the hard labels the gathering
+  // listed across their columns, only the overlapping ones put in label
+  // order, where every gathered label is such a one, instead of the
+  // gathered labels within their boxes all put in label order with their
+  // interactions and tested again.
+  bool tallied = true;
   // With paired, in 512-bit registers: the densities of the labels that sum
   // theirs alone, which only the placement order's comparisons read, taken
   // from estimates within a proven bound of the exact sums, and each label's
