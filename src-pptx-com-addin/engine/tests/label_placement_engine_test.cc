@@ -2293,6 +2293,47 @@ TEST(LabelPlacementEngine, TiedStackPicksPassingOverDearerOnesGiveThePlainResult
   expect_plain_search(fixtures, cases, plain, ways);
 }
 
+// Expects every attempt's states and total and every refinement record of
+// the plain search (expect_plain_search) from a vertical stack's pick with
+// every shortcut, in each lane width, and with every shortcut but the one
+// `shortcut` names.
+void expect_stack_shortcut(std::span<const BoundedBars> fixtures,
+                           std::span<const PresetCase> cases,
+                           bool lp::detail::Routes::*shortcut) {
+  lp::detail::Routes plain = plain_picks();
+  plain.deferred = false;
+  lp::detail::Routes without = deferring({false, true, 0});
+  without.*shortcut = false;
+  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
+                      {"in scalars", deferring(in_scalars())},
+                      {"four at a time", deferring(four_at_a_time())},
+                      {"every shortcut but this", without}};
+  expect_plain_search(fixtures, cases, plain, ways);
+}
+
+TEST(LabelPlacementEngine, StackPicksCountingEachRowOfBoxesOnceGiveThePlainResult) {
+  // A vertical stack's candidates whose padded boxes share their rows as
+  // well as their columns are counted once, in one group of eight lanes
+  // where eight boxes are left. Every attempt's states and total and every
+  // refinement record must be those of the plain search, bit for bit:
+  // crowds of totals (eight boxes a first pick, more in the refinement's),
+  // rows of totals meeting edge to edge, value labels among the totals,
+  // stacks with shifted boxes (their start states stand apart) and a
+  // quota that leaves some candidates out; in each lane width.
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"crowded totals among value labels", totals_among_value_labels()},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+  };
+  lp::Preset few_kept = lp::Preset::clustered_bar();
+  few_kept.role1.candidates.keep = 3;
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"three kept", few_kept}};
+  expect_stack_shortcut(fixtures, cases, &lp::detail::Routes::distinct);
+}
+
 // The crowded totals numbered against their order along x: the labels a
 // pick's box meets come out of the strips in the reverse of label order.
 NarrowBars crowded_totals_reversed(std::size_t n) {
@@ -2336,15 +2377,7 @@ TEST(LabelPlacementEngine, TiedStackPicksSummingFromTheirSpanGiveThePlainResult)
                               {"totals meeting totals soft", soft_totals},
                               {"totals meeting value labels soft", soft_values},
                               {"totals weighing endlessly on totals", heavy_pairs}};
-  lp::detail::Routes plain = plain_picks();
-  plain.deferred = false;
-  lp::detail::Routes listed = deferring({false, true, 0});
-  listed.tallied = false;
-  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
-                      {"in scalars", deferring(in_scalars())},
-                      {"four at a time", deferring(four_at_a_time())},
-                      {"every shortcut but this", listed}};
-  expect_plain_search(fixtures, cases, plain, ways);
+  expect_stack_shortcut(fixtures, cases, &lp::detail::Routes::tallied);
 }
 
 TEST(LabelPlacementEngine, CellsLeftBehindUntilReadGiveThePlainResult) {

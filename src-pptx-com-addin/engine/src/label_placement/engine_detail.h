@@ -81,6 +81,10 @@ struct Routes {
   // columns counted eight side by side, each gathered label read once for
   // all eight, instead of candidate by candidate.
   bool together = true;
+  // With together: candidates whose padded boxes share their rows too
+  // counted once, in eight lanes where eight boxes are left, instead of
+  // every candidate in lanes of its own.
+  bool distinct = true;
   // With lanes: the density term of each pair of labels worked out once and
   // added to both, a group of labels against each later group in turn,
   // instead of once by each label of the pair.
