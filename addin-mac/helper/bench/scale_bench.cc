@@ -706,6 +706,66 @@
 // columns' bars, each a different run of some 10 KB at every pick, and the
 // first level's share of the exact density tiles, which this machine's
 // estimates do not take.
+//
+// The picks of both passes, counted at 1,000 and 10,000 categories (one
+// core): a first pick gathers some 10.9 and 113 placed labels, a pick of
+// the refinement 20.7 and 212 (every one hard across its columns), against
+// which its 9 and 11.1 candidates count their collisions; the strips read
+// some 31.8 and 318 boxes a gathering to keep 15.6 and 162; 1,034 of the
+// 2,000 and 8,971 of the 20,000 refinement picks keep their label's state.
+// Measured and dropped, not built: a refinement pick reusing its label's
+// first pick where its inputs are the same. None of the 2,000 or 20,000
+// refinement picks meets only labels unchanged since that pick (between
+// the two, the labels placed after it in the first pass and those the
+// refinement placed before it stand in its reach), and the refinement's
+// list holds the states around the current one besides. Of the 40,000
+// picks at 10,000 categories 16,723 leave two or more candidates tied on
+// the fewest collisions (2,273 of 4,000 at 1,000), each tied box meeting
+// some 45 of the 154 labels gathered (4 of 15). After those tied
+// candidates summed their label overlaps from the hard labels the
+// gathering had listed across their columns (each one's width there, its
+// top and bottom), only their positive overlaps put in label order, where
+// every gathered label is listed so, instead of the labels within the
+// union of the tied boxes tested again, merged into label order, listed
+// with their interactions and tested once more for each candidate: under
+// callgrind (AVX2 routes, one core) the stacks' picks at 10,000 categories
+// run 861.4 M instructions against 911.8 M, the whole run 2,173.8 M against
+// 2,224.6 M, and 182.2 M against 184.5 M at 1,000 (11.93x from 1,000 to
+// 10,000 against 12.06x); cachegrind (32 KB first level, 1 MB last) at
+// 10,000 categories 36.6 M first-level data misses against 38.2 M and
+// 10.67 M last-level against 10.79 M. On one core (core 14, load 7 to 10,
+// three turns of five by turns with a build of the commit before in the
+// same tree): medians 0.316 to 0.339 / 1.11 to 1.21 / 9.74 to 10.0 / 141
+// to 144 ms at 10 / 100 / 1,000 / 10,000 categories against 0.329 to 0.355
+// / 1.14 to 1.21 / 9.82 to 10.4 / 149 to 152 ms; still some 14.5x from
+// 1,000 to 10,000 (14.6 to 15.2x before).
+//
+// After a stack's candidates next to each other whose padded boxes share
+// their rows as well as their columns (the home unmoved and moved to the
+// anchor) counted their collisions once, in one group of eight lanes where
+// eight boxes are left (26,693 of the 40,000 picks at 10,000 categories,
+// 2,739 of 4,000 at 1,000; the others hold ten to twelve), instead of in
+// sixteen lanes: under callgrind (AVX2 routes) the counts at 10,000
+// categories run 108.4 M instructions against 138.9 M, the whole run
+// 2,151.3 M against 2,173.8 M, and 182.65 M against 182.21 M at 1,000
+// (11.78x from 1,000 to 10,000); every candidate's box compared with every
+// box kept before it instead of with the last alone cost 10 M more at
+// 10,000 categories and 1.4 M at 1,000. Both changes together, on one core
+// (core 14, load 11 to 13, three turns of five by turns with a build of
+// main's head in the same tree): medians 0.267 to 0.290 / 0.949 to 1.01 /
+// 7.99 to 8.51 / 120 to 128 ms at 10 / 100 / 1,000 / 10,000 categories
+// against 0.265 to 0.281 / 0.962 to 0.973 / 8.55 to 8.85 / 128 to 133 ms:
+// paired 0.92 to 0.96 of the time at 10,000 categories, and 0.93 to 0.96 at
+// 1,000, so still some 15x from 1,000 to 10,000 by the clock, for all the
+// instructions' 11.8x. Measured and dropped: asking, a block of rows
+// ahead, for the line of each stack's kept scores and the flags that say
+// which are made (each label's slots lie apart from the next pick's): by
+// perf's share the stacks' pick went from 14.5 % of the plan at 10,000
+// categories to 12.8 %, the load's stall gone, yet paired over eight turns
+// the plan took 0.955 to 1.016 of the time, median 0.99. What is left of
+// the picks' growth is the gathering (the strips' search and its span) and
+// the collision counts over the span, each linear in the crowd a pick
+// meets.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

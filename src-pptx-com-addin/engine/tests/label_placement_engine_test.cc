@@ -2293,6 +2293,93 @@ TEST(LabelPlacementEngine, TiedStackPicksPassingOverDearerOnesGiveThePlainResult
   expect_plain_search(fixtures, cases, plain, ways);
 }
 
+// Expects every attempt's states and total and every refinement record of
+// the plain search (expect_plain_search) from a vertical stack's pick with
+// every shortcut, in each lane width, and with every shortcut but the one
+// `shortcut` names.
+void expect_stack_shortcut(std::span<const BoundedBars> fixtures,
+                           std::span<const PresetCase> cases,
+                           bool lp::detail::Routes::*shortcut) {
+  lp::detail::Routes plain = plain_picks();
+  plain.deferred = false;
+  lp::detail::Routes without = deferring({false, true, 0});
+  without.*shortcut = false;
+  const Way ways[] = {{"every shortcut", deferring({false, true, 0})},
+                      {"in scalars", deferring(in_scalars())},
+                      {"four at a time", deferring(four_at_a_time())},
+                      {"every shortcut but this", without}};
+  expect_plain_search(fixtures, cases, plain, ways);
+}
+
+TEST(LabelPlacementEngine, StackPicksCountingEachRowOfBoxesOnceGiveThePlainResult) {
+  // A vertical stack's candidates whose padded boxes share their rows as
+  // well as their columns are counted once, in one group of eight lanes
+  // where eight boxes are left. Every attempt's states and total and every
+  // refinement record must be those of the plain search, bit for bit:
+  // crowds of totals (eight boxes a first pick, more in the refinement's),
+  // rows of totals meeting edge to edge, value labels among the totals,
+  // stacks with shifted boxes (their start states stand apart) and a
+  // quota that leaves some candidates out; in each lane width.
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"crowded totals among value labels", totals_among_value_labels()},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+  };
+  lp::Preset few_kept = lp::Preset::clustered_bar();
+  few_kept.role1.candidates.keep = 3;
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"three kept", few_kept}};
+  expect_stack_shortcut(fixtures, cases, &lp::detail::Routes::distinct);
+}
+
+// The crowded totals numbered against their order along x: the labels a
+// pick's box meets come out of the strips in the reverse of label order.
+NarrowBars crowded_totals_reversed(std::size_t n) {
+  NarrowBars out = crowded_totals(n);
+  std::reverse(out.labels.begin(), out.labels.end());
+  return out;
+}
+
+TEST(LabelPlacementEngine, TiedStackPicksSummingFromTheirSpanGiveThePlainResult) {
+  // A vertical stack's candidates tied on the fewest collisions sum their
+  // label overlaps from the hard labels the gathering listed across their
+  // columns, only the overlapping ones put in label order, where the span
+  // lists every gathered label and every tied box has the union's columns.
+  // Every attempt's states and total and every refinement record must be
+  // those of the plain search, bit for bit: crowds of totals (where most
+  // tied boxes meet dozens of labels), the same numbered against their
+  // order along x (the strips then give the overlaps out of label order),
+  // rows of totals meeting edge to edge, value labels among the totals
+  // that a total meets soft (the span then leaves some gathered labels
+  // out, and the labels within the tied boxes are listed as before),
+  // boxes shifted off their anchors (a start state's columns are not the
+  // union's) and stacks whose segments float across the candidates, under
+  // soft pair weights and weights that make one overlap count for
+  // everything; in each lane width.
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const BoundedBars fixtures[] = {
+      {"crowded totals", crowded_totals(640)},
+      {"crowded totals numbered backwards", crowded_totals_reversed(640)},
+      {"crowded rows", crowded_rows(720, 0)},
+      {"crowded totals among value labels", totals_among_value_labels()},
+      {"stacks", narrow_stacks(180)},
+      {"stacks, shifted boxes", narrow_stacks(180, 40)},
+  };
+  lp::Preset soft_totals = lp::Preset::clustered_bar();
+  soft_totals.total_total.hard = false;
+  lp::Preset soft_values = lp::Preset::clustered_bar();
+  soft_values.label_total.hard = false;
+  lp::Preset heavy_pairs = lp::Preset::clustered_bar();
+  heavy_pairs.total_total.weight = kMax;
+  const PresetCase cases[] = {{"clustered", lp::Preset::clustered_bar()},
+                              {"totals meeting totals soft", soft_totals},
+                              {"totals meeting value labels soft", soft_values},
+                              {"totals weighing endlessly on totals", heavy_pairs}};
+  expect_stack_shortcut(fixtures, cases, &lp::detail::Routes::tallied);
+}
+
 TEST(LabelPlacementEngine, CellsLeftBehindUntilReadGiveThePlainResult) {
   // Alone, a layout leaves its grid's cells as they are until a search
   // first reads them and then fills them in one pass from each label's

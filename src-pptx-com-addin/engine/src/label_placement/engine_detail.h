@@ -81,6 +81,10 @@ struct Routes {
   // columns counted eight side by side, each gathered label read once for
   // all eight, instead of candidate by candidate.
   bool together = true;
+  // With together: candidates whose padded boxes share their rows too
+  // counted once, in eight lanes where eight boxes are left, instead of
+  // every candidate in lanes of its own.
+  bool distinct = true;
   // With lanes: the density term of each pair of labels worked out once and
   // added to both, a group of labels against each later group in turn,
   // instead of once by each label of the pair.
@@ -125,6 +129,13 @@ struct Routes {
   // those dearer than one whose cost is known even with no segment overlap
   // are passed over unsummed, instead of every tied one scored.
   bool passed = true;
+  // With deferred and spanned: a stack pick's candidates tied on the fewest
+  // collisions sum their label overlaps from the hard labels the gathering
+  // listed across their columns, only the overlapping ones put in label
+  // order, where every gathered label is such a one, instead of the
+  // gathered labels within their boxes all put in label order with their
+  // interactions and tested again.
+  bool tallied = true;
   // With paired, in 512-bit registers: the densities of the labels that sum
   // theirs alone, which only the placement order's comparisons read, taken
   // from estimates within a proven bound of the exact sums, and each label's

@@ -166,6 +166,8 @@ class LabelStrips {
   void in_order(const StripGather& found, std::vector<std::uint64_t>& out,
                 std::vector<std::size_t>& runs) const;
 
+  // The label at each place in the strips.
+  const std::uint32_t* ids() const { return ids_.data(); }
   // The padded box at a place in the strips, edge by edge.
   const double* left() const { return left_.data(); }
   const double* top() const { return top_.data(); }
