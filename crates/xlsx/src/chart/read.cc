@@ -18,6 +18,9 @@ using plv_base::ascii::trim_c_space;
 
 namespace {
 
+// The automatic title of a chart that is not of one series.
+constexpr std::string_view kAutoTitle = "Chart Title";
+
 const xml::El* path(const xml::El* el, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names) {
     if (!el) return nullptr;
@@ -1071,7 +1074,19 @@ std::optional<Chart> read_chart(const xml::El& root) {
   } else {
     c.legend = LegendPos::None;
   }
-  c.title = title_text(ch->child("title"));
+  const xml::El* title = ch->child("title");
+  c.title = title_text(title);
+  // A title without a text element is the automatic one: a chart of one series shows the
+  // series' name, as no title draws it, and a chart of several series the words Excel and
+  // LibreOffice show there (a pie of several shows its first series' name, which the record
+  // cannot follow).
+  const bool round = c.kind == ChartKind::Pie || c.kind == ChartKind::Doughnut;
+  if (title && !title->child("tx") && c.series.size() != 1 && !round)
+    c.title = std::string(kAutoTitle);
+  // A chart of one series whose automatic title (the series' name) is deleted shows none: an
+  // empty title says so, where no title would draw the series' name.
+  if (!title && c.series.size() == 1 && bool_val(*ch, "autoTitleDeleted"))
+    c.title = std::string();
   c.style =
       static_cast<std::uint32_t>(small_unsigned(root.child_val("style"), 4294967295u).value_or(2));
   if (const xml::El* name = path(&root, {"pivotSource", "name"})) {

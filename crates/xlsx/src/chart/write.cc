@@ -599,8 +599,13 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
           "<c:pivotSource><c:name>" + xml::esc(p) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
   }
   s += "<c:chart>";
+  // A chart of one series without a title of its own is drawn under the series' name, as Excel
+  // and LibreOffice draw it where the automatic title is not deleted; an empty title is one
+  // deleted, and a chart of several series has no automatic title.
   if (chart.title && !chart.title->empty())
     s += title_xml(*chart.title) + "<c:autoTitleDeleted val=\"0\"/>";
+  else if (!chart.title && chart.series.size() == 1)
+    s += "<c:autoTitleDeleted val=\"0\"/>";
   else
     s += "<c:autoTitleDeleted val=\"1\"/>";
   s += "<c:plotArea><c:layout/>";
