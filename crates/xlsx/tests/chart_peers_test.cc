@@ -429,6 +429,33 @@ with zipfile.ZipFile(made) as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
   EXPECT_EQ(titles(back->workbook), lo_titles);
 }
 
+// Columns and bars stacked to 100% are drawn against an axis of percentages; LibreOffice, which
+// labels an axis in the format the file gives it, labels the saved chart's axis the same way
+// rather than from 0 to 1.
+TEST(ChartPeers, LibreOfficeLabelsAHundredPercentStackInPercentages) {
+  if (!have("command -v soffice") || !have("command -v pdftotext"))
+    GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+  for (const ChartKind kind : {ChartKind::ColumnStacked100, ChartKind::BarStacked100}) {
+    SCOPED_TRACE(features::name(kind));
+    TempDir dir;
+    workbook::Workbook wb = book();
+    auto& charts = wb.sheets[0]->charts;
+    charts.resize(1);
+    charts[0].kind = kind;
+    charts[0].series[0].trendlines.clear();
+    const auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const fs::path file = spit(dir.path / "shares.xlsx", *bytes);
+    run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+        " --headless --convert-to pdf --outdir " + dir.path.string() + " " + file.string() +
+        " >/dev/null 2>&1");
+    const std::string text = run("pdftotext -layout " + (dir.path / "shares.pdf").string() + " -");
+    EXPECT_NE(text.find("100%"), std::string::npos) << text;
+    EXPECT_NE(text.find("60%"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0.6"), std::string::npos) << text;
+  }
+}
+
 // openpyxl draws a bar chart with a scatter series of markers on numeric x values (the two plot
 // groups on one pair of axes, as openpyxl and Excel write such a combination); we read it and
 // save it, and we and openpyxl find the same combination in our file.
