@@ -360,8 +360,10 @@ TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
 
 // Charts of one series without titles of their own, as openpyxl writes them: a pie, columns
 // with a legend and columns without, beside columns of two series, a chart whose automatic
-// title the file deletes and columns of two series under an automatic title. We draw the first
-// three under the series' name, the next two untitled and the last under "Chart Title";
+// title the file deletes, columns of two series under an automatic title and a pie of two
+// series (the first named in the file) under one. We draw the first three under the series'
+// name, the next two untitled, the columns of two series under "Chart Title" and the pie under
+// its first series' name;
 // LibreOffice shows the same titles in our saved file, and its own save of that file reads back
 // as the same titles.
 TEST(ChartPeers, AutomaticTitlesAreShownAfterASave) {
@@ -371,6 +373,7 @@ TEST(ChartPeers, AutomaticTitlesAreShownAfterASave) {
   const fs::path ours = saved_by_us(dir, R"(import sys, zipfile
 from openpyxl import Workbook
 from openpyxl.chart import BarChart, PieChart, Reference
+from openpyxl.chart.series import SeriesLabel
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
@@ -381,12 +384,15 @@ both = Reference(ws, min_col=2, max_col=3, min_row=1, max_row=4)
 fruit = Reference(ws, min_col=1, min_row=2, max_row=4)
 for n, (kind, data, legend) in enumerate([(PieChart, sales, True), (BarChart, sales, True),
                                           (BarChart, sales, False), (BarChart, both, True),
-                                          (BarChart, sales, True), (BarChart, both, True)]):
+                                          (BarChart, sales, True), (BarChart, both, True),
+                                          (PieChart, both, True)]):
     chart = kind()
     chart.add_data(data, titles_from_data=True)
     chart.set_categories(fruit)
     if not legend:
         chart.legend = None
+    if kind is PieChart and data is both:
+        chart.series[0].tx = SeriesLabel(v="Sales")
     chart.width, chart.height = 8, 5
     ws.add_chart(chart, "E%d" % (1 + 11 * n))
 made = sys.argv[1] + ".tmp"
@@ -397,7 +403,7 @@ with zipfile.ZipFile(made) as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
         if item.filename == "xl/charts/chart5.xml":
             data = data.replace(b"<chart><plotArea>",
                                 b'<chart><autoTitleDeleted val="1"/><plotArea>')
-        if item.filename == "xl/charts/chart6.xml":
+        if item.filename in ("xl/charts/chart6.xml", "xl/charts/chart7.xml"):
             data = data.replace(b"<chart><plotArea>",
                                 b'<chart><title><overlay val="0"/></title><plotArea>')
         dst.writestr(item, data)
@@ -409,7 +415,7 @@ with zipfile.ZipFile(made) as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
     return out;
   };
   const std::vector<std::optional<std::string>> untitled = {
-      std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", "Chart Title"};
+      std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", "Chart Title", "Sales"};
   const auto read = cellwright_xlsx::read::read_xlsx(slurp(ours));
   ASSERT_TRUE(read);
   EXPECT_EQ(titles(read->workbook), untitled);
@@ -418,14 +424,15 @@ with zipfile.ZipFile(made) as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
           " --titles " + (dir.path / "profile").string() + " " + ours.string());
   EXPECT_EQ(shown,
             "[{\"name\": \"Data\", \"titles\": [\"Sales\", \"Sales\", \"Sales\", null, null, "
-            "\"Chart Title\"]}]\n");
+            "\"Chart Title\", \"Sales\"]}]\n");
   const fs::path lo = resaved_by_libreoffice(dir, ours);
   ASSERT_FALSE(lo.empty()) << "LibreOffice wrote no xlsx";
   const auto back = cellwright_xlsx::read::read_xlsx(slurp(lo));
   ASSERT_TRUE(back);
   // LibreOffice writes the titles it shows as titles of their own.
   const std::vector<std::optional<std::string>> lo_titles = {"Sales",      "Sales", "Sales",
-                                                             std::nullopt, "",      "Chart Title"};
+                                                             std::nullopt, "",      "Chart Title",
+                                                             "Sales"};
   EXPECT_EQ(titles(back->workbook), lo_titles);
 }
 

@@ -1657,7 +1657,7 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
   // Read from a file: a deleted automatic title of one series is an empty title; one not
   // deleted (or a file that does not say) is no title, drawn as the series' name, and so is a
   // title element without a text element; several series have no automatic title unless the
-  // file has such an element, which then shows "Chart Title" (but a pie the first series' name).
+  // file has such an element, which then shows "Chart Title" (a pie its first series' name).
   const std::string one = "<c:barChart><c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val>"
                           "</c:ser></c:barChart>";
   const std::string pair = "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>"
@@ -1679,8 +1679,13 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
        "Chart Title"},
       {"<c:barChart/>", "<c:title/>", "Chart Title"},
       {two, "<c:title><c:tx><c:rich><a:p/></c:rich></c:tx></c:title>", std::nullopt},
-      {"<c:pieChart>" + pair + "</c:pieChart>", "<c:title/>",
-       std::nullopt},
+      {"<c:pieChart>" + pair + "</c:pieChart>", "<c:title/>", "Chart Title"},
+      {"<c:doughnutChart><c:ser><c:tx><c:strRef><c:f>B1</c:f><c:strCache><c:pt idx=\"0\"><c:v>"
+       "Sales</c:v></c:pt></c:strCache></c:strRef></c:tx></c:ser><c:ser><c:tx><c:v>Cost</c:v>"
+       "</c:tx></c:ser></c:doughnutChart>",
+       "<c:title/>", "Sales"},
+      {"<c:pieChart><c:ser><c:tx><c:v>Cost</c:v></c:tx></c:ser>" + pair + "</c:pieChart>",
+       "<c:title/>", "Cost"},
   };
   for (const Read& r : reads) {
     const auto got = read(space(r.plot, r.chart));

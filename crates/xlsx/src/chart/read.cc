@@ -331,6 +331,15 @@ bool draws_line(ChartKind kind) {
   }
 }
 
+// A series' name as the file gives it: the text its name's cache holds, or its literal name.
+std::string given_name(const xml::El& ser) {
+  const xml::El* tx = ser.child("tx");
+  if (!tx) return {};
+  if (const xml::El* v = path(tx, {"strRef", "strCache", "pt", "v"})) return v->text;
+  if (const xml::El* v = tx->child("v")) return v->text;
+  return {};
+}
+
 Series series(const xml::El& ser) {
   Series s;
   if (const xml::El* tx = ser.child("tx")) {
@@ -1077,12 +1086,15 @@ std::optional<Chart> read_chart(const xml::El& root) {
   const xml::El* title = ch->child("title");
   c.title = title_text(title);
   // A title without a text element is the automatic one: a chart of one series shows the
-  // series' name, as no title draws it, and a chart of several series the words Excel and
-  // LibreOffice show there (a pie of several shows its first series' name, which the record
-  // cannot follow).
-  const bool round = c.kind == ChartKind::Pie || c.kind == ChartKind::Doughnut;
-  if (title && !title->child("tx") && c.series.size() != 1 && !round)
-    c.title = std::string(kAutoTitle);
+  // series' name, as no title draws it; a pie or doughnut of several, which draws its first
+  // series alone, shows that series' name as the file gives it; any other chart the words Excel
+  // and LibreOffice show there.
+  if (title && !title->child("tx") && c.series.size() != 1) {
+    const bool round = c.kind == ChartKind::Pie || c.kind == ChartKind::Doughnut;
+    const xml::El* first = round ? groups[0].first->child("ser") : nullptr;
+    const std::string name = first ? given_name(*first) : std::string();
+    c.title = name.empty() ? std::string(kAutoTitle) : name;
+  }
   // A chart of one series whose automatic title (the series' name) is deleted shows none: an
   // empty title says so, where no title would draw the series' name.
   if (!title && c.series.size() == 1 && bool_val(*ch, "autoTitleDeleted"))
