@@ -130,6 +130,30 @@ TEST(ChartRender, TitleOfSeveralLinesStandsLineUnderLine) {
   }
 }
 
+// Texts of cells that break into lines (a header typed with line breaks) stand on one line,
+// each break a space: in the legend, on the category axis and in the axis titles, for columns
+// and for a pie.
+TEST(ChartRender, TextsOfSeveralLinesStandOnOneLine) {
+  ChartData d;
+  d.series = {series("Sales\n2024", {1, 2}), series("Cost\r\n2024", {2, 1})};
+  d.categories = {"North\nEast", "South\rWest"};
+  for (const ChartKind kind : {ChartKind::ColumnClustered, ChartKind::Pie}) {
+    Chart c = chart(kind, LegendPos::Right);
+    c.x_title = "Region\nof sale";
+    c.y_title = "Amount\n(EUR)";
+    const auto prims = draw(c, d, 600, 300);
+    for (const auto* t : all<Prim::Text>(prims))
+      EXPECT_EQ(t->text.find_first_of("\r\n"), std::string::npos) << t->text;
+    EXPECT_TRUE(has_text(prims, kind == ChartKind::Pie ? "North East" : "Sales 2024"));
+    EXPECT_TRUE(has_text(prims, kind == ChartKind::Pie ? "South West" : "Cost 2024"));
+    if (kind != ChartKind::Pie) {
+      EXPECT_TRUE(has_text(prims, "North East"));
+      EXPECT_TRUE(has_text(prims, "Region of sale"));
+      EXPECT_TRUE(has_text(prims, "Amount (EUR)"));
+    }
+  }
+}
+
 // The category axis's title stands beside the categories and the value axis's beside the
 // values: at the foot and the left of columns, at the left and the foot of horizontal bars.
 TEST(ChartRender, AxisTitlesStandBesideTheirAxes) {
