@@ -1850,6 +1850,50 @@ Chart with_names(Chart c, const std::vector<std::string>& formulas) {
   return c;
 }
 
+// An extended chart part has no automatic title: a chart of one series without a title of its
+// own, drawn under the series' name, is saved under that name, and a part without a title reads
+// as a chart whose title is deleted, so that the series' name is not drawn where Excel shows
+// none.
+TEST(WriteChartex, ASeriesNameDrawnAsTheTitleIsSavedAsTheTitle) {
+  const auto wb = book();
+  struct Case {
+    ChartKind kind;
+    std::size_t series;
+    std::optional<std::string> name, title;
+    const char* written;  // the title text written, none for no title
+    std::optional<std::string> read;
+  };
+  const std::vector<Case> cases = {
+      {ChartKind::Histogram, 1, "'My Data'!$B$1", std::nullopt, "Sales", "Sales"},
+      {ChartKind::Waterfall, 1, "\"FY 2024\"", std::nullopt, "FY 2024", "FY 2024"},
+      {ChartKind::Funnel, 1, std::nullopt, std::nullopt, "Series1", "Series1"},
+      {ChartKind::Treemap, 1, "'My Data'!$B$1", "", nullptr, ""},
+      {ChartKind::BoxWhisker, 1, "'My Data'!$B$1", "Mine", "Mine", "Mine"},
+      {ChartKind::Sunburst, 2, "'My Data'!$B$1", std::nullopt, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(features::name(c.kind));
+    Chart ch = sample(c.kind, c.series);
+    for (auto& s : ch.series) s.trendlines.clear();
+    ch.series[0].name = c.name;
+    ch.title = c.title;
+    std::vector<std::string> formulas;
+    const std::string text = chartex::write_chartex(wb, 0, ch, formulas);
+    const std::size_t at = text.find("<cx:title pos=\"t\"");
+    if (c.written) {
+      EXPECT_NE(text.find(std::string("overlay=\"0\"><cx:tx><cx:txData><cx:v>") + c.written +
+                          "</cx:v></cx:txData></cx:tx></cx:title><cx:plotArea>"),
+                std::string::npos)
+          << text;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << text;
+    }
+    const auto back = chartex::read_chartex(parse(text));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, c.read);
+  }
+}
+
 TEST(WriteChartex, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
   const auto wb = book();
   for (ChartKind k : kExtended) {
