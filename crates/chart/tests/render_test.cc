@@ -88,6 +88,72 @@ TEST(ChartRender, TitleFromRecordOrSingleSeries) {
   EXPECT_TRUE(has_text(draw(c, d, 200, 100), "Sales"));
 }
 
+// A title of several lines (as a file's paragraphs read) is drawn line under line, never as
+// one text holding a line feed, and the plot starts below its last line; a small chart keeps
+// the lines that fit three tenths of its height.
+TEST(ChartRender, TitleOfSeveralLinesStandsLineUnderLine) {
+  ChartData d;
+  d.series = {series("Only", {1, 2})};
+  struct Case {
+    const char* title;
+    float height;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"Main\nSub line", 240, {"Main", "Sub line"}},
+      {" Sales \n 2024 \nby region", 240, {"Sales", "2024", "by region"}},
+      {"One\n\nThree", 240, {"One", "", "Three"}},
+      {"Main\nSub line\nMore", 100, {"Main"}},
+      {"Single", 240, {"Single"}},
+  };
+  for (const Case& c : cases) {
+    Chart ch = chart(ChartKind::ColumnClustered);
+    ch.title = c.title;
+    const auto prims = draw(ch, d, 400, c.height);
+    const auto texts = all<Prim::Text>(prims);
+    const float ts = std::clamp(0.12f * c.height, 4.0f, 14.0f);
+    const float pad = std::clamp(0.04f * std::min(400.0f, c.height), 2.0f, 10.0f);
+    // An empty line draws nothing but keeps its room.
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      if (c.lines[i].empty()) continue;
+      ASSERT_LT(k, texts.size()) << c.title;
+      EXPECT_EQ(texts[k]->text, c.lines[i]) << c.title;
+      EXPECT_FLOAT_EQ(texts[k]->y, pad + 1.3f * ts * static_cast<float>(i)) << c.title;
+      EXPECT_EQ(texts[k]->h_align, 1) << c.title;
+      ++k;
+    }
+    const float below = pad + 1.3f * ts * static_cast<float>(c.lines.size());
+    for (; k < texts.size(); ++k)
+      EXPECT_GT(texts[k]->y, below) << c.title << ": " << texts[k]->text;
+    for (const auto* t : texts) EXPECT_EQ(t->text.find('\n'), std::string::npos) << c.title;
+  }
+}
+
+// Texts of cells that break into lines (a header typed with line breaks) stand on one line,
+// each break a space: in the legend, on the category axis and in the axis titles, for columns
+// and for a pie.
+TEST(ChartRender, TextsOfSeveralLinesStandOnOneLine) {
+  ChartData d;
+  d.series = {series("Sales\n2024", {1, 2}), series("Cost\r\n2024", {2, 1})};
+  d.categories = {"North\nEast", "South\rWest"};
+  for (const ChartKind kind : {ChartKind::ColumnClustered, ChartKind::Pie}) {
+    Chart c = chart(kind, LegendPos::Right);
+    c.x_title = "Region\nof sale";
+    c.y_title = "Amount\n(EUR)";
+    const auto prims = draw(c, d, 600, 300);
+    for (const auto* t : all<Prim::Text>(prims))
+      EXPECT_EQ(t->text.find_first_of("\r\n"), std::string::npos) << t->text;
+    EXPECT_TRUE(has_text(prims, kind == ChartKind::Pie ? "North East" : "Sales 2024"));
+    EXPECT_TRUE(has_text(prims, kind == ChartKind::Pie ? "South West" : "Cost 2024"));
+    if (kind != ChartKind::Pie) {
+      EXPECT_TRUE(has_text(prims, "North East"));
+      EXPECT_TRUE(has_text(prims, "Region of sale"));
+      EXPECT_TRUE(has_text(prims, "Amount (EUR)"));
+    }
+  }
+}
+
 // The category axis's title stands beside the categories and the value axis's beside the
 // values: at the foot and the left of columns, at the left and the foot of horizontal bars.
 TEST(ChartRender, AxisTitlesStandBesideTheirAxes) {

@@ -8,6 +8,8 @@
 #include "cmd/print/picture.h"
 #include "cmd/print/print.h"
 #include "cmd/print/render.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
 #include "pdf_streams.h"
 
 namespace print_objects_test {
@@ -47,6 +49,22 @@ std::string render(const Workbook& wb) {
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), RenderInput{"Book1", "", 0});
   EXPECT_TRUE(r.ok());
   return r.ok() ? pdf_streams::inflated(r.value().bytes) : std::string();
+}
+
+// A chart 200 by 120 at B6 of one series named Units over `values`.
+cellwright_model::features::Chart units_chart(const std::string& values,
+                                              std::optional<std::string> title) {
+  cellwright_model::features::Chart chart;
+  chart.id = 1;
+  chart.title = std::move(title);
+  chart.anchor.cell = CellRef(5, 1);
+  chart.anchor.width = 200;
+  chart.anchor.height = 120;
+  cellwright_model::features::Series series;
+  series.values = values;
+  series.name = "\"Units\"";
+  chart.series.push_back(series);
+  return chart;
 }
 
 TEST(PrintObjects, PicturesAreReducedToTheirPrintedResolution) {
@@ -178,17 +196,7 @@ TEST(PrintObjects, ChartsAndSparklinesPrintInTheirPlaces) {
   sp.source = "A1:A4";
   sp.kind = cellwright_model::features::SparklineKind::Column;
   sh->sparklines.push_back(sp);
-  cellwright_model::features::Chart chart;
-  chart.id = 1;
-  chart.title = "Quarterly";
-  chart.anchor.cell = CellRef(5, 1);
-  chart.anchor.width = 200;
-  chart.anchor.height = 120;
-  cellwright_model::features::Series series;
-  series.values = "A1:A4";
-  series.name = "\"Units\"";
-  chart.series.push_back(series);
-  sh->charts.push_back(chart);
+  sh->charts.push_back(units_chart("A1:A4", "Quarterly"));
   const std::string pdf = render(wb);
   // The chart's title and legend print as text, its series in the first palette colour.
   EXPECT_NE(pdf.find("(Quarterly) Tj"), std::string::npos);
@@ -238,6 +246,28 @@ TEST(PrintObjects, ACellBoundChartOverHiddenRowsIsNotPrinted) {
     if (c.hidden)
       for (std::uint32_t r = 10; r < 15; ++r) sh->rows[r].hidden = true;
     EXPECT_EQ(render(wb).find("(Under hidden rows) Tj") != std::string::npos, c.printed);
+  }
+}
+
+// A chart of one series without a title of its own prints under the series' name, and one
+// whose title was deleted prints untitled, as they were before a save to xlsx and a read of it.
+TEST(PrintObjects, AnAutomaticTitlePrintsAsBeforeASave) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted);
+    Workbook wb;
+    auto* sh = wb.sheet_mut(0);
+    for (std::uint32_t r = 0; r < 4; ++r) sh->set_value(r, 0, Value::number(r + 1.0));
+    auto chart = units_chart("Sheet1!$A$1:$A$4",
+                             deleted ? std::optional<std::string>("") : std::nullopt);
+    chart.legend = cellwright_model::features::LegendPos::None;
+    sh->charts.push_back(chart);
+    EXPECT_EQ(render(wb).find("(Units) Tj") == std::string::npos, deleted);
+    const auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->workbook.sheet(0)->charts.size(), 1u);
+    EXPECT_EQ(render(back->workbook).find("(Units) Tj") == std::string::npos, deleted);
   }
 }
 

@@ -358,6 +358,111 @@ TEST(ChartPeers, LibreOfficeSavedChartsReadBackAsRecords) {
   EXPECT_NEAR(*got[0].series[0].trendlines[0].width, 2.5f, 0.01f);
 }
 
+// Charts of one series without titles of their own, as openpyxl writes them: a pie, columns
+// with a legend and columns without, beside columns of two series, a chart whose automatic
+// title the file deletes, columns of two series under an automatic title and a pie of two
+// series (the first named in the file) under one. We draw the first three under the series'
+// name, the next two untitled, the columns of two series under "Chart Title" and the pie under
+// its first series' name;
+// LibreOffice shows the same titles in our saved file, and its own save of that file reads back
+// as the same titles.
+TEST(ChartPeers, AutomaticTitlesAreShownAfterASave) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, uno'") || !have("command -v soffice"))
+    GTEST_SKIP() << "openpyxl or LibreOffice with python3-uno is not installed";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, R"(import sys, zipfile
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, PieChart, Reference
+from openpyxl.chart.series import SeriesLabel
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for row in [("Fruit", "Sales", "Cost"), ("Apples", 4, 2), ("Pears", 7, 5), ("Plums", 3, 1)]:
+    ws.append(row)
+sales = Reference(ws, min_col=2, min_row=1, max_row=4)
+both = Reference(ws, min_col=2, max_col=3, min_row=1, max_row=4)
+fruit = Reference(ws, min_col=1, min_row=2, max_row=4)
+for n, (kind, data, legend) in enumerate([(PieChart, sales, True), (BarChart, sales, True),
+                                          (BarChart, sales, False), (BarChart, both, True),
+                                          (BarChart, sales, True), (BarChart, both, True),
+                                          (PieChart, both, True)]):
+    chart = kind()
+    chart.add_data(data, titles_from_data=True)
+    chart.set_categories(fruit)
+    if not legend:
+        chart.legend = None
+    if kind is PieChart and data is both:
+        chart.series[0].tx = SeriesLabel(v="Sales")
+    chart.width, chart.height = 8, 5
+    ws.add_chart(chart, "E%d" % (1 + 11 * n))
+made = sys.argv[1] + ".tmp"
+wb.save(made)
+with zipfile.ZipFile(made) as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename == "xl/charts/chart5.xml":
+            data = data.replace(b"<chart><plotArea>",
+                                b'<chart><autoTitleDeleted val="1"/><plotArea>')
+        if item.filename in ("xl/charts/chart6.xml", "xl/charts/chart7.xml"):
+            data = data.replace(b"<chart><plotArea>",
+                                b'<chart><title><overlay val="0"/></title><plotArea>')
+        dst.writestr(item, data)
+)");
+  ASSERT_FALSE(ours.empty());
+  const auto titles = [](const workbook::Workbook& wb) {
+    std::vector<std::optional<std::string>> out;
+    for (const auto& c : wb.sheets[0]->charts) out.push_back(c.title);
+    return out;
+  };
+  const std::vector<std::optional<std::string>> untitled = {
+      std::nullopt, std::nullopt, std::nullopt, std::nullopt, "", "Chart Title", "Sales"};
+  const auto read = cellwright_xlsx::read::read_xlsx(slurp(ours));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(titles(read->workbook), untitled);
+  const std::string shown =
+      run("timeout 300 /usr/bin/python3 " + (tools_dir() / "lo_objects.py").string() +
+          " --titles " + (dir.path / "profile").string() + " " + ours.string());
+  EXPECT_EQ(shown,
+            "[{\"name\": \"Data\", \"titles\": [\"Sales\", \"Sales\", \"Sales\", null, null, "
+            "\"Chart Title\", \"Sales\"]}]\n");
+  const fs::path lo = resaved_by_libreoffice(dir, ours);
+  ASSERT_FALSE(lo.empty()) << "LibreOffice wrote no xlsx";
+  const auto back = cellwright_xlsx::read::read_xlsx(slurp(lo));
+  ASSERT_TRUE(back);
+  // LibreOffice writes the titles it shows as titles of their own.
+  const std::vector<std::optional<std::string>> lo_titles = {"Sales",      "Sales", "Sales",
+                                                             std::nullopt, "",      "Chart Title",
+                                                             "Sales"};
+  EXPECT_EQ(titles(back->workbook), lo_titles);
+}
+
+// Columns and bars stacked to 100% are drawn against an axis of percentages; LibreOffice, which
+// labels an axis in the format the file gives it, labels the saved chart's axis the same way
+// rather than from 0 to 1.
+TEST(ChartPeers, LibreOfficeLabelsAHundredPercentStackInPercentages) {
+  if (!have("command -v soffice") || !have("command -v pdftotext"))
+    GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+  for (const ChartKind kind : {ChartKind::ColumnStacked100, ChartKind::BarStacked100}) {
+    SCOPED_TRACE(features::name(kind));
+    TempDir dir;
+    workbook::Workbook wb = book();
+    auto& charts = wb.sheets[0]->charts;
+    charts.resize(1);
+    charts[0].kind = kind;
+    charts[0].series[0].trendlines.clear();
+    const auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const fs::path file = spit(dir.path / "shares.xlsx", *bytes);
+    run("timeout 240 soffice -env:UserInstallation=file://" + (dir.path / "profile").string() +
+        " --headless --convert-to pdf --outdir " + dir.path.string() + " " + file.string() +
+        " >/dev/null 2>&1");
+    const std::string text = run("pdftotext -layout " + (dir.path / "shares.pdf").string() + " -");
+    EXPECT_NE(text.find("100%"), std::string::npos) << text;
+    EXPECT_NE(text.find("60%"), std::string::npos) << text;
+    EXPECT_EQ(text.find("0.6"), std::string::npos) << text;
+  }
+}
+
 // openpyxl draws a bar chart with a scatter series of markers on numeric x values (the two plot
 // groups on one pair of axes, as openpyxl and Excel write such a combination); we read it and
 // save it, and we and openpyxl find the same combination in our file.

@@ -1618,6 +1618,82 @@ TEST(WriteChart, WorkedExamples) {
   EXPECT_EQ(back->series[0].name, "\"FY2024\"");
 }
 
+// A chart of one series without a title of its own shows the series' name as its automatic
+// title; a save keeps that title shown, and one deleted stays deleted through a read, so that
+// what the chart draws and what another program shows of the saved file agree.
+TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
+  const auto wb = book();
+  struct Case {
+    const char* what;
+    ChartKind kind;
+    std::size_t series;
+    std::optional<std::string> title;
+    const char* deleted;  // the autoTitleDeleted value written
+  };
+  const std::vector<Case> cases = {
+      {"a pie of one series", ChartKind::Pie, 1, std::nullopt, "0"},
+      {"columns of one series", ChartKind::ColumnClustered, 1, std::nullopt, "0"},
+      {"bars of one series, no legend", ChartKind::BarClustered, 1, std::nullopt, "0"},
+      {"a scatter chart of one series", ChartKind::Scatter, 1, std::nullopt, "0"},
+      {"one series whose title is deleted", ChartKind::ColumnClustered, 1, "", "1"},
+      {"columns of two series", ChartKind::ColumnClustered, 2, std::nullopt, "1"},
+      {"a pie of two series", ChartKind::Pie, 2, std::nullopt, "1"},
+      {"a chart of no series", ChartKind::ColumnClustered, 0, std::nullopt, "1"},
+  };
+  for (const Case& c : cases) {
+    Chart ch = sample(c.kind, c.series);
+    ch.title = c.title;
+    if (c.kind == ChartKind::BarClustered) ch.legend = features::LegendPos::None;
+    const std::string text = chart::write_chart(wb, 0, ch);
+    EXPECT_NE(text.find(std::string("<c:chart><c:autoTitleDeleted val=\"") + c.deleted + "\"/>"),
+              std::string::npos)
+        << c.what << "\n"
+        << text;
+    EXPECT_EQ(text.find("<c:chart><c:title>"), std::string::npos) << c.what;
+    const auto back = chart::read_chart(parse(text));
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(back->title, c.title) << c.what;
+  }
+  // Read from a file: a deleted automatic title of one series is an empty title; one not
+  // deleted (or a file that does not say) is no title, drawn as the series' name, and so is a
+  // title element without a text element; several series have no automatic title unless the
+  // file has such an element, which then shows "Chart Title" (a pie its first series' name).
+  const std::string one = "<c:barChart><c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val>"
+                          "</c:ser></c:barChart>";
+  const std::string pair = "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>"
+                           "<c:ser><c:val><c:numRef><c:f>B1</c:f></c:numRef></c:val></c:ser>";
+  const std::string two = "<c:barChart>" + pair + "</c:barChart>";
+  struct Read {
+    std::string plot, chart;
+    std::optional<std::string> title;
+  };
+  const std::vector<Read> reads = {
+      {one, "<c:autoTitleDeleted val=\"1\"/>", ""},
+      {one, "<c:autoTitleDeleted/>", ""},
+      {one, "<c:autoTitleDeleted val=\"0\"/>", std::nullopt},
+      {one, "", std::nullopt},
+      {one, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"1\"/>",
+       std::nullopt},
+      {two, "<c:autoTitleDeleted val=\"1\"/>", std::nullopt},
+      {two, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>",
+       "Chart Title"},
+      {"<c:barChart/>", "<c:title/>", "Chart Title"},
+      {two, "<c:title><c:tx><c:rich><a:p/></c:rich></c:tx></c:title>", std::nullopt},
+      {"<c:pieChart>" + pair + "</c:pieChart>", "<c:title/>", "Chart Title"},
+      {"<c:doughnutChart><c:ser><c:tx><c:strRef><c:f>B1</c:f><c:strCache><c:pt idx=\"0\"><c:v>"
+       "Sales</c:v></c:pt></c:strCache></c:strRef></c:tx></c:ser><c:ser><c:tx><c:v>Cost</c:v>"
+       "</c:tx></c:ser></c:doughnutChart>",
+       "<c:title/>", "Sales"},
+      {"<c:pieChart><c:ser><c:tx><c:v>Cost</c:v></c:tx></c:ser>" + pair + "</c:pieChart>",
+       "<c:title/>", "Cost"},
+  };
+  for (const Read& r : reads) {
+    const auto got = read(space(r.plot, r.chart));
+    ASSERT_TRUE(got) << r.chart;
+    EXPECT_EQ(got->title, r.title) << r.chart << " of " << got->series.size() << " series";
+  }
+}
+
 TEST(WriteChart, DateCategoriesAreCachedAsTheirCellsShowThem) {
   cellwright_formula::install_model_syntax();
   workbook::Workbook wb;
@@ -1772,6 +1848,50 @@ Chart with_names(Chart c, const std::vector<std::string>& formulas) {
     if (s.name) put(*s.name);
   }
   return c;
+}
+
+// An extended chart part has no automatic title: a chart of one series without a title of its
+// own, drawn under the series' name, is saved under that name, and a part without a title reads
+// as a chart whose title is deleted, so that the series' name is not drawn where Excel shows
+// none.
+TEST(WriteChartex, ASeriesNameDrawnAsTheTitleIsSavedAsTheTitle) {
+  const auto wb = book();
+  struct Case {
+    ChartKind kind;
+    std::size_t series;
+    std::optional<std::string> name, title;
+    const char* written;  // the title text written, none for no title
+    std::optional<std::string> read;
+  };
+  const std::vector<Case> cases = {
+      {ChartKind::Histogram, 1, "'My Data'!$B$1", std::nullopt, "Sales", "Sales"},
+      {ChartKind::Waterfall, 1, "\"FY 2024\"", std::nullopt, "FY 2024", "FY 2024"},
+      {ChartKind::Funnel, 1, std::nullopt, std::nullopt, "Series1", "Series1"},
+      {ChartKind::Treemap, 1, "'My Data'!$B$1", "", nullptr, ""},
+      {ChartKind::BoxWhisker, 1, "'My Data'!$B$1", "Mine", "Mine", "Mine"},
+      {ChartKind::Sunburst, 2, "'My Data'!$B$1", std::nullopt, nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(features::name(c.kind));
+    Chart ch = sample(c.kind, c.series);
+    for (auto& s : ch.series) s.trendlines.clear();
+    ch.series[0].name = c.name;
+    ch.title = c.title;
+    std::vector<std::string> formulas;
+    const std::string text = chartex::write_chartex(wb, 0, ch, formulas);
+    const std::size_t at = text.find("<cx:title pos=\"t\"");
+    if (c.written) {
+      EXPECT_NE(text.find(std::string("overlay=\"0\"><cx:tx><cx:txData><cx:v>") + c.written +
+                          "</cx:v></cx:txData></cx:tx></cx:title><cx:plotArea>"),
+                std::string::npos)
+          << text;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << text;
+    }
+    const auto back = chartex::read_chartex(parse(text));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, c.read);
+  }
 }
 
 TEST(WriteChartex, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {

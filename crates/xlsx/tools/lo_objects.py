@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Lists, through LibreOffice's UNO API, what LibreOffice finds in each workbook given:
-python3 lo_objects.py [--charts | --refresh] PROFILE_DIR FILE...
+python3 lo_objects.py [--charts | --titles | --refresh] PROFILE_DIR FILE...
 
 One JSON line per file: each sheet's cell values and formulas in its used area, its notes, the
 macro libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
 controls with their labels and states, pictures). LibreOffice runs headless with a profile of its own;
 no macro is run (macro security stays at its default, and nothing calls them).
 With --charts, each line lists instead every sheet's charts: the chart types of their diagrams
-and each series' role ranges and trend-line count. With --refresh, every DataPilot table is
+and each series' role ranges and trend-line count. With --titles, each line lists every sheet's
+charts by the main title each shows (its text, or null for none). With --refresh, every DataPilot table is
 refreshed from its source (and so laid out anew) before the cells are listed.
 """
 import json
@@ -106,39 +107,48 @@ def describe(doc):
     return out
 
 
-def describe_charts(doc):
+def sheet_charts(doc, key, describe_one):
+    """Every sheet's name with what describe_one says of each of its charts' models."""
     out = []
     sheets = doc.Sheets
     for i in range(sheets.Count):
         sh = sheets.getByIndex(i)
-        charts = []
-        for name in sh.Charts.getElementNames():
-            model = sh.Charts.getByName(name).EmbeddedObject
-            diagram = model.getFirstDiagram()
-            types = []
-            series = []
-            for cs in diagram.getCoordinateSystems():
-                for ct in cs.getChartTypes():
-                    types.append(ct.ChartType.rsplit(".", 1)[-1])
-                    for ds in ct.getDataSeries():
-                        ranges = {}
-                        for seq in ds.getDataSequences():
-                            for part, key in ((seq.getValues(), "values"), (seq.getLabel(), "label")):
-                                if part is None:
-                                    continue
-                                role = part.Role if key == "values" else "label"
-                                ranges[role] = part.getSourceRangeRepresentation()
-                        series.append({"ranges": ranges,
-                                       "trendlines": len(ds.getRegressionCurves())})
-            charts.append({"types": types, "series": series})
-        out.append({"name": sh.Name, "charts": charts})
+        found = [describe_one(sh.Charts.getByName(name).EmbeddedObject)
+                 for name in sh.Charts.getElementNames()]
+        out.append({"name": sh.Name, key: found})
     return out
+
+
+def chart_types_and_series(model):
+    diagram = model.getFirstDiagram()
+    types = []
+    series = []
+    for cs in diagram.getCoordinateSystems():
+        for ct in cs.getChartTypes():
+            types.append(ct.ChartType.rsplit(".", 1)[-1])
+            for ds in ct.getDataSeries():
+                ranges = {}
+                for seq in ds.getDataSequences():
+                    for part, key in ((seq.getValues(), "values"), (seq.getLabel(), "label")):
+                        if part is None:
+                            continue
+                        role = part.Role if key == "values" else "label"
+                        ranges[role] = part.getSourceRangeRepresentation()
+                series.append({"ranges": ranges,
+                               "trendlines": len(ds.getRegressionCurves())})
+    return {"types": types, "series": series}
+
+
+def shown_title(model):
+    title = model.getTitleObject() if model.HasMainTitle else None
+    return "".join(part.String for part in title.getText()) if title else None
 
 
 def main():
     charts = sys.argv[1] == "--charts"
+    titles = sys.argv[1] == "--titles"
     refresh = sys.argv[1] == "--refresh"
-    if charts or refresh:
+    if charts or titles or refresh:
         del sys.argv[1]
     profile = sys.argv[1]
     pipe = "plvobj%d" % os.getpid()
@@ -169,7 +179,12 @@ def main():
                 continue
             if refresh:
                 refresh_pilots(doc)
-            found = describe_charts(doc) if charts else describe(doc)
+            if charts:
+                found = sheet_charts(doc, "charts", chart_types_and_series)
+            elif titles:
+                found = sheet_charts(doc, "titles", shown_title)
+            else:
+                found = describe(doc)
             print(json.dumps(found, sort_keys=True), flush=True)
             doc.close(True)
     finally:

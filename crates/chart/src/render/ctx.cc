@@ -27,9 +27,25 @@ constexpr std::size_t kMaxMarkers = 5000;
 
 bool finite(float v) { return std::isfinite(v); }
 
+// A text of a cell that breaks into lines (a header typed with line breaks) on the one line a
+// chart text stands on: each break, "\r\n" included, becomes a space, so that no drawing shows
+// a line feed as a glyph of its own or runs a second line over its neighbours.
+std::string one_line(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' || text[i] == '\r' ? ' ' : text[i];
+  }
+  return out;
+}
+
+bool breaks(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
+
 }  // namespace
 
 float Ctx::width(std::string_view text, bool bold, float size) const {
+  if (breaks(text)) return width(one_line(text), bold, size);
   const float w = measure_->text_width(text, bold, size);
   return std::isfinite(w) && w > 0 ? w : 0;
 }
@@ -59,7 +75,7 @@ void Ctx::text(std::string text, Rgba colour, std::uint8_t h_align, std::uint8_t
                float y, float size) {
   if (text.empty()) return;
   Prim::Text t;
-  t.text = std::move(text);
+  t.text = breaks(text) ? one_line(text) : std::move(text);
   t.x = x;
   t.y = y;
   t.size = size;
@@ -70,6 +86,7 @@ void Ctx::text(std::string text, Rgba colour, std::uint8_t h_align, std::uint8_t
 }
 
 std::string Ctx::fit(std::string_view text, float size, float max_width) const {
+  if (breaks(text)) return fit(one_line(text), size, max_width);
   if (text.empty()) return {};
   if (width(text, false, size) <= max_width) return std::string(text);
   // Byte offsets of the first characters, only as many as can be tried.

@@ -159,9 +159,20 @@ std::vector<Prim> render(const Chart& chart, const ChartData& input, const Measu
   }
   if (!title.empty()) {
     const float ts = std::clamp(0.12f * H, 4.0f, 14.0f);
-    ctx.text(ctx.fit(title, ts, W - 2 * pad), kText, 1, 0, W / 2, pad, ts);
-    plot.y = pad + 1.3f * ts + 4;
-    plot.h -= 1.3f * ts + 4;
+    // A title of several lines (paragraphs in a file) stands line under line, each fitted to
+    // the width; the lines past what three tenths of the chart's height hold are left out.
+    const std::size_t most = static_cast<std::size_t>(std::max(1.0f, 0.3f * H / (1.3f * ts)));
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at <= title.size() && lines < most; ++lines) {
+      const std::size_t nl = std::min(title.find('\n', at), title.size());
+      const std::string_view line = trim(std::string_view(title).substr(at, nl - at));
+      ctx.text(ctx.fit(line, ts, W - 2 * pad), kText, 1, 0, W / 2,
+               pad + 1.3f * ts * static_cast<float>(lines), ts);
+      at = nl + 1;
+    }
+    const float block = 1.3f * ts * static_cast<float>(lines) + 4;
+    plot.y = pad + block;
+    plot.h -= block;
   }
 
   const auto entries = legend_entries(chart, data);

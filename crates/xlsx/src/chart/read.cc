@@ -18,6 +18,9 @@ using plv_base::ascii::trim_c_space;
 
 namespace {
 
+// The automatic title of a chart that is not of one series.
+constexpr std::string_view kAutoTitle = "Chart Title";
+
 const xml::El* path(const xml::El* el, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names) {
     if (!el) return nullptr;
@@ -326,6 +329,15 @@ bool draws_line(ChartKind kind) {
     default:
       return false;
   }
+}
+
+// A series' name as the file gives it: the text its name's cache holds, or its literal name.
+std::string given_name(const xml::El& ser) {
+  const xml::El* tx = ser.child("tx");
+  if (!tx) return {};
+  if (const xml::El* v = path(tx, {"strRef", "strCache", "pt", "v"})) return v->text;
+  if (const xml::El* v = tx->child("v")) return v->text;
+  return {};
 }
 
 Series series(const xml::El& ser) {
@@ -1071,7 +1083,22 @@ std::optional<Chart> read_chart(const xml::El& root) {
   } else {
     c.legend = LegendPos::None;
   }
-  c.title = title_text(ch->child("title"));
+  const xml::El* title = ch->child("title");
+  c.title = title_text(title);
+  // A title without a text element is the automatic one: a chart of one series shows the
+  // series' name, as no title draws it; a pie or doughnut of several, which draws its first
+  // series alone, shows that series' name as the file gives it; any other chart the words Excel
+  // and LibreOffice show there.
+  if (title && !title->child("tx") && c.series.size() != 1) {
+    const bool round = c.kind == ChartKind::Pie || c.kind == ChartKind::Doughnut;
+    const xml::El* first = round ? groups[0].first->child("ser") : nullptr;
+    const std::string name = first ? given_name(*first) : std::string();
+    c.title = name.empty() ? std::string(kAutoTitle) : name;
+  }
+  // A chart of one series whose automatic title (the series' name) is deleted shows none: an
+  // empty title says so, where no title would draw the series' name.
+  if (!title && c.series.size() == 1 && bool_val(*ch, "autoTitleDeleted"))
+    c.title = std::string();
   c.style =
       static_cast<std::uint32_t>(small_unsigned(root.child_val("style"), 4294967295u).value_or(2));
   if (const xml::El* name = path(&root, {"pivotSource", "name"})) {

@@ -175,6 +175,14 @@ Axis values_across(Axis a, const Chart& c, bool categories) {
   return a;
 }
 
+// A value axis of bars stacked to 100% (`shares`) is labelled in percentages, as it is drawn,
+// in the format Excel gives it: a reader that labels an axis in its format (LibreOffice) would
+// otherwise label the shares from 0 to 1.
+Axis shares_of(Axis a, bool shares) {
+  if (shares) a.format = "0%";
+  return a;
+}
+
 std::string val(std::string_view tag, std::string_view v) {
   return "<c:" + std::string(tag) + " val=\"" + std::string(v) + "\"/>";
 }
@@ -472,9 +480,11 @@ std::string single_kind(const Ctx& ctx) {
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
                                    1, 2, true, false, false, false},
                                   ctx));
-      s += axis_xml(values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
-                                   2, 1, false, false, c.gridlines, false},
-                                  c, form.family != Family::Radar && form.family != Family::Stock));
+      s += axis_xml(shares_of(
+          values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1,
+                         false, false, c.gridlines, false},
+                        c, form.family != Family::Radar && form.family != Family::Stock),
+          form.family == Family::Bar && form.grouping == "percentStacked"));
   }
   return s;
 }
@@ -548,12 +558,20 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
     }
   s += axis_xml(
       categories_of({c.x_title, "b", 1, 2, !only_scatter(primary), false, false, false}, ctx));
-  s += axis_xml(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, c,
-                              !only_scatter(primary)));
+  // An axis all of whose series are bars stacked to 100% is drawn in percentages.
+  const auto all_shares = [](const std::vector<Group>& groups) {
+    return !groups.empty() && std::all_of(groups.begin(), groups.end(), [](const Group& g) {
+      return g.form.family == Family::Bar && g.form.grouping == "percentStacked";
+    });
+  };
+  s += axis_xml(shares_of(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false},
+                                        c, !only_scatter(primary)),
+                          all_shares(primary)));
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
-    s += axis_xml(values_across({std::nullopt, "r", 4, 3, false, false, false, true}, c,
-                                !only_scatter(secondary)));
+    s += axis_xml(shares_of(values_across({std::nullopt, "r", 4, 3, false, false, false, true},
+                                          c, !only_scatter(secondary)),
+                            all_shares(secondary)));
   }
   for (int side = 0; side < 2; ++side) {
     if (!hidden[side]) continue;
@@ -599,8 +617,13 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
           "<c:pivotSource><c:name>" + xml::esc(p) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
   }
   s += "<c:chart>";
+  // A chart of one series without a title of its own is drawn under the series' name, as Excel
+  // and LibreOffice draw it where the automatic title is not deleted; an empty title is one
+  // deleted, and a chart of several series has no automatic title.
   if (chart.title && !chart.title->empty())
     s += title_xml(*chart.title) + "<c:autoTitleDeleted val=\"0\"/>";
+  else if (!chart.title && chart.series.size() == 1)
+    s += "<c:autoTitleDeleted val=\"0\"/>";
   else
     s += "<c:autoTitleDeleted val=\"1\"/>";
   s += "<c:plotArea><c:layout/>";

@@ -157,7 +157,12 @@ std::optional<Chart> read_chartex(const xml::El& root) {
   } else {
     c.legend = LegendPos::None;
   }
-  if (const xml::El* title = ch->child("title")) c.title = text_of(title->child("tx"));
+  // Such a part has no automatic title: one of a single series without a title shows none,
+  // which an empty title says (no title would draw the series' name).
+  if (const xml::El* title = ch->child("title"))
+    c.title = text_of(title->child("tx"));
+  else if (c.series.size() == 1)
+    c.title = std::string();
   bool x_seen = false, y_seen = false;
   plot->each("axis", [&](const xml::El& a) {
     if (a.child("majorGridlines")) c.gridlines = true;

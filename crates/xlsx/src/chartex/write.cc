@@ -76,6 +76,13 @@ std::string text_title(std::string_view open, std::string_view text) {
          "</cx:v></cx:txData></cx:tx></cx:title>";
 }
 
+// The text of a series' name: its cell's, or the literal; empty without a name.
+std::string name_text(const Workbook& wb, std::size_t sheet, const std::string& name) {
+  if (!chart::ref_target(wb, sheet, name)) return chart::literal_name(name);
+  const auto v = chart::ref_values(wb, sheet, name);
+  return v && !v->empty() ? (*v)[0].display() : std::string();
+}
+
 }  // namespace
 
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_range(
@@ -126,24 +133,28 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
          f_xml(wb, sheet, ser.values, formulas) + "</cx:numDim></cx:data>";
   }
   s += "</cx:chartData><cx:chart>";
-  if (chart.title && !chart.title->empty())
-    s += text_title("<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\">", *chart.title);
+  // A chart of one series without a title of its own is drawn under the series' name. The part
+  // has no automatic title, so it is given that name as its title.
+  std::optional<std::string> title = chart.title;
+  if (!title && chart.series.size() == 1) {
+    const auto& name = chart.series[0].name;
+    title = name ? name_text(wb, sheet, *name) : std::string();
+    if (title->empty()) title = "Series1";
+  }
+  if (title && !title->empty())
+    s += text_title("<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\">", *title);
   s += "<cx:plotArea><cx:plotAreaRegion>";
   for (std::size_t i = 0; i < chart.series.size(); ++i) {
     const Series& ser = chart.series[i];
     s += "<cx:series layoutId=\"" + std::string(k.layout) +
          "\" uniqueId=\"{00000000-0000-0000-0000-" + hex(chart.id, 8) + hex(i, 4) + "}\">";
     if (ser.name) {
-      if (ref_range(wb, sheet, *ser.name)) {
-        std::string cached;
-        if (auto v = chart::ref_values(wb, sheet, *ser.name); v && !v->empty())
-          cached = (*v)[0].display();
-        s += "<cx:tx><cx:txData>" + f_xml(wb, sheet, *ser.name, formulas) + "<cx:v>" +
-             xml::esc(cached) + "</cx:v></cx:txData></cx:tx>";
-      } else {
-        s += "<cx:tx><cx:txData><cx:v>" + xml::esc(chart::literal_name(*ser.name)) +
+      const std::string text = xml::esc(name_text(wb, sheet, *ser.name));
+      if (ref_range(wb, sheet, *ser.name))
+        s += "<cx:tx><cx:txData>" + f_xml(wb, sheet, *ser.name, formulas) + "<cx:v>" + text +
              "</cx:v></cx:txData></cx:tx>";
-      }
+      else
+        s += "<cx:tx><cx:txData><cx:v>" + text + "</cx:v></cx:txData></cx:tx>";
     }
     std::optional<std::string> colour;
     if (ser.color) colour = drawing::srgb(*ser.color, wb.theme);
