@@ -1394,6 +1394,73 @@ TEST_F(PrintCommands, PreviewListsThePagesOfTheJob) {
   EXPECT_NE(run("pdfinfo " + path).find("Pages:           2"), std::string::npos);
 }
 
+// Rows or columns that are all hidden print no page: a print area of hidden rows prints
+// nothing, a range of it made of hidden rows adds no page of its own, a band between two
+// breaks whose rows are hidden is left out; a job left with nothing says so.
+TEST(PrintPagination, HiddenBandsPrintNoPage) {
+  struct Case {
+    const char* name;
+    std::vector<RangeRef> areas;  // the print area, its first range first
+    std::vector<std::uint32_t> hidden_rows, hidden_cols, row_breaks;
+    std::vector<std::string> shown;  // the texts printed, page by page
+  };
+  const auto r = [](const char* a1) { return *RangeRef::parse(a1); };
+  const Case cases[] = {
+      {"hidden area", {r("A2:B3")}, {1, 2}, {}, {}, {}},
+      {"hidden columns", {r("B1:B4")}, {}, {1}, {}, {}},
+      {"one hidden range of two", {r("A1:B1"), r("A3:B4")}, {2, 3}, {}, {}, {"0"}},
+      {"hidden first range", {r("A3:B4"), r("A1:B1")}, {2, 3}, {}, {}, {"0"}},
+      {"hidden band between breaks", {}, {2, 3}, {}, {2, 4}, {"0", "400"}},
+      {"visible", {r("A1:A3")}, {}, {}, {1}, {"0", "100"}},
+  };
+  for (const Case& c : cases) {
+    Workbook wb = numbers(6, 2);
+    auto* sh = wb.sheet_mut(0);
+    if (!c.areas.empty()) {
+      sh->print.print_area = c.areas.front();
+      sh->print.more_print_areas.assign(c.areas.begin() + 1, c.areas.end());
+    }
+    for (const auto row : c.hidden_rows) sh->rows[row].hidden = true;
+    for (const auto col : c.hidden_cols) sh->cols[col].hidden = true;
+    sh->print.row_breaks = c.row_breaks;
+    sh->print.header = "&CHead &P";
+    std::size_t pages = 0;
+    for (const auto& l : layouts(wb, PrintOptions{})) pages += l.pages.size();
+    EXPECT_EQ(pages, c.shown.size()) << c.name;
+    if (c.shown.empty()) continue;
+    const Rendered printed = render(wb);
+    EXPECT_EQ(printed.pages, c.shown.size()) << c.name;
+    // Each page prints its header and the first number of its band, in order.
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < c.shown.size(); ++p) {
+      at = printed.bytes.find("(" + c.shown[p] + ") Tj", at);
+      EXPECT_NE(at, std::string::npos) << c.name << " page " << p + 1;
+    }
+    EXPECT_EQ(count(printed.bytes, "(Head "), c.shown.size()) << c.name;
+  }
+}
+
+TEST_F(PrintCommands, AJobOfHiddenRowsOnlySaysThereIsNothingToPrint) {
+  for (int row = 1; row <= 4; ++row) set("A" + std::to_string(row), std::to_string(row));
+  ok(s, "pageLayout.pageSetup", R"({"printArea": "A2:A3", "header": "&CHead"})");
+  ok(s, "home.hideRows", R"({"rows": "2:3"})");
+  EXPECT_EQ(ok(s, "file.printPreview")["pages"], 0);
+  const std::string path = dir + "/none.pdf";
+  for (const char* command : {"file.exportPdf", "file.print"})
+    EXPECT_NE(fails(s, command, Json{{"path", path}}.dump()).find("nothing to print"),
+              std::string::npos)
+        << command;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // With a row of the area shown again, that row prints.
+  ok(s, "home.unhideRows", R"({"rows": "2:3"})");
+  ok(s, "home.hideRows", R"({"rows": "2:2"})");
+  ok(s, "file.exportPdf", Json{{"path", path}}.dump());
+  const std::string text = run("pdftotext " + path + " -");
+  EXPECT_NE(text.find("3"), std::string::npos);
+  EXPECT_EQ(text.find("2"), std::string::npos) << text;
+  EXPECT_NE(run("pdfinfo " + path).find("Pages:           1"), std::string::npos);
+}
+
 TEST(PrintRender, AJobPastItsBudgetFails) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
