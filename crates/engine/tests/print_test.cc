@@ -674,6 +674,17 @@ std::array<double, 6> placed_on(const std::string& pdf, const std::string& text)
   return m;
 }
 
+// Sets a cell of the first sheet to `v` with a style of its own, the default one as `change`
+// leaves it.
+template <class Change>
+void put_styled(Workbook& wb, std::uint32_t r, std::uint32_t c, Value v, Change change) {
+  Style st;
+  change(st);
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(r, c, std::move(v));
+  sh->set_style(r, c, wb.styles.intern(st));
+}
+
 TEST(PrintRender, AlignmentRotationAndRules) {
   using cellwright_model::style::HAlign;
   using cellwright_model::style::Underline;
@@ -681,10 +692,7 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
   const auto styled = [&](std::uint32_t r, std::uint32_t c, const char* text, auto change) {
-    Style st;
-    change(st);
-    sh->set_value(r, c, Value::text(text));
-    sh->set_style(r, c, wb.styles.intern(st));
+    put_styled(wb, r, c, Value::text(text), change);
   };
   Style across;
   across.align.h = HAlign::CenterAcross;
@@ -736,6 +744,74 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_TRUE(
       near(placed("right side text"), 146.4 + 48 - 1.5 - width("right side text"), bottom(6)));
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
+}
+
+// A right-to-left sheet prints as it is shown: column A at the right margin and the columns
+// leftward, general text against a cell's right edge and numbers against its left, left and
+// right alignments on the side they name, the row numbers right of the cells, the header's
+// sections mirrored, and objects moved to their mirrored place without being turned over.
+TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
+  using cellwright_model::style::HAlign;
+  Workbook wb;
+  const std::pair<Value, HAlign> row[] = {{Value::text("alpha"), HAlign::General},
+                                          {Value::number(42), HAlign::General},
+                                          {Value::text("lefty"), HAlign::Left},
+                                          {Value::text("righty"), HAlign::Right}};
+  for (std::uint32_t col = 0; col < 4; ++col)
+    put_styled(wb, 0, col, row[col].first, [&](Style& st) { st.align.h = row[col].second; });
+  auto* sh = wb.sheet_mut(0);
+  sh->print.header = "&LLeftHead&RRightHead";
+  cellwright_model::features::Shape arrow;
+  arrow.kind = cellwright_model::features::ShapeKind::Arrow;
+  arrow.anchor.cell = CellRef(2, 0);
+  arrow.anchor.width = 128;  // two columns
+  arrow.anchor.height = 40;
+  arrow.line = Color::rgb(0xFF0000);
+  sh->shapes.push_back(arrow);
+  const auto width = [](const std::string& text, double size) {
+    return cellwright_pdf::text_width(cellwright_pdf::Font{0}, size, text);
+  };
+  // Each column is 48 points wide; the printable area ends 50.4 points from the right edge
+  // and a cell's text stands 1.5 points inside it.
+  const double right = 612 - 50.4;
+  struct Case {
+    const char* text;
+    double x;  // where the text starts on the page
+  };
+  const Case cases[] = {
+      {"alpha", right - 1.5 - width("alpha", 11)},
+      {"42", right - 2 * 48 + 1.5},
+      {"lefty", right - 3 * 48 + 1.5},
+      {"righty", right - 3 * 48 - 1.5 - width("righty", 11)},
+      {"LeftHead", right - width("LeftHead", 10)},
+      {"RightHead", 50.4},
+  };
+  for (const bool rtl : {false, true}) {
+    sh->right_to_left = rtl;
+    const std::string pdf = render(wb).bytes;
+    for (const Case& c : cases) {
+      const auto m = placed_on(pdf, c.text);
+      if (rtl) {
+        EXPECT_NEAR(m[4], c.x, 0.01) << c.text;
+        EXPECT_EQ(m[0], 1) << c.text;  // never turned over
+      } else {
+        // Left to right the same cells stand mirrored to that.
+        EXPECT_GT(std::abs(m[4] - c.x), 1) << c.text;
+      }
+    }
+    // The arrow runs from its box's top-left to its bottom-right corner either way, its box
+    // at the mirrored place of A3:B3 on the right-to-left sheet.
+    const std::string line = rtl ? "465.6 708 m 561.6 678 l S" : "50.4 708 m 146.4 678 l S";
+    EXPECT_NE(pdf.find("1 0 0 RG\n0.75 w [] 0 d\n" + line), std::string::npos) << rtl;
+  }
+  // Printed headings stand right of the cells and above them.
+  sh->print.headings = true;
+  const std::string pdf = render(wb).bytes;
+  const auto alpha = placed_on(pdf, "alpha"), one = placed_on(pdf, "1"), a = placed_on(pdf, "A");
+  EXPECT_GT(one[4], alpha[4] + width("alpha", 11));
+  EXPECT_GT(a[4], alpha[4] - 24);
+  EXPECT_LT(a[5], alpha[5]);
+  EXPECT_GT(one[4], 600 - 50.4 - 17 * 0.75);
 }
 
 // An accounting underline prints lower than a plain one, and under a number it runs the width

@@ -231,7 +231,15 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     width = text_width(font, gs(), lines[0]);
   }
 
-  HAlign align = st.align.h;
+  // A right-to-left sheet prints mirrored, as the grid shows it; a left or right alignment is
+  // swapped here so that the mirror puts the text on the side of the cell it names.
+  HAlign set_align = st.align.h;
+  if (sheet.right_to_left && set_align == HAlign::Left) {
+    set_align = HAlign::Right;
+  } else if (sheet.right_to_left && set_align == HAlign::Right) {
+    set_align = HAlign::Left;
+  }
+  HAlign align = set_align;
   switch (align) {
     case HAlign::Fill:
     case HAlign::Justify:
@@ -358,7 +366,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     // The cell's alignment moves the turned text as a whole, as the grid places it: centred
     // or against the right edge across, and at the top or in the middle of a rising text.
     double dx = indent, dy = 0;
-    switch (st.align.h) {
+    switch (set_align) {
       case HAlign::Center:
       case HAlign::CenterAcross:
       case HAlign::Distributed:
