@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -463,13 +464,17 @@ TEST(PrintRender, ATableWithoutAStyleNamePrintsPlain) {
   EXPECT_TRUE(cell_look(wb, 0, *sh, 0, 0, nullptr).style.font.bold);
 }
 
-// The printed file with its pages' operators inflated, to be read as they were drawn.
+// The font a cell of the default style prints with: Calibri's face, as the grid draws it.
+const cellwright_pdf::Font kCellFont = cellwright_pdf::Font::for_cell("Calibri", false, false);
+
+// The printed file with its pages' operators inflated, to be read as they were drawn, and the
+// texts of embedded faces read as a reader extracts them.
 Rendered render(const Workbook& wb, const PrintOptions& options = {}) {
   auto r = render_pdf(wb, layouts(wb, options), RenderInput{"Book1", "", 0});
   EXPECT_TRUE(r.ok());
   if (!r.ok()) return Rendered{};
   Rendered out = std::move(r).value();
-  out.bytes = pdf_streams::inflated(out.bytes);
+  out.bytes = pdf_streams::readable(pdf_streams::inflated(out.bytes), cellwright_pdf::pdf_string);
   return out;
 }
 
@@ -625,8 +630,15 @@ TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   sh->set_value(5, 0, Value::text("0"));
   sh->show_zeros = false;
   const std::string pdf = render(wb).bytes;
-  EXPECT_NE(pdf.find("(1E+14) Tj"), std::string::npos);  // six digit widths fit
-  EXPECT_NE(pdf.find("(######) Tj"), std::string::npos);
+  // As many characters as digit widths fit in the room: six in Helvetica, seven in Calibri's
+  // face; the number that fits no shorter form prints as many "#" as fit.
+  const double room = 45 - 3;
+  const auto fit = static_cast<std::size_t>(room / cellwright_pdf::text_width(kCellFont, 11, "0"));
+  const std::map<std::size_t, std::string> general = {{6, "1E+14"}, {7, "1.2E+14"}};
+  ASSERT_TRUE(general.count(fit)) << fit;
+  EXPECT_NE(pdf.find("(" + general.at(fit) + ") Tj"), std::string::npos) << fit;
+  const auto hashes = static_cast<std::size_t>(room / cellwright_pdf::text_width(kCellFont, 11, "#"));
+  EXPECT_NE(pdf.find("(" + std::string(hashes, '#') + ") Tj"), std::string::npos);
   EXPECT_NE(pdf.find("(long words here) Tj"), std::string::npos);
   EXPECT_EQ(count(pdf, "(0) Tj"), 1u);  // the text 0 prints, the number 0 does not
   // The overflowing text (78.3 points) may print across the empty B3; the blocked one not.
@@ -654,7 +666,9 @@ TEST(PrintRender, WrappedCellsPrintNumbersWhole) {
   sh->set_value(0, 1, Value::number(1234.5));
   sh->set_style(0, 1, wb.styles.intern(money));
   const std::string pdf = render(wb).bytes;
-  EXPECT_NE(pdf.find("(######) Tj"), std::string::npos);
+  const auto hashes =
+      static_cast<std::size_t>((45 - 3) / cellwright_pdf::text_width(kCellFont, 11, "#"));
+  EXPECT_NE(pdf.find("(" + std::string(hashes, '#') + ") Tj"), std::string::npos);
   EXPECT_EQ(pdf.find("(1234"), std::string::npos);
   EXPECT_EQ(pdf.find(".78) Tj"), std::string::npos);
   EXPECT_NE(pdf.find("( $     "), std::string::npos);
@@ -709,7 +723,7 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   });
   styled(6, 2, "right side text", [](Style& st) { st.align.h = HAlign::Right; });
   const std::string pdf = render(wb).bytes;
-  const cellwright_pdf::Font f{0};
+  const cellwright_pdf::Font f = kCellFont;
   const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
   const auto placed = [&](const std::string& text) { return placed_on(pdf, text); };
   const auto near = [](const std::array<double, 6>& m, double x, double y) {
@@ -768,8 +782,9 @@ TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
   arrow.anchor.height = 40;
   arrow.line = Color::rgb(0xFF0000);
   sh->shapes.push_back(arrow);
+  // Cells print in their own font, the header in Helvetica at 10 points.
   const auto width = [](const std::string& text, double size) {
-    return cellwright_pdf::text_width(cellwright_pdf::Font{0}, size, text);
+    return cellwright_pdf::text_width(size == 10 ? cellwright_pdf::Font{0} : kCellFont, size, text);
   };
   // Each column is 48 points wide; the printable area ends 50.4 points from the right edge
   // and a cell's text stands 1.5 points inside it.
@@ -831,8 +846,8 @@ TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
   styled(2, Value::text("ab"), Underline::SingleAccounting);
   styled(3, Value::number(7), Underline::Single);
   const std::string pdf = render(wb).bytes;
-  const double seven = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "7");
-  const double ab = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "ab");
+  const double seven = cellwright_pdf::text_width(kCellFont, 11, "7");
+  const double ab = cellwright_pdf::text_width(kCellFont, 11, "ab");
   // Rows are 15 points from 54, column A 48 points from 50.4; a bottom-aligned baseline is
   // 1.5 points above the bottom, less 0.22 of the size.
   const auto baseline = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
@@ -982,7 +997,7 @@ TEST(PrintRender, TurnedAndFilledTextPrintAsTheGridShowsThem) {
     });
   styled(3, "ab", [](Style& st) { st.align.h = HAlign::Fill; });
   const std::string pdf = render(wb).bytes;
-  const cellwright_pdf::Font f{0};
+  const cellwright_pdf::Font f = kCellFont;
   const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
   const auto placed = [&](const std::string& text) { return placed_on(pdf, text); };
   const double left = 50.4, right = 50.4 + 75;
@@ -1540,8 +1555,9 @@ TEST_F(PrintCommands, AJobOfHiddenRowsOnlySaysThereIsNothingToPrint) {
 TEST(PrintRender, AJobPastItsBudgetFails) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
+  // Long texts over some forty pages (of a text, no more prints than could reach the page).
   const auto text = std::make_shared<const std::string>(20000, 'x');
-  for (std::uint32_t r = 0; r < 200; ++r) sh->set_value(r, 0, Value::text(text));
+  for (std::uint32_t r = 0; r < 2000; ++r) sh->set_value(r, 0, Value::text(text));
   RenderInput input{"Book1", "", 0, 1u << 20};
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), input);
   ASSERT_FALSE(r.ok());
