@@ -1485,6 +1485,25 @@ TEST_F(PrintCommands, PreviewListsThePagesOfTheJob) {
   EXPECT_NE(run("pdfinfo " + path).find("Pages:           2"), std::string::npos);
 }
 
+// A merged area that the sheet's cells reach prints whole: its text is centred over all of
+// it. The print stopped at the last column holding a value and cut the merged text there.
+TEST(PrintPagination, AMergedAreaTheCellsReachPrintsWhole) {
+  const auto r = [](const char* a1) { return *RangeRef::parse(a1); };
+  const std::pair<std::vector<RangeRef>, RangeRef> cases[] = {
+      {{}, r("A1:E5")},
+      {{r("E5:F6")}, r("A1:F6")},
+      // F1:G1 is reached only once E5:F6 has widened the range.
+      {{r("F1:G1"), r("E5:F6")}, r("A1:G6")},
+      {{r("H9:I10")}, r("A1:E5")},
+  };
+  for (const auto& [merges, printed] : cases) {
+    Workbook wb = numbers(5, 5);
+    wb.sheet_mut(0)->merges = merges;
+    EXPECT_EQ(print_range(*wb.sheet(0)), printed) << printed.a1();
+    EXPECT_EQ(layouts(wb, PrintOptions{})[0].range, printed) << printed.a1();
+  }
+}
+
 // Rows or columns that are all hidden print no page: a print area of hidden rows prints
 // nothing, a range of it made of hidden rows adds no page of its own, a band between two
 // breaks whose rows are hidden is left out; a job left with nothing says so.

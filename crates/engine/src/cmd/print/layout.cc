@@ -170,6 +170,16 @@ std::optional<RangeRef> print_range(const Sheet& sheet) {
     take(RangeRef(CellRef(std::min(top_left.row, far.row), std::min(top_left.col, far.col)),
                   CellRef(std::max(top_left.row, far.row), std::max(top_left.col, far.col))));
   };
+  // A merged area that the cells reach prints whole, its text centred over all of it rather
+  // than cut at the last column or row holding a value (taking one may reach another).
+  for (bool grew = out.has_value(); grew;) {
+    grew = false;
+    for (const RangeRef& m : sheet.merges) {
+      if (!out->intersection(m) || out->contains_range(m)) continue;
+      take(m);
+      grew = true;
+    }
+  }
   for (const auto& c : sheet.charts) widen(c.anchor);
   for (const auto& i : sheet.images) widen(i.anchor);
   for (const auto& s : sheet.shapes) widen(s.anchor);
