@@ -1,6 +1,7 @@
 // Printed text in every script: characters the standard PDF fonts cannot encode print with
-// an embedded subset of the font the grid draws them with, and a book whose text is all
-// Windows-1252 prints exactly the file it printed before fonts were embedded.
+// an embedded subset of the font the grid draws them with, Calibri prints in the face the
+// grid draws it with, and a book whose text is all Windows-1252 in the standard families
+// prints exactly the file it printed before fonts were embedded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,8 +47,9 @@ struct PrintFonts : Book {
   std::string at(const std::string& name) const { return (dir / name).string(); }
 };
 
-// Every face of the three standard families, accented letters, the code page's own marks
-// (€, curly quotes, dashes, the ellipsis), a wrapped cell, numbers and a header and footer.
+// Every face of the three standard families (Arial, Times New Roman, Courier New), accented
+// letters, the code page's own marks (€, curly quotes, dashes, the ellipsis), a wrapped cell,
+// numbers and a header and footer.
 void fill_latin_book(engine_fixture::Session& s) {
   ok(s, "range.setValues",
      R"~({"range":"A1","values":[
@@ -55,6 +57,7 @@ void fill_latin_book(engine_fixture::Session& s) {
        ["Café “crème”","naïve – façade","1234.5","=C2*2"],
        ["Smørrebrød","Ærø — Ålborg…","‰ ™ • †","=SUM(C2:C3)"],
        ["A long text that wraps inside its narrow cell, with ÿ and ß","x","42","=C4/7"]]})~");
+  ok(s, "home.fontName", R"({"range":"A1:D4","name":"Arial"})");
   ok(s, "home.bold", R"({"range":"A1:D1"})");
   ok(s, "home.italic", R"({"range":"A2"})");
   ok(s, "home.fontName", R"({"range":"B2:B3","name":"Times New Roman"})");
@@ -83,6 +86,11 @@ TEST_F(PrintFonts, ALatinOnlyBookPrintsTheFileItPrintedBefore) {
   ASSERT_FALSE(ours.empty());
   EXPECT_TRUE(as_drawn(ours) == as_drawn(read_file(golden))) << "the Latin-only export changed";
   EXPECT_EQ(ours.find("FontFile"), std::string::npos);
+}
+
+// Whether the face the grid draws Calibri with is installed: Calibri, or Carlito.
+bool have_calibri_face() {
+  return !run("fc-list : family | grep -i -x -E 'calibri|carlito'").empty();
 }
 
 bool have_poppler() {
@@ -122,7 +130,13 @@ TEST_F(PrintFonts, ASheetInFourScriptsPrintsEveryText) {
   EXPECT_NE(fonts.find("CID TrueType"), std::string::npos) << fonts;  // Cyrillic and Greek
   for (const char* row : {"Identity-H       yes yes yes"})
     EXPECT_NE(fonts.find(row), std::string::npos) << fonts;
-  EXPECT_NE(fonts.find("Helvetica-Bold"), std::string::npos) << fonts;  // the Latin header
+  // The Latin header in the bold face the grid draws Calibri with.
+  if (have_calibri_face()) {
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("\\+(Calibri|Carlito)-Bold +CID TrueType")))
+        << fonts;
+  } else {
+    EXPECT_NE(fonts.find("Helvetica-Bold"), std::string::npos) << fonts;
+  }
 }
 
 }  // namespace print_fonts_test

@@ -44,11 +44,14 @@ std::vector<std::uint8_t> png(std::uint32_t w, std::uint32_t h, std::uint8_t alp
   return out;
 }
 
-// The printed file with its pages' operators inflated, to be read as they were drawn.
+// The printed file with its pages' operators inflated, to be read as they were drawn, and the
+// texts of embedded faces read as a reader extracts them.
 std::string render(const Workbook& wb) {
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), RenderInput{"Book1", "", 0});
   EXPECT_TRUE(r.ok());
-  return r.ok() ? pdf_streams::inflated(r.value().bytes) : std::string();
+  return r.ok() ? pdf_streams::readable(pdf_streams::inflated(r.value().bytes),
+                                        cellwright_pdf::pdf_string)
+                : std::string();
 }
 
 // A chart 200 by 120 at B6 of one series named Units over `values`.

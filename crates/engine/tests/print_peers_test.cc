@@ -90,8 +90,8 @@ TEST_F(PrintPeers, AnOpenpyxlWorkbookPrintsAsLibreOfficePrintsIt) {
   // Rotated text (Turned) is left to the page images, which pdftotext does not read.
   const std::string text = run("/usr/bin/pdftotext -layout " + ours + " -");
   for (const char* want :
-       {"Region", "Quarter", "North", "2,469.00", "Merged", "A long note that",
-        "wraps inside its cell", "Confidential", "Page 1 of 5", "Page 4 of 5", "4200"})
+       {"Region", "Quarter", "North", "2,469.00", "Merged", "A long note that wraps",
+        "inside its cell", "Confidential", "Page 1 of 5", "Page 4 of 5", "4200"})
     EXPECT_NE(text.find(want), std::string::npos) << want;
   // The title row repeats on the second page of Report.
   const std::string second = run("/usr/bin/pdftotext -f 2 -l 2 " + ours + " -");
@@ -101,6 +101,36 @@ TEST_F(PrintPeers, AnOpenpyxlWorkbookPrintsAsLibreOfficePrintsIt) {
   run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
       " --headless --convert-to pdf " + book + " --outdir " + dir.string() + " 2>&1");
   EXPECT_EQ(pdf_pages(theirs), pdf_pages(ours));
+  // The wrapped note breaks where LibreOffice breaks it: both print Calibri's letters as wide
+  // as the grid shows them.
+  const std::string their_text = run("/usr/bin/pdftotext -layout " + theirs + " -");
+  for (const char* line : {"A long note that wraps", "inside its cell"})
+    EXPECT_NE(their_text.find(line), std::string::npos) << line << " in\n" << their_text;
+}
+
+// Numbers and texts in Calibri that just fit their 64-pixel columns on the screen fit them on
+// paper as well, as LibreOffice prints them: Calibri's letters are narrower than Helvetica's,
+// in which 12345678 printed as 1.2E+07 and 12,345.67 as a row of "#".
+TEST_F(PrintPeers, CalibriThatFitsItsColumnOnScreenFitsItOnPaper) {
+  if (run("fc-list : family | grep -i -x -E 'calibri|carlito'").empty())
+    GTEST_SKIP() << "neither Calibri nor Carlito is installed";
+  printed_page("fits", "import sys, openpyxl\n"
+                       "wb = openpyxl.Workbook(); ws = wb.active\n"
+                       "ws['A1'] = 12345678; ws['B1'] = 12345.67\n"
+                       "ws['B1'].number_format = '#,##0.00'\n"
+                       "ws['C1'] = 'Quarterly'; ws['D1'] = 1\n"
+                       "wb.save(sys.argv[1])\n");
+  const std::string ours = at("fits.pdf"), theirs = at("lo/fits.pdf");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
+      " --headless --convert-to pdf " + at("fits.xlsx") + " --outdir " + at("lo") + " 2>&1");
+  for (const std::string& pdf : {ours, theirs}) {
+    const std::string text = run("/usr/bin/pdftotext " + pdf + " -");
+    for (const char* want : {"12345678", "12,345.67", "Quarterly"})
+      EXPECT_NE(text.find(want), std::string::npos) << want << " in " << pdf << ":\n" << text;
+    EXPECT_EQ(text.find('#'), std::string::npos) << pdf << ":\n" << text;
+  }
+  EXPECT_TRUE(std::regex_search(run("/usr/bin/pdffonts " + ours),
+                                std::regex("\\+(Calibri|Carlito) +CID TrueType")));
 }
 
 TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {

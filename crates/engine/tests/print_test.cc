@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -463,13 +464,17 @@ TEST(PrintRender, ATableWithoutAStyleNamePrintsPlain) {
   EXPECT_TRUE(cell_look(wb, 0, *sh, 0, 0, nullptr).style.font.bold);
 }
 
-// The printed file with its pages' operators inflated, to be read as they were drawn.
+// The font a cell of the default style prints with: Calibri's face, as the grid draws it.
+const cellwright_pdf::Font kCellFont = cellwright_pdf::Font::for_cell("Calibri", false, false);
+
+// The printed file with its pages' operators inflated, to be read as they were drawn, and the
+// texts of embedded faces read as a reader extracts them.
 Rendered render(const Workbook& wb, const PrintOptions& options = {}) {
   auto r = render_pdf(wb, layouts(wb, options), RenderInput{"Book1", "", 0});
   EXPECT_TRUE(r.ok());
   if (!r.ok()) return Rendered{};
   Rendered out = std::move(r).value();
-  out.bytes = pdf_streams::inflated(out.bytes);
+  out.bytes = pdf_streams::readable(pdf_streams::inflated(out.bytes), cellwright_pdf::pdf_string);
   return out;
 }
 
@@ -625,8 +630,15 @@ TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   sh->set_value(5, 0, Value::text("0"));
   sh->show_zeros = false;
   const std::string pdf = render(wb).bytes;
-  EXPECT_NE(pdf.find("(1E+14) Tj"), std::string::npos);  // six digit widths fit
-  EXPECT_NE(pdf.find("(######) Tj"), std::string::npos);
+  // As many characters as digit widths fit in the room: six in Helvetica, seven in Calibri's
+  // face; the number that fits no shorter form prints as many "#" as fit.
+  const double room = 45 - 3;
+  const auto fit = static_cast<std::size_t>(room / cellwright_pdf::text_width(kCellFont, 11, "0"));
+  const std::map<std::size_t, std::string> general = {{6, "1E+14"}, {7, "1.2E+14"}};
+  ASSERT_TRUE(general.count(fit)) << fit;
+  EXPECT_NE(pdf.find("(" + general.at(fit) + ") Tj"), std::string::npos) << fit;
+  const auto hashes = static_cast<std::size_t>(room / cellwright_pdf::text_width(kCellFont, 11, "#"));
+  EXPECT_NE(pdf.find("(" + std::string(hashes, '#') + ") Tj"), std::string::npos);
   EXPECT_NE(pdf.find("(long words here) Tj"), std::string::npos);
   EXPECT_EQ(count(pdf, "(0) Tj"), 1u);  // the text 0 prints, the number 0 does not
   // The overflowing text (78.3 points) may print across the empty B3; the blocked one not.
@@ -654,7 +666,9 @@ TEST(PrintRender, WrappedCellsPrintNumbersWhole) {
   sh->set_value(0, 1, Value::number(1234.5));
   sh->set_style(0, 1, wb.styles.intern(money));
   const std::string pdf = render(wb).bytes;
-  EXPECT_NE(pdf.find("(######) Tj"), std::string::npos);
+  const auto hashes =
+      static_cast<std::size_t>((45 - 3) / cellwright_pdf::text_width(kCellFont, 11, "#"));
+  EXPECT_NE(pdf.find("(" + std::string(hashes, '#') + ") Tj"), std::string::npos);
   EXPECT_EQ(pdf.find("(1234"), std::string::npos);
   EXPECT_EQ(pdf.find(".78) Tj"), std::string::npos);
   EXPECT_NE(pdf.find("( $     "), std::string::npos);
@@ -674,6 +688,17 @@ std::array<double, 6> placed_on(const std::string& pdf, const std::string& text)
   return m;
 }
 
+// Sets a cell of the first sheet to `v` with a style of its own, the default one as `change`
+// leaves it.
+template <class Change>
+void put_styled(Workbook& wb, std::uint32_t r, std::uint32_t c, Value v, Change change) {
+  Style st;
+  change(st);
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(r, c, std::move(v));
+  sh->set_style(r, c, wb.styles.intern(st));
+}
+
 TEST(PrintRender, AlignmentRotationAndRules) {
   using cellwright_model::style::HAlign;
   using cellwright_model::style::Underline;
@@ -681,10 +706,7 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
   const auto styled = [&](std::uint32_t r, std::uint32_t c, const char* text, auto change) {
-    Style st;
-    change(st);
-    sh->set_value(r, c, Value::text(text));
-    sh->set_style(r, c, wb.styles.intern(st));
+    put_styled(wb, r, c, Value::text(text), change);
   };
   Style across;
   across.align.h = HAlign::CenterAcross;
@@ -701,7 +723,7 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   });
   styled(6, 2, "right side text", [](Style& st) { st.align.h = HAlign::Right; });
   const std::string pdf = render(wb).bytes;
-  const cellwright_pdf::Font f{0};
+  const cellwright_pdf::Font f = kCellFont;
   const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
   const auto placed = [&](const std::string& text) { return placed_on(pdf, text); };
   const auto near = [](const std::array<double, 6>& m, double x, double y) {
@@ -738,6 +760,75 @@ TEST(PrintRender, AlignmentRotationAndRules) {
   EXPECT_NE(pdf.find("q\n98.4 633 96 15 re W n\n"), std::string::npos);
 }
 
+// A right-to-left sheet prints as it is shown: column A at the right margin and the columns
+// leftward, general text against a cell's right edge and numbers against its left, left and
+// right alignments on the side they name, the row numbers right of the cells, the header's
+// sections mirrored, and objects moved to their mirrored place without being turned over.
+TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
+  using cellwright_model::style::HAlign;
+  Workbook wb;
+  const std::pair<Value, HAlign> row[] = {{Value::text("alpha"), HAlign::General},
+                                          {Value::number(42), HAlign::General},
+                                          {Value::text("lefty"), HAlign::Left},
+                                          {Value::text("righty"), HAlign::Right}};
+  for (std::uint32_t col = 0; col < 4; ++col)
+    put_styled(wb, 0, col, row[col].first, [&](Style& st) { st.align.h = row[col].second; });
+  auto* sh = wb.sheet_mut(0);
+  sh->print.header = "&LLeftHead&RRightHead";
+  cellwright_model::features::Shape arrow;
+  arrow.kind = cellwright_model::features::ShapeKind::Arrow;
+  arrow.anchor.cell = CellRef(2, 0);
+  arrow.anchor.width = 128;  // two columns
+  arrow.anchor.height = 40;
+  arrow.line = Color::rgb(0xFF0000);
+  sh->shapes.push_back(arrow);
+  // Cells print in their own font, the header in Helvetica at 10 points.
+  const auto width = [](const std::string& text, double size) {
+    return cellwright_pdf::text_width(size == 10 ? cellwright_pdf::Font{0} : kCellFont, size, text);
+  };
+  // Each column is 48 points wide; the printable area ends 50.4 points from the right edge
+  // and a cell's text stands 1.5 points inside it.
+  const double right = 612 - 50.4;
+  struct Case {
+    const char* text;
+    double x;  // where the text starts on the page
+  };
+  const Case cases[] = {
+      {"alpha", right - 1.5 - width("alpha", 11)},
+      {"42", right - 2 * 48 + 1.5},
+      {"lefty", right - 3 * 48 + 1.5},
+      {"righty", right - 3 * 48 - 1.5 - width("righty", 11)},
+      {"LeftHead", right - width("LeftHead", 10)},
+      {"RightHead", 50.4},
+  };
+  for (const bool rtl : {false, true}) {
+    sh->right_to_left = rtl;
+    const std::string pdf = render(wb).bytes;
+    for (const Case& c : cases) {
+      const auto m = placed_on(pdf, c.text);
+      if (rtl) {
+        EXPECT_NEAR(m[4], c.x, 0.01) << c.text;
+        EXPECT_EQ(m[0], 1) << c.text;  // never turned over
+      } else {
+        // Left to right the same cells stand mirrored to that.
+        EXPECT_GT(std::abs(m[4] - c.x), 1) << c.text;
+      }
+    }
+    // The arrow runs from its box's top-left to its bottom-right corner either way, its box
+    // at the mirrored place of A3:B3 on the right-to-left sheet.
+    const std::string line = rtl ? "465.6 708 m 561.6 678 l S" : "50.4 708 m 146.4 678 l S";
+    EXPECT_NE(pdf.find("1 0 0 RG\n0.75 w [] 0 d\n" + line), std::string::npos) << rtl;
+  }
+  // Printed headings stand right of the cells and above them.
+  sh->print.headings = true;
+  const std::string pdf = render(wb).bytes;
+  const auto alpha = placed_on(pdf, "alpha"), one = placed_on(pdf, "1"), a = placed_on(pdf, "A");
+  EXPECT_GT(one[4], alpha[4] + width("alpha", 11));
+  EXPECT_GT(a[4], alpha[4] - 24);
+  EXPECT_LT(a[5], alpha[5]);
+  EXPECT_GT(one[4], 600 - 50.4 - 17 * 0.75);
+}
+
 // An accounting underline prints lower than a plain one, and under a number it runs the width
 // of the cell; under text it keeps to the text. They printed as plain underlines.
 TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
@@ -755,8 +846,8 @@ TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
   styled(2, Value::text("ab"), Underline::SingleAccounting);
   styled(3, Value::number(7), Underline::Single);
   const std::string pdf = render(wb).bytes;
-  const double seven = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "7");
-  const double ab = cellwright_pdf::text_width(cellwright_pdf::Font{0}, 11, "ab");
+  const double seven = cellwright_pdf::text_width(kCellFont, 11, "7");
+  const double ab = cellwright_pdf::text_width(kCellFont, 11, "ab");
   // Rows are 15 points from 54, column A 48 points from 50.4; a bottom-aligned baseline is
   // 1.5 points above the bottom, less 0.22 of the size.
   const auto baseline = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
@@ -906,7 +997,7 @@ TEST(PrintRender, TurnedAndFilledTextPrintAsTheGridShowsThem) {
     });
   styled(3, "ab", [](Style& st) { st.align.h = HAlign::Fill; });
   const std::string pdf = render(wb).bytes;
-  const cellwright_pdf::Font f{0};
+  const cellwright_pdf::Font f = kCellFont;
   const auto width = [&](const char* text) { return cellwright_pdf::text_width(f, 11, text); };
   const auto placed = [&](const std::string& text) { return placed_on(pdf, text); };
   const double left = 50.4, right = 50.4 + 75;
@@ -1394,11 +1485,98 @@ TEST_F(PrintCommands, PreviewListsThePagesOfTheJob) {
   EXPECT_NE(run("pdfinfo " + path).find("Pages:           2"), std::string::npos);
 }
 
+// A merged area that the sheet's cells reach prints whole: its text is centred over all of
+// it. The print stopped at the last column holding a value and cut the merged text there.
+TEST(PrintPagination, AMergedAreaTheCellsReachPrintsWhole) {
+  const auto r = [](const char* a1) { return *RangeRef::parse(a1); };
+  const std::pair<std::vector<RangeRef>, RangeRef> cases[] = {
+      {{}, r("A1:E5")},
+      {{r("E5:F6")}, r("A1:F6")},
+      // F1:G1 is reached only once E5:F6 has widened the range.
+      {{r("F1:G1"), r("E5:F6")}, r("A1:G6")},
+      {{r("H9:I10")}, r("A1:E5")},
+  };
+  for (const auto& [merges, printed] : cases) {
+    Workbook wb = numbers(5, 5);
+    wb.sheet_mut(0)->merges = merges;
+    EXPECT_EQ(print_range(*wb.sheet(0)), printed) << printed.a1();
+    EXPECT_EQ(layouts(wb, PrintOptions{})[0].range, printed) << printed.a1();
+  }
+}
+
+// Rows or columns that are all hidden print no page: a print area of hidden rows prints
+// nothing, a range of it made of hidden rows adds no page of its own, a band between two
+// breaks whose rows are hidden is left out; a job left with nothing says so.
+TEST(PrintPagination, HiddenBandsPrintNoPage) {
+  struct Case {
+    const char* name;
+    std::vector<RangeRef> areas;  // the print area, its first range first
+    std::vector<std::uint32_t> hidden_rows, hidden_cols, row_breaks;
+    std::vector<std::string> shown;  // the texts printed, page by page
+  };
+  const auto r = [](const char* a1) { return *RangeRef::parse(a1); };
+  const Case cases[] = {
+      {"hidden area", {r("A2:B3")}, {1, 2}, {}, {}, {}},
+      {"hidden columns", {r("B1:B4")}, {}, {1}, {}, {}},
+      {"one hidden range of two", {r("A1:B1"), r("A3:B4")}, {2, 3}, {}, {}, {"0"}},
+      {"hidden first range", {r("A3:B4"), r("A1:B1")}, {2, 3}, {}, {}, {"0"}},
+      {"hidden band between breaks", {}, {2, 3}, {}, {2, 4}, {"0", "400"}},
+      {"visible", {r("A1:A3")}, {}, {}, {1}, {"0", "100"}},
+  };
+  for (const Case& c : cases) {
+    Workbook wb = numbers(6, 2);
+    auto* sh = wb.sheet_mut(0);
+    if (!c.areas.empty()) {
+      sh->print.print_area = c.areas.front();
+      sh->print.more_print_areas.assign(c.areas.begin() + 1, c.areas.end());
+    }
+    for (const auto row : c.hidden_rows) sh->rows[row].hidden = true;
+    for (const auto col : c.hidden_cols) sh->cols[col].hidden = true;
+    sh->print.row_breaks = c.row_breaks;
+    sh->print.header = "&CHead &P";
+    std::size_t pages = 0;
+    for (const auto& l : layouts(wb, PrintOptions{})) pages += l.pages.size();
+    EXPECT_EQ(pages, c.shown.size()) << c.name;
+    if (c.shown.empty()) continue;
+    const Rendered printed = render(wb);
+    EXPECT_EQ(printed.pages, c.shown.size()) << c.name;
+    // Each page prints its header and the first number of its band, in order.
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < c.shown.size(); ++p) {
+      at = printed.bytes.find("(" + c.shown[p] + ") Tj", at);
+      EXPECT_NE(at, std::string::npos) << c.name << " page " << p + 1;
+    }
+    EXPECT_EQ(count(printed.bytes, "(Head "), c.shown.size()) << c.name;
+  }
+}
+
+TEST_F(PrintCommands, AJobOfHiddenRowsOnlySaysThereIsNothingToPrint) {
+  for (int row = 1; row <= 4; ++row) set("A" + std::to_string(row), std::to_string(row));
+  ok(s, "pageLayout.pageSetup", R"({"printArea": "A2:A3", "header": "&CHead"})");
+  ok(s, "home.hideRows", R"({"rows": "2:3"})");
+  EXPECT_EQ(ok(s, "file.printPreview")["pages"], 0);
+  const std::string path = dir + "/none.pdf";
+  for (const char* command : {"file.exportPdf", "file.print"})
+    EXPECT_NE(fails(s, command, Json{{"path", path}}.dump()).find("nothing to print"),
+              std::string::npos)
+        << command;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // With a row of the area shown again, that row prints.
+  ok(s, "home.unhideRows", R"({"rows": "2:3"})");
+  ok(s, "home.hideRows", R"({"rows": "2:2"})");
+  ok(s, "file.exportPdf", Json{{"path", path}}.dump());
+  const std::string text = run("pdftotext " + path + " -");
+  EXPECT_NE(text.find("3"), std::string::npos);
+  EXPECT_EQ(text.find("2"), std::string::npos) << text;
+  EXPECT_NE(run("pdfinfo " + path).find("Pages:           1"), std::string::npos);
+}
+
 TEST(PrintRender, AJobPastItsBudgetFails) {
   Workbook wb;
   auto* sh = wb.sheet_mut(0);
+  // Long texts over some forty pages (of a text, no more prints than could reach the page).
   const auto text = std::make_shared<const std::string>(20000, 'x');
-  for (std::uint32_t r = 0; r < 200; ++r) sh->set_value(r, 0, Value::text(text));
+  for (std::uint32_t r = 0; r < 2000; ++r) sh->set_value(r, 0, Value::text(text));
   RenderInput input{"Book1", "", 0, 1u << 20};
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), input);
   ASSERT_FALSE(r.ok());

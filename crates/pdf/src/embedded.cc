@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "plv_base/ascii.h"
 #include "plv_base/hash.h"
 
 namespace cellwright_pdf::embedded {
@@ -64,7 +65,24 @@ const std::vector<const char*>& families(std::uint8_t family) {
   static const std::vector<const char*> kSerif = {"Times New Roman", "Liberation Serif",
                                                   "DejaVu Serif"};
   static const std::vector<const char*> kMono = {"Menlo", "Consolas", "DejaVu Sans Mono"};
-  return family == Font::kTimes ? kSerif : family == Font::kCourier ? kMono : kSans;
+  static const std::vector<const char*> kCalibri = {"Calibri", "Carlito"};
+  return family == Font::kTimes     ? kSerif
+         : family == Font::kCourier ? kMono
+         : family == Font::kCalibri ? kCalibri
+                                    : kSans;
+}
+
+// Whether the face fontconfig offers is one of the family's own: Calibri's face is no other
+// face, which would print its letters wider or narrower than the grid shows them.
+bool of_family(FcPattern* p, std::uint8_t family) {
+  if (family != Font::kCalibri) return true;
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    const std::string_view family(reinterpret_cast<const char*>(name));
+    if (plv_base::ascii::iequal(family, "calibri") || plv_base::ascii::iequal(family, "carlito"))
+      return true;
+  }
+  return false;
 }
 
 // The language of the grid's fallback face for East Asian text: it draws Han, kana and
@@ -190,6 +208,7 @@ std::optional<Glyph> find_glyph(Registry& r, Font font, char32_t c) {
     FcCharSet* has = nullptr;
     FcChar8* file = nullptr;
     int index = 0;
+    if (!of_family(p, static_cast<std::uint8_t>(font.index / 4))) continue;
     if (FcPatternGetCharSet(p, FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, c))
       continue;
     if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
@@ -262,7 +281,7 @@ bool beyond_win_ansi(char32_t c) {
 }
 
 std::optional<Glyph> glyph_for(Font font, char32_t c) {
-  if (font.index >= 12) font = Font{0};
+  if (font.index >= 16) font = Font{0};
   Registry& r = registry();
   std::lock_guard guard(r.lock);
   const auto key = std::make_pair(font.index, c);

@@ -4,6 +4,7 @@
 
 #include "cellwright_pdf/pdf.h"
 #include "embedded.h"
+#include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "widths.h"
 
@@ -38,12 +39,20 @@ std::uint8_t Font::family_for(std::string_view family_name) {
   return kHelvetica;
 }
 
-std::string_view Font::base_name(Font font) {
-  return font.index < kBaseNames.size() ? kBaseNames[font.index] : kBaseNames[0];
+Font Font::for_cell(std::string_view family_name, bool bold, bool italic) {
+  if (contains_any(plv_base::ascii::lower(family_name), {"calibri", "carlito"}))
+    return of(kCalibri, bold, italic);
+  return of(family_for(family_name), bold, italic);
 }
 
+std::string_view Font::base_name(Font font) { return kBaseNames[standard(font).index]; }
+
 std::uint16_t Font::char_width(Font font, char32_t c) {
-  const std::uint8_t index = font.index < 12 ? font.index : 0;
+  // Calibri's face measures every character it has as it prints it.
+  if (font.index >= 12 && font.index < 16 && c >= 0x20) {
+    if (const auto g = embedded::glyph_for(font, c)) return g->glyph.width;
+  }
+  const std::uint8_t index = standard(font).index;
   // Measured as printed: with the face it is embedded from.
   if (c >= 0xA0 && embedded::beyond_win_ansi(c)) {
     if (const auto g = embedded::glyph_for(Font{index}, c)) return g->glyph.width;

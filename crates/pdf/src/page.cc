@@ -157,7 +157,10 @@ void Page::clip_rect(double x, double y, double w, double h) {
 void Page::text_rotated(Font font, Color color, std::string_view text, double x, double y,
                         double size, double angle) {
   if (text.empty() || !finite({x, y, size}) || !(size > 0) || full()) return;
-  if (font.index >= 12) font = Font{0};
+  if (font.index >= 16) font = Font{0};
+  // Calibri's face prints every character it has; the rest print as in its standard stand-in.
+  const bool calibri = font.index >= 12;
+  const Font standard = Font::standard(font);
   if (!std::isfinite(angle)) angle = 0;
   size = std::min(size, 10000.0);
 
@@ -174,7 +177,8 @@ void Page::text_rotated(Font font, Color color, std::string_view text, double x,
     const auto b = static_cast<unsigned char>(text[pos]);
     const char32_t ch = b < 0x80 ? (++pos, char32_t{b}) : plv_base::utf8::decode(text, pos);
     std::optional<embedded::Glyph> g;
-    if (ch >= 0xA0 && embedded::beyond_win_ansi(ch)) g = embedded::glyph_for(font, ch);
+    if (calibri && ch >= 0x20 && ch != 0x7F) g = embedded::glyph_for(font, ch);
+    if (!g && ch >= 0xA0 && embedded::beyond_win_ansi(ch)) g = embedded::glyph_for(standard, ch);
     const std::optional<std::uint32_t> face =
         g ? std::optional<std::uint32_t>(g->face) : std::nullopt;
     if (runs.empty() || runs.back().face != face) runs.push_back(Run{face, {}, {}});
@@ -195,7 +199,7 @@ void Page::text_rotated(Font font, Color color, std::string_view text, double x,
       out += embedded::resource_name(*run.face);
     } else {
       out += "/F";
-      out += std::to_string(font.index + 1);
+      out += std::to_string(standard.index + 1);
     }
     out += ' ';
     append_n(out, size);
@@ -225,7 +229,7 @@ void Page::text_rotated(Font font, Color color, std::string_view text, double x,
   if (!op(s)) return;
   for (const Run& run : runs) {
     if (!run.face) {
-      fonts_ = static_cast<std::uint16_t>(fonts_ | 1u << font.index);
+      fonts_ = static_cast<std::uint16_t>(fonts_ | 1u << standard.index);
       continue;
     }
     auto& used = embedded_[*run.face];

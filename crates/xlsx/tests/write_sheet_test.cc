@@ -8,6 +8,7 @@
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/write.h"
+#include "peer_tools.h"
 #include "test_package.h"
 #include "write_check.h"
 
@@ -825,6 +826,45 @@ TEST(WriteSheet, PageSetupComesBackFromASaveAsItWasRead) {
     else
       EXPECT_EQ(setup, c.want) << c.in;
   }
+}
+
+// The print options of a sheet come back from a save with every attribute read, the flag
+// that says the gridline setting was chosen among them, and a peer reads them so.
+TEST(WriteSheet, PrintOptionsComeBackFromASaveAsTheyWereRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<printOptions gridLinesSet=\"0\"/>", "<printOptions gridLinesSet=\"0\"/>"},
+      {"<printOptions gridLines=\"1\" gridLinesSet=\"1\"/>",
+       "<printOptions gridLines=\"1\" gridLinesSet=\"1\"/>"},
+      {"<printOptions gridLinesSet=\"true\" headings=\"true\" verticalCentered=\"1\" "
+       "horizontalCentered=\"1\" gridLines=\"0\"/>",
+       "<printOptions horizontalCentered=\"1\" verticalCentered=\"1\" headings=\"1\" "
+       "gridLinesSet=\"1\"/>"},
+      {"<printOptions headings=\"0\"/>", ""},
+  };
+  for (const auto& [in, want] : cases) {
+    const auto read = test_package::one_sheet("", in).read();
+    cellwright_xlsx::write::Out out;
+    const std::string text =
+        cellwright_xlsx::sheet_write::write_sheet(read.workbook, 0, false, out).text;
+    EXPECT_EQ(text.find("<printOptions") == std::string::npos ? std::string()
+                                                               : element(text, "<printOptions", "/>"),
+              want)
+        << in;
+  }
+  if (!peer_tools::have_openpyxl()) return;
+  const auto read = test_package::one_sheet(
+                        "", "<printOptions gridLinesSet=\"0\" verticalCentered=\"1\" headings=\"1\"/>")
+                        .read();
+  const auto bytes = cellwright_xlsx::write::write_xlsx(read.workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  peer_tools::TempDir dir;
+  const auto file = peer_tools::spit(dir.path / "options.xlsx", *bytes);
+  EXPECT_EQ(peer_tools::run("/usr/bin/python3 -c \"import openpyxl,sys; "
+                            "o=openpyxl.load_workbook(sys.argv[1]).active.print_options; "
+                            "print(o.horizontalCentered, o.verticalCentered, o.headings, "
+                            "o.gridLines, o.gridLinesSet)\" " +
+                            file.string() + " 2>&1"),
+            "None True True None False\n");
 }
 
 // Every spelling of a paper the page setup takes is saved as that paper, not as Letter.

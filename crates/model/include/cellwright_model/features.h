@@ -958,6 +958,8 @@ struct PrintSettings {
   std::optional<std::uint32_t> copies;
   std::optional<std::uint32_t> horizontal_dpi;
   std::optional<std::uint32_t> vertical_dpi;
+  // Whether the file said the gridline setting was chosen (gridLinesSet), written back as read.
+  std::optional<bool> gridlines_set;
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 

@@ -684,6 +684,7 @@ void fields(V& v, PrintSettings& p) {
   v("copies", p.copies, omitted_when_empty);
   v("horizontal_dpi", p.horizontal_dpi, omitted_when_empty);
   v("vertical_dpi", p.vertical_dpi, omitted_when_empty);
+  v("gridlines_set", p.gridlines_set, omitted_when_empty);
 }
 
 // --- the readers and writers of the records -----------------------------------------------

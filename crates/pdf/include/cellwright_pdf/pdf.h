@@ -2,8 +2,9 @@
 // A minimal PDF 1.7 writer of our own: pages of a chosen size, a small set of drawing
 // operations, the 12 standard Type 1 fonts in WinAnsiEncoding, run-length encoded images
 // and uncompressed content streams, so every byte of the file is ours to decide. Text the
-// standard fonts cannot encode prints with an embedded subset of the installed face the
-// grid draws it with; a document whose text is all Windows-1252 embeds nothing.
+// standard fonts cannot encode, and text in Calibri, prints with an embedded subset of the
+// installed face the grid draws it with; a document whose text is all Windows-1252 in the
+// standard families embeds nothing.
 //
 // Coordinates are points with the origin at the top-left of the page and y downwards, as
 // the sheet renderer sees a page; the writer flips them into PDF's bottom-up space. No
@@ -34,24 +35,38 @@ struct Point {
   double y = 0;
 };
 
-// One of the 12 standard fonts: index 4 × family + 2 × italic + bold, with the families
-// Helvetica 0, Times 1 and Courier 2.
+// One of the 12 standard fonts, or Calibri's face: index 4 × family + 2 × italic + bold, with
+// the families Helvetica 0, Times 1, Courier 2 and Calibri 3.
 struct Font {
   std::uint8_t index = 0;
 
   static constexpr std::uint8_t kHelvetica = 0;
   static constexpr std::uint8_t kTimes = 1;
   static constexpr std::uint8_t kCourier = 2;
+  // The installed face the grid draws Calibri with (Calibri, else Carlito, whose letters are
+  // as wide), embedded, so that a cell prints the text that fits it on the screen as it fits
+  // there. Where neither face is installed it prints, and measures, as Helvetica.
+  static constexpr std::uint8_t kCalibri = 3;
 
   static constexpr Font of(std::uint8_t family, bool bold, bool italic) {
     return Font{static_cast<std::uint8_t>(4 * family + 2 * (italic ? 1 : 0) + (bold ? 1 : 0))};
   }
   // The standard family that stands in for a cell font's family name.
   static std::uint8_t family_for(std::string_view family_name);
+  // The font a cell's text prints with: Calibri's face for Calibri and Carlito, else the
+  // standard family that stands in for the name.
+  static Font for_cell(std::string_view family_name, bool bold, bool italic);
+  // The standard font printed in its place where Calibri's face is not installed; the font
+  // itself for a standard one.
+  static constexpr Font standard(Font font) {
+    return Font{static_cast<std::uint8_t>(font.index >= 12 && font.index < 16 ? font.index - 12
+                                          : font.index < 12                  ? font.index
+                                                                             : 0)};
+  }
   // The width of one character in thousandths of the font size; a character beyond
   // WinAnsiEncoding has the width of the embedded face it prints with.
   static std::uint16_t char_width(Font font, char32_t c);
-  // The base font name ("Helvetica-BoldOblique"); Helvetica for an index past 11.
+  // The base font name ("Helvetica-BoldOblique") of the font or of its standard stand-in.
   static std::string_view base_name(Font font);
 };
 

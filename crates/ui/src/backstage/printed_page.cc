@@ -9,6 +9,7 @@
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/backstage.h"
+#include "cellwright_ui/theme.h"
 #include "cmd/print/print.h"
 #include "plv_base/utf8.h"
 
@@ -132,12 +133,15 @@ class ScreenSurface final : public pdf::Surface {
   void text_rotated(pdf::Font font, pdf::Color color, std::string_view text, double x, double y,
                     double size, double angle) override {
     if (text.empty() || !finite({x, y, size, angle}) || !(size > 0)) return;
-    if (font.index >= 12) font = pdf::Font{0};
+    if (font.index >= 16) font = pdf::Font{0};
     // The families named after the printed fonts hold faces of the same widths where the
-    // machine has them. Each character is still placed where the PDF places it, by the
-    // printed font's widths: at a preview's small sizes the screen's glyph advances are
-    // whole pixels, and a line laid out by them would end short of the printed one.
-    const tk::Font f{std::string(pdf::Font::base_name(font)),
+    // machine has them, and Calibri's face is the one the grid draws Calibri with. Each
+    // character is still placed where the PDF places it, by the printed font's widths: at a
+    // preview's small sizes the screen's glyph advances are whole pixels, and a line laid out
+    // by them would end short of the printed one.
+    const bool calibri = font.index >= 12;
+    const tk::Font f{calibri ? theme::cell_family("Calibri", font.index & 1, font.index & 2)
+                             : std::string(pdf::Font::base_name(font)),
                      static_cast<float>(std::clamp(size * f_, 1.0, 400.0))};
     const double ascent = ctx_.ascent(f);
     const double co = std::cos(angle), si = std::sin(angle);

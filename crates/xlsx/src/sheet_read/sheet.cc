@@ -280,6 +280,7 @@ struct SheetReader {
     p.headings = el.attr_bool("headings") == true;
     p.center_h = el.attr_bool("horizontalCentered") == true;
     p.center_v = el.attr_bool("verticalCentered") == true;
+    p.gridlines_set = el.attr_bool("gridLinesSet");
   }
 
   void header_footer(const xml::El& el) {

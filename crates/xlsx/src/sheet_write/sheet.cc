@@ -202,12 +202,13 @@ std::string hyperlinks_xml(const sheet::Sheet& sh, write::Rels& rels) {
 }
 
 std::string print_options(const features::PrintSettings& p) {
-  if (!p.gridlines && !p.headings && !p.center_h && !p.center_v) return {};
+  if (!p.gridlines && !p.headings && !p.center_h && !p.center_v && !p.gridlines_set) return {};
   std::string s = "<printOptions";
   if (p.center_h) s += " horizontalCentered=\"1\"";
   if (p.center_v) s += " verticalCentered=\"1\"";
   if (p.headings) s += " headings=\"1\"";
   if (p.gridlines) s += " gridLines=\"1\"";
+  if (p.gridlines_set) s += *p.gridlines_set ? " gridLinesSet=\"1\"" : " gridLinesSet=\"0\"";
   return s + "/>";
 }
 

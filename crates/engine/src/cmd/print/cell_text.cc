@@ -141,7 +141,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
       sheet.show_formulas || !value.is_error() ? PrintErrors::Displayed : sheet.print.errors;
   if (errors == PrintErrors::Blank) return;
   const auto& st = look.style;
-  const Font font = Font::of(Font::family_for(st.font.name), st.font.bold, st.font.italic);
+  const Font font = Font::for_cell(st.font.name, st.font.bold, st.font.italic);
   // s sizes the lines; a superscript or subscript font prints its glyphs at gs, smaller, with
   // their baseline moved by `rise` (as the grid draws them).
   double s = block.scale * std::clamp<double>(st.font.size, 1, 409);
@@ -231,7 +231,15 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     width = text_width(font, gs(), lines[0]);
   }
 
-  HAlign align = st.align.h;
+  // A right-to-left sheet prints mirrored, as the grid shows it; a left or right alignment is
+  // swapped here so that the mirror puts the text on the side of the cell it names.
+  HAlign set_align = st.align.h;
+  if (sheet.right_to_left && set_align == HAlign::Left) {
+    set_align = HAlign::Right;
+  } else if (sheet.right_to_left && set_align == HAlign::Right) {
+    set_align = HAlign::Left;
+  }
+  HAlign align = set_align;
   switch (align) {
     case HAlign::Fill:
     case HAlign::Justify:
@@ -320,6 +328,22 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   const double clip_l = std::max(left, area.x);
   const double clip_r = std::min(right, area.x + area.w);
   page.clip_rect(clip_l, cell.y, clip_r - clip_l, cell.h);
+  // Of a line starting at x, lw wide, the characters that start less than 1000 points right
+  // of the clip's edge: a text cut by its cell still reads whole from the file, while one of
+  // thousands of characters prints no more of itself than could ever be near the page. A
+  // mirrored page shows the end of a text there instead; it prints whole.
+  constexpr double kBeyond = 1000;
+  const auto within = [&](const std::string& line, double x, double lw) -> std::string_view {
+    if (x + lw <= clip_r + kBeyond || block.mirror != nullptr) return line;
+    double w = 0;
+    std::size_t pos = 0;
+    while (pos < line.size() && x + w < clip_r + kBeyond) {
+      std::size_t next = pos;
+      w += gs() * Font::char_width(font, plv_base::utf8::decode(line, next)) / 1000.0;
+      pos = next;
+    }
+    return std::string_view(line).substr(0, pos);
+  };
   if (rotation == 255) {
     std::string joined;
     for (const auto& l : lines) joined += l;
@@ -358,7 +382,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     // The cell's alignment moves the turned text as a whole, as the grid places it: centred
     // or against the right edge across, and at the top or in the middle of a rising text.
     double dx = indent, dy = 0;
-    switch (st.align.h) {
+    switch (set_align) {
       case HAlign::Center:
       case HAlign::CenterAcross:
       case HAlign::Distributed:
@@ -389,7 +413,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
                        : align == HAlign::Center ? cell.x + (cell.w + extension - lw) / 2
                                                  : cell.x + 2 * k + indent;
       const double glyphs = baseline - rise();
-      page.text_rotated(font, color, lines[i], x, glyphs, gs(), 0);
+      page.text_rotated(font, color, within(lines[i], x, lw), x, glyphs, gs(), 0);
       const double stroke = std::max(0.06 * gs(), 0.2);
       const auto rule = [&](double y, double from, double to) {
         page.stroke_line_dashed(color, {}, from, y, to, y, stroke);

@@ -1,5 +1,6 @@
 // Print, print preview and PDF export: options, pagination and rendering of the active
 // document, and the file or base64 bytes the caller asked for.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -85,6 +86,13 @@ Or<Rendered> build_pdf(Session& session, const Json& params, std::string_view co
   auto job = job_of(session, params, command);
   if (auto* e = error_of(job)) return *e;
   const Job& j = std::get<Job>(job);
+  // Pages are left out only for rows or columns that are all hidden; a job left with none
+  // says so rather than handing over a blank sheet of paper.
+  if (std::all_of(j.layouts.begin(), j.layouts.end(), [](const SheetLayout& l) {
+        return l.pages.empty() && l.note_pages.empty();
+      }))
+    return EngineError::failed(
+        "nothing to print: every row or column of the print range is hidden");
   auto rendered = render_pdf(*j.workbook, j.layouts, j.input);
   if (!rendered.ok()) return EngineError::failed(rendered.error());
   Rendered out = std::move(rendered).value();

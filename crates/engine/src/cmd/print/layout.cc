@@ -97,15 +97,27 @@ std::optional<Band> titles_of(const std::optional<std::pair<std::uint32_t, std::
 }
 
 // Pages run down the column bands first, or across the row bands first when the sheet's
-// page order says over, then down.
-void build_pages(SheetLayout& l) {
+// page order says over, then down. A band whose rows (or columns) are all hidden has nothing
+// to show: it gets no pages, as a print area of hidden rows prints nothing.
+void build_pages(const Sheet& sheet, SheetLayout& l) {
   l.pages.clear();
+  const auto shown = [](const std::vector<Band>& bands, const LineMap& lines, double def) {
+    std::vector<bool> out;
+    out.reserve(bands.size());
+    for (const Band& b : bands) out.push_back(span_size(lines, def, b.first, b.second) > 0);
+    return out;
+  };
+  const auto rows_shown = shown(l.row_bands, sheet.rows, sheet.default_row_height);
+  const auto cols_shown = shown(l.col_bands, sheet.cols, sheet.default_col_width);
   const auto outer = static_cast<std::uint32_t>(l.settings.over_then_down ? l.row_bands.size()
                                                                           : l.col_bands.size());
   const auto inner = static_cast<std::uint32_t>(l.settings.over_then_down ? l.col_bands.size()
                                                                           : l.row_bands.size());
   for (std::uint32_t o = 0; o < outer; ++o)
     for (std::uint32_t i = 0; i < inner; ++i) {
+      const std::uint32_t ri = l.settings.over_then_down ? o : i;
+      const std::uint32_t ci = l.settings.over_then_down ? i : o;
+      if (!rows_shown[ri] || !cols_shown[ci]) continue;
       if (l.pages.size() >= kMaxPages) {
         l.truncated = true;
         return;
@@ -122,7 +134,7 @@ void split_into(const Sheet& sheet, SheetLayout& l) {
   l.row_bands = std::move(b.rows);
   l.col_bands = std::move(b.cols);
   l.truncated = b.truncated;
-  build_pages(l);
+  build_pages(sheet, l);
 }
 
 }  // namespace
@@ -158,6 +170,16 @@ std::optional<RangeRef> print_range(const Sheet& sheet) {
     take(RangeRef(CellRef(std::min(top_left.row, far.row), std::min(top_left.col, far.col)),
                   CellRef(std::max(top_left.row, far.row), std::max(top_left.col, far.col))));
   };
+  // A merged area that the cells reach prints whole, its text centred over all of it rather
+  // than cut at the last column or row holding a value (taking one may reach another).
+  for (bool grew = out.has_value(); grew;) {
+    grew = false;
+    for (const RangeRef& m : sheet.merges) {
+      if (!out->intersection(m) || out->contains_range(m)) continue;
+      take(m);
+      grew = true;
+    }
+  }
   for (const auto& c : sheet.charts) widen(c.anchor);
   for (const auto& i : sheet.images) widen(i.anchor);
   for (const auto& s : sheet.shapes) widen(s.anchor);

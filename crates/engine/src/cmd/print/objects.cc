@@ -199,12 +199,14 @@ void draw_objects(Surface& page, const Block& band) {
     const auto decoded = decode_picture(image.data.get());
     if (!decoded) continue;
     const Rgba fitted = fit_picture(*decoded, target(k * r.w), target(k * r.h), false);
+    const MovedWhole moved(band.mirror, area.x + k * (r.x - left), k * r.w);
     draw_picture(page, fitted, area.x + k * (r.x - left), area.y + k * (r.y - top), k * r.w,
                  k * r.h);
   }
   for (const auto& shape : sheet.shapes) {
     const SheetRect r = anchor_rect(band, shape.anchor);
     if (!overlaps(r)) continue;
+    const MovedWhole moved(band.mirror, area.x + k * (r.x - left), k * r.w);
     draw_shape(page, *band.workbook, shape, area.x + k * (r.x - left), area.y + k * (r.y - top),
                k * r.w, k * r.h, k, band.scale);
   }
@@ -214,6 +216,7 @@ void draw_objects(Surface& page, const Block& band) {
     const SheetRect r = anchor_rect(band, chart.anchor);
     if (!overlaps(r)) continue;
     const auto data = cellwright_chart::resolve::resolve(*band.workbook, band.sheet_index, chart);
+    const MovedWhole moved(band.mirror, area.x + k * (r.x - left), k * r.w);
     draw_prims(page,
                cellwright_chart::render::render(chart, data, measure, static_cast<float>(r.w),
                                                 static_cast<float>(r.h)),

@@ -500,6 +500,71 @@ void draw_cell_icon(Surface& page, const cf::IconDrawing& icon, const Rect& cell
   }
 }
 
+std::vector<cellwright_pdf::Point> MirrorSurface::points(
+    const std::vector<cellwright_pdf::Point>& in) const {
+  std::vector<cellwright_pdf::Point> out = in;
+  for (auto& p : out) p.x = px(p.x);
+  return out;
+}
+
+void MirrorSurface::fill_rect(PdfColor color, double x, double y, double w, double h) {
+  to_.fill_rect(color, left(x, w), y, w, h);
+}
+
+void MirrorSurface::rect_stroke(PdfColor color, double x, double y, double w, double h,
+                                double line_width) {
+  to_.rect_stroke(color, left(x, w), y, w, h, line_width);
+}
+
+void MirrorSurface::stroke_line_dashed(PdfColor color, const std::vector<double>& dash, double x1,
+                                       double y1, double x2, double y2, double line_width) {
+  to_.stroke_line_dashed(color, dash, px(x1), y1, px(x2), y2, line_width);
+}
+
+void MirrorSurface::polyline(const std::vector<cellwright_pdf::Point>& pts, PdfColor color,
+                             const std::vector<double>& dash, double line_width) {
+  to_.polyline(points(pts), color, dash, line_width);
+}
+
+void MirrorSurface::polygon(const std::vector<cellwright_pdf::Point>& pts,
+                            std::optional<PdfColor> fill,
+                            std::optional<cellwright_pdf::Stroke> stroke) {
+  to_.polygon(points(pts), fill, stroke);
+}
+
+void MirrorSurface::circle(std::optional<PdfColor> fill,
+                           std::optional<cellwright_pdf::Stroke> stroke, double cx, double cy,
+                           double radius) {
+  to_.circle(fill, stroke, px(cx), cy, radius);
+}
+
+void MirrorSurface::clip_rect(double x, double y, double w, double h) {
+  to_.clip_rect(left(x, w), y, w, h);
+}
+
+void MirrorSurface::text_rotated(Font font, PdfColor color, std::string_view text, double x,
+                                 double y, double size, double angle) {
+  if (shift_) return to_.text_rotated(font, color, text, x + *shift_, y, size, angle);
+  // The box the text covers (its baseline run and the glyphs' height over it, turned with
+  // it) lands at its mirrored place, the text itself unturned.
+  const double w = cellwright_pdf::text_width(font, size, text);
+  const double a = std::isfinite(angle) ? angle : 0;
+  const double co = std::cos(a), si = std::sin(a);
+  double lo = x, hi = x;
+  for (const auto& [along, up] : {std::pair{w, 0.0}, std::pair{0.0, 0.8 * size},
+                                  std::pair{w, 0.8 * size}}) {
+    const double cx = x + along * co + up * si;
+    lo = std::min(lo, cx);
+    hi = std::max(hi, cx);
+  }
+  to_.text_rotated(font, color, text, x + axis_ - (lo + hi), y, size, angle);
+}
+
+void MirrorSurface::image_rgba(std::string_view rgba, std::uint32_t pixel_width,
+                               std::uint32_t pixel_height, double x, double y, double w, double h) {
+  to_.image_rgba(rgba, pixel_width, pixel_height, left(x, w), y, w, h);
+}
+
 double Block::x(std::uint32_t col) const {
   if (col >= first_col && col - first_col < xs.size()) return xs[col - first_col];
   return xs.front() + k * (col_index->start(col) - col_index->start(first_col));
@@ -733,7 +798,12 @@ void render_page(Surface& out, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
                  const HfContext& context) {
   const SheetLayout& l = s.layout;
   GreySurface greyed(out);
-  Surface& page = l.settings.black_and_white ? static_cast<Surface&>(greyed) : out;
+  Surface& inked = l.settings.black_and_white ? static_cast<Surface&>(greyed) : out;
+  // A right-to-left sheet prints as it is shown: column A at the right, the columns leftward,
+  // its headings, header and footer mirrored with it.
+  MirrorSurface mirrored(inked, l.page_width);
+  MirrorSurface* mirror = s.sheet.right_to_left ? &mirrored : nullptr;
+  Surface& page = mirror ? static_cast<Surface&>(mirrored) : inked;
   const auto row_runs = segments(l.title_rows, l.row_bands[ri]);
   const auto col_runs = segments(l.title_cols, l.col_bands[ci]);
   const double k = l.scale * 0.75;
@@ -749,7 +819,8 @@ void render_page(Surface& out, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
     double x = x0 + k * l.heading_width;
     double next_y = y;
     for (std::size_t c = 0; c < col_runs.size(); ++c) {
-      const Block b = make_block(s, row_runs[r], col_runs[c], x, y);
+      Block b = make_block(s, row_runs[r], col_runs[c], x, y);
+      b.mirror = mirror;
       draw_block(page, s, b);
       if (l.settings.headings) draw_headings(page, b, l, x0, y0, r == 0, c == 0);
       if (r + 1 == row_runs.size() && c + 1 == col_runs.size() && !l.settings.draft) {

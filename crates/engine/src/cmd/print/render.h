@@ -40,6 +40,65 @@ struct Rect {
   double h = 0;
 };
 
+// Draws onto another surface mirrored about the vertical line x = axis / 2, as a
+// right-to-left sheet is shown: shapes and lines are flipped, while texts and pictures are
+// only moved to their mirrored place so that they still read the right way. Between
+// `move_whole` and `flip` everything is only moved, by the one amount that puts the span
+// given there at its mirrored place: a chart or picture lands mirrored without being turned
+// over.
+class MirrorSurface final : public Surface {
+ public:
+  MirrorSurface(Surface& to, double axis) : to_(to), axis_(axis) {}
+  void move_whole(double x, double w) { shift_ = axis_ - 2 * x - w; }
+  void flip() { shift_.reset(); }
+
+  void fill_rect(PdfColor color, double x, double y, double w, double h) override;
+  void rect_stroke(PdfColor color, double x, double y, double w, double h,
+                   double line_width) override;
+  void stroke_line_dashed(PdfColor color, const std::vector<double>& dash, double x1, double y1,
+                          double x2, double y2, double line_width) override;
+  void polyline(const std::vector<cellwright_pdf::Point>& points, PdfColor color,
+                const std::vector<double>& dash, double line_width) override;
+  void polygon(const std::vector<cellwright_pdf::Point>& points, std::optional<PdfColor> fill,
+               std::optional<cellwright_pdf::Stroke> stroke) override;
+  void circle(std::optional<PdfColor> fill, std::optional<cellwright_pdf::Stroke> stroke,
+              double cx, double cy, double radius) override;
+  void clip_rect(double x, double y, double w, double h) override;
+  void text_rotated(cellwright_pdf::Font font, PdfColor color, std::string_view text, double x,
+                    double y, double size, double angle) override;
+  void image_rgba(std::string_view rgba, std::uint32_t pixel_width, std::uint32_t pixel_height,
+                  double x, double y, double w, double h) override;
+  void save() override { to_.save(); }
+  void restore() override { to_.restore(); }
+
+ private:
+  double px(double x) const { return shift_ ? x + *shift_ : axis_ - x; }
+  // The left edge of a box from x, w wide, once placed.
+  double left(double x, double w) const { return shift_ ? x + *shift_ : axis_ - x - w; }
+  std::vector<cellwright_pdf::Point> points(const std::vector<cellwright_pdf::Point>& in) const;
+
+  Surface& to_;
+  double axis_;
+  std::optional<double> shift_;
+};
+
+// While alive, the objects drawn on `mirror` (when there is one) are moved as a whole to the
+// mirrored place of the span from x, w wide, rather than flipped.
+class MovedWhole {
+ public:
+  MovedWhole(MirrorSurface* mirror, double x, double w) : mirror_(mirror) {
+    if (mirror_) mirror_->move_whole(x, w);
+  }
+  ~MovedWhole() {
+    if (mirror_) mirror_->flip();
+  }
+  MovedWhole(const MovedWhole&) = delete;
+  MovedWhole& operator=(const MovedWhole&) = delete;
+
+ private:
+  MirrorSurface* mirror_;
+};
+
 // The edges of one run of rows by one run of columns on the page.
 struct Block {
   const Workbook* workbook = nullptr;
@@ -52,6 +111,8 @@ struct Block {
   std::vector<double> ys;
   double k = 0.75;
   double scale = 1;
+  // The surface that mirrors the page of a right-to-left sheet; none for other sheets.
+  MirrorSurface* mirror = nullptr;
 
   double x(std::uint32_t col) const;
   double y(std::uint32_t row) const;
