@@ -84,6 +84,33 @@ bool blanks_match(BlankCount kind, const Arg* list, std::size_t n, std::size_t i
 
 }  // namespace
 
+bool takes_sheet_spans(std::string_view name, std::size_t index) {
+  // Every argument is a list of values.
+  static constexpr std::string_view kLists[] = {
+      "SUM",     "AVERAGE", "AVERAGEA", "COUNT",   "COUNTA",  "MAX",     "MAXA",    "MIN",
+      "MINA",    "PRODUCT", "STDEV",    "STDEVA",  "STDEVP",  "STDEVPA", "STDEV.S", "STDEV.P",
+      "VAR",     "VARA",    "VARP",     "VARPA",   "VAR.S",   "VAR.P",   "SUMSQ",   "AVEDEV",
+      "DEVSQ",   "GEOMEAN", "HARMEAN",  "KURT",    "SKEW",    "SKEW.P",  "MEDIAN",  "MODE",
+      "MODE.SNGL", "MODE.MULT"};
+  // The first argument is the list, the rest single values.
+  static constexpr std::string_view kFirst[] = {
+      "LARGE",         "SMALL",           "PERCENTILE",      "PERCENTILE.INC",  "PERCENTILE.EXC",
+      "QUARTILE",      "QUARTILE.INC",    "QUARTILE.EXC",    "PERCENTRANK",     "PERCENTRANK.INC",
+      "PERCENTRANK.EXC", "TRIMMEAN"};
+  // The second argument is the list a number is ranked in.
+  static constexpr std::string_view kSecond[] = {"RANK", "RANK.EQ", "RANK.AVG"};
+  for (std::string_view f : kLists) {
+    if (f == name) return true;
+  }
+  for (std::string_view f : kFirst) {
+    if (f == name) return index == 0;
+  }
+  for (std::string_view f : kSecond) {
+    if (f == name) return index == 1;
+  }
+  return false;
+}
+
 CW_NOINLINE Ev EvalAccess::named_lambda_call(Evaluator& e, std::string_view name, Evaluator::Args args) {
   const bool refused_before = depth_refused(e);
   depth_refused(e) = false;
@@ -143,6 +170,7 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
   bool small_counted = false;
   for (std::size_t i = 0; i < n; ++i) {
     Ev v = evaluate(i);
+    if (spans_sheets(v) && !takes_sheet_spans(spec->name, i)) return Ev(CellError::Value);
     if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
     if (resize && i == 0) {
       if (v.is_ref() && v.areas().size() == 1) {

@@ -127,6 +127,23 @@ inline Value registry_call(Evaluator& e, const cellwright_functions::FunctionSpe
   return cellwright_functions::call(spec, args, ctx);
 }
 
+// Whether a reference's areas lie on more than one sheet, as a reference over
+// a span of sheets (Sheet1:Sheet3!A1) does.
+inline bool spans_sheets(const Ev& v) {
+  if (!v.is_ref()) return false;
+  const auto areas = v.areas();
+  for (const SheetArea& a : areas) {
+    if (a.sheet != areas.front().sheet) return true;
+  }
+  return false;
+}
+
+// Whether argument `index` of the registry function `name` reads a
+// reference over a span of sheets as one list of its cells. Only the
+// functions that aggregate lists of values do, as in Excel; anywhere else
+// such a reference stands for no value and is #VALUE!.
+bool takes_sheet_spans(std::string_view name, std::size_t index);
+
 // Whether a stored cell's formula calls SUBTOTAL or AGGREGATE. Decided on the
 // syntax tree, so texts such as "SUBTOTAL(" inside string literals do not count.
 bool formula_calls_subtotal(const cellwright_model::cell::Formula& formula);

@@ -96,7 +96,8 @@ Ev Evaluator::subtotal(bool aggregate, Args args) {
   std::vector<Value> values;
   for (std::size_t i = data_first; i < data_end; ++i) {
     Ev v = eval(args[i]);
-    if (v.is_lambda()) return Ev(CellError::Value);
+    // As in Excel, neither function reads a reference over a span of sheets.
+    if (v.is_lambda() || spans_sheets(v)) return Ev(CellError::Value);
     if (v.is_value()) {
       const Value& x = v.value();
       if (x.is_array()) {
