@@ -120,11 +120,24 @@ RangeRef Evaluator::value_extent(const SheetArea& area) {
       std::min<std::uint64_t>(std::uint64_t{r.start.row} + used->end.row, r.end.row));
   const auto end_col = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::uint64_t{r.start.col} + used->end.col, r.end.col));
-  return RangeRef(r.start, CellRef(end_row, end_col));
+  return at_floor(r, RangeRef(r.start, CellRef(end_row, end_col)));
+}
+
+RangeRef Evaluator::at_floor(const RangeRef& whole, const RangeRef& cut) {
+  auto reach = [](std::uint32_t start, std::uint32_t end, std::uint32_t whole_end, std::size_t floor) {
+    if (floor == 0) return end;
+    const std::uint64_t want = std::uint64_t{start} + floor - 1;
+    return std::max(end, static_cast<std::uint32_t>(std::min<std::uint64_t>(want, whole_end)));
+  };
+  const RangeRef read(cut.start, CellRef(reach(cut.start.row, cut.end.row, whole.end.row, floor_rows_),
+                                         reach(cut.start.col, cut.end.col, whole.end.col, floor_cols_)));
+  cut_rows_ = cut_rows_ || read.end.row < whole.end.row;
+  cut_cols_ = cut_cols_ || read.end.col < whole.end.col;
+  return read;
 }
 
 RangeRef Evaluator::trim_lines(const SheetArea& area) {
-  if (area.range.is_whole_cols() || area.range.is_whole_rows()) return trim(area);
+  if (area.range.is_whole_cols() || area.range.is_whole_rows()) return at_floor(area.range, trim(area));
   return area.range;
 }
 
@@ -357,45 +370,63 @@ CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
     node = &node->children[0];
   }
   const Expr* const* spine = n <= kInline ? inline_spine : long_spine.data();
-  std::optional<SheetArea> first_area;
-  Value acc = operand_value(e, *node, nullptr, &first_area);
   const auto sys = e.date_system();
-  for (std::size_t i = n; i-- > 0;) {
-    Value right = operand_value(e, spine[i]->children[1], &acc, nullptr);
-    if (first_area) {
-      // The first operand was a large area read at its own sheet's size: a
-      // right operand read larger has it read again at that size.
-      if (auto [rr, rc] = dims(right); right.is_array() && fits(*first_area, rr, rc)) {
-        if (auto [ar, ac] = dims(acc); rr > ar || rc > ac) acc = read_at_least(e, *first_area, rr, rc);
+  const auto run = [&](Shape& shape) {
+    std::optional<SheetArea> first_area;
+    Value acc = operand_value(e, *node, nullptr, &first_area);
+    shape.add(acc);
+    for (std::size_t i = n; i-- > 0;) {
+      Value right = operand_value(e, spine[i]->children[1], &acc, nullptr);
+      shape.add(right);
+      if (first_area) {
+        // The first operand was a large area read at its own sheet's size: a
+        // right operand read larger has it read again at that size.
+        if (auto [rr, rc] = dims(right); right.is_array() && fits(*first_area, rr, rc)) {
+          if (auto [ar, ac] = dims(acc); rr > ar || rc > ac) acc = read_at_least(e, *first_area, rr, rc);
+        }
+        first_area.reset();
       }
-      first_area.reset();
-    }
-    const ast::BinOp op = spine[i]->binop;
-    // Two numbers under + - * /: what binary_scalar gives them, without the
-    // broadcasting and coercion around it.
-    if (acc.is_number() && right.is_number() && op <= ast::BinOp::Div) {
-      const double x = acc.as_number(), y = right.as_number();
-      switch (op) {
-        case ast::BinOp::Add:
-          acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, -y) ? 0 : x + y)
-                                               : number_result(x + y);
-          continue;
-        case ast::BinOp::Sub:
-          acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, y) ? 0 : x - y)
-                                               : number_result(x - y);
-          continue;
-        case ast::BinOp::Mul:
-          acc = number_result(x * y);
-          continue;
-        case ast::BinOp::Div:
-          acc = y == 0 ? Value(CellError::Div0) : number_result(x / y);
-          continue;
-        default:
-          break;
+      const ast::BinOp op = spine[i]->binop;
+      // Two numbers under + - * /: what binary_scalar gives them, without the
+      // broadcasting and coercion around it.
+      if (acc.is_number() && right.is_number() && op <= ast::BinOp::Div) {
+        const double x = acc.as_number(), y = right.as_number();
+        switch (op) {
+          case ast::BinOp::Add:
+            acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, -y) ? 0 : x + y)
+                                                 : number_result(x + y);
+            continue;
+          case ast::BinOp::Sub:
+            acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, y) ? 0 : x - y)
+                                                 : number_result(x - y);
+            continue;
+          case ast::BinOp::Mul:
+            acc = number_result(x * y);
+            continue;
+          case ast::BinOp::Div:
+            acc = y == 0 ? Value(CellError::Div0) : number_result(x / y);
+            continue;
+          default:
+            break;
+        }
       }
+      acc = zip2(acc, right, op, sys);
     }
-    acc = zip2(acc, right, op, sys);
+    return acc;
+  };
+  const auto cuts = take_cuts(e);
+  Shape shape;
+  Value acc = run(shape);
+  // An operand computed from a large area read short (B2:B1048576>0 beside
+  // ROW(A2:A1048576)) is computed again with that area read as far as the
+  // larger operands reach.
+  if (read_again(e, shape)) {
+    RaisedFloor floor(e);
+    floor.raise(shape);
+    Shape again;
+    acc = run(again);
   }
+  add_cuts(e, cuts);
   return Ev(std::move(acc));
 }
 
