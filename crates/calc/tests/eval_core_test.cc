@@ -200,6 +200,11 @@ TEST(EvalReferences, ShortReadAreasPairWithLongerArrays) {
        }) {
     EXPECT_EQ(show(value_at(wb, c.formula, "C1")), c.want) << c.formula;
   }
+  // On a sheet whose used cells end in row 1, B:B reads B1 alone, which is
+  // not repeated down the longer array.
+  Workbook one_row = make_book(1);
+  put(one_row, "B1", num(5));
+  EXPECT_EQ(show(value_at(one_row, "(B:B>0)*ROW(A1:A3)", "C1")), "{1;0;0}");
 }
 
 TEST(EvalReferences, TrimKeepsTheStartAndNeverGrows) {
