@@ -182,7 +182,13 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
     criteria.reset();
     for (std::size_t i = 0; i < n; ++i) {
       Ev v = evaluate(i);
-      if (spans_sheets(v) && !takes_sheet_spans(spec->name, i)) return false;
+      if (spans_sheets(v) && !takes_sheet_spans(spec->name, i)) {
+        // Read as a value it is #VALUE!, which the functions that tell what
+        // a value is (ISERROR, TYPE) answer about; to any other it is no
+        // argument it could take.
+        if (spec->category != cellwright_functions::Category::Information) return false;
+        v = Ev(CellError::Value);
+      }
       if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
       if (resize && i == 0) {
         if (v.is_ref() && v.areas().size() == 1) {
