@@ -2,7 +2,10 @@
 //   id<TAB>cell setup<TAB>formula<TAB>expected
 // builds a workbook per case, recalculates and compares the result.
 // Setup is a ";"-separated list of A1=3, A2="x", B1==A1*2, C1=TRUE, D1=#N/A,
-// and C1:C3={=A1:A3*2} for a legacy array formula over a block.
+// and C1:C3={=A1:A3*2} for a legacy array formula over a block. An entry may
+// name another sheet, Sheet3!A1=5: the case's own sheet is Sheet1 and the
+// sheets up to the one named are added after it, so that a case can read
+// across sheets (Sheet1:Sheet3!A1).
 // Expected is a number (15 significant digits), "text", TRUE, FALSE or an
 // error literal. Prints one line per failing case and "N passed, N failed".
 // With --threads N, also recalculates all cases together with one thread and
@@ -127,24 +130,56 @@ struct Outcome {
   std::string message;
 };
 
-// Enters a case's setup and formula on `sheet`; the error when the case is malformed.
-std::string fill_case(cellwright_model::sheet::Sheet& sheet, const std::string& setup,
+// The sheet named by a setup entry's cell, "Sheet3!A1" naming the third; 0,
+// the case's own sheet, when the entry names none; none when the name is not
+// of that form.
+std::optional<std::size_t> entry_sheet(std::string& cell) {
+  const auto bang = cell.find('!');
+  if (bang == std::string::npos) return 0;
+  const std::string name = cell.substr(0, bang);
+  cell = cell.substr(bang + 1);
+  if (name.size() < 6 || name.compare(0, 5, "Sheet") != 0) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(name.c_str() + 5, &end, 10);
+  if (end != name.c_str() + name.size() || n < 1 || n > 16) return std::nullopt;
+  return n - 1;
+}
+
+// Whether a case's setup writes to sheets besides its own.
+bool reads_other_sheets(const std::string& setup) {
+  for (const auto& entry : split(setup, ';')) {
+    if (entry.substr(0, entry.find('=')).find('!') != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Enters a case's setup and formula on the sheet `own` of `wb` (and on the
+// sheets after it that the setup names); the error when the case is malformed.
+std::string fill_case(cellwright_model::workbook::Workbook& wb, std::size_t own, const std::string& setup,
                       const std::string& formula) {
   if (!setup.empty()) {
     for (const auto& entry : split(setup, ';')) {
       auto eq = entry.find('=');
       if (eq == std::string::npos) return "bad setup entry `" + entry + "`";
+      std::string cell = entry.substr(0, eq);
+      const auto at = entry_sheet(cell);
+      if (!at) return "bad sheet in setup `" + entry + "`";
+      while (wb.sheets.size() <= own + *at) {
+        wb.sheets.push_back(
+            std::make_shared<cellwright_model::sheet::Sheet>("Sheet" + std::to_string(wb.sheets.size() + 1)));
+      }
+      auto& sheet = *wb.sheet_mut(own + *at);
       // C1:C3={=A1:A3*2}: a legacy array formula entered over the block.
       if (const std::string rhs = entry.substr(eq + 1);
           rhs.size() > 3 && rhs.compare(0, 2, "{=") == 0 && rhs.back() == '}') {
-        auto block = cellwright_core::addr::RangeRef::parse(entry.substr(0, eq));
+        auto block = cellwright_core::addr::RangeRef::parse(cell);
         if (!block) return "bad block in setup `" + entry + "`";
         sheet.set_cell(
             block->start.row, block->start.col,
             Cell::with_formula(Formula::create(rhs.substr(1, rhs.size() - 2)).with_array(*block)));
         continue;
       }
-      auto ref = CellRef::parse(entry.substr(0, eq));
+      auto ref = CellRef::parse(cell);
       if (!ref) return "bad cell in setup `" + entry + "`";
       std::string rhs = entry.substr(eq + 1);
       if (!rhs.empty() && rhs[0] == '=') {
@@ -157,14 +192,14 @@ std::string fill_case(cellwright_model::sheet::Sheet& sheet, const std::string& 
     }
   }
   std::string text = formula.empty() || formula[0] != '=' ? "=" + formula : formula;
-  sheet.set_cell(kResultCell.row, kResultCell.col, Cell::with_formula(Formula::create(text)));
+  wb.sheet_mut(own)->set_cell(kResultCell.row, kResultCell.col, Cell::with_formula(Formula::create(text)));
   return {};
 }
 
 Outcome run_case(const std::string& setup, const std::string& formula,
                  const std::string& expected) {
   cellwright_model::workbook::Workbook wb;
-  if (auto bad = fill_case(*wb.sheet_mut(0), setup, formula); !bad.empty()) return {false, bad};
+  if (auto bad = fill_case(wb, 0, setup, formula); !bad.empty()) return {false, bad};
   auto want = literal(expected);
   if (!want) return {false, "bad expected value `" + expected + "`"};
   cellwright_calc::recalc::Calc calc;
@@ -191,16 +226,19 @@ bool same_bits(const Value& a, const Value& b) {
 // A case alone is far too small for a pass to be shared out, so every case
 // goes on sheets of one workbook, each case `copies` times, and the workbook
 // is recalculated with one thread and with `threads`: every value must agree
-// bit for bit. Prints the cases that differ; the count of them.
+// bit for bit. Prints the cases that differ; the count of them. A case that
+// reads other sheets of its own is left out: its sheets would be another
+// case's.
 std::size_t compare_threads(const std::vector<Case>& cases, std::size_t threads, int copies) {
   cellwright_model::workbook::Workbook base;
   base.sheets.clear();
   std::vector<std::size_t> case_of;
   for (int k = 0; k < copies; ++k) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (reads_other_sheets(cases[i].setup)) continue;
       base.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(
           "Sheet" + std::to_string(base.sheets.size() + 1)));
-      if (!fill_case(*base.sheets.back(), cases[i].setup, cases[i].formula).empty()) {
+      if (!fill_case(base, base.sheets.size() - 1, cases[i].setup, cases[i].formula).empty()) {
         base.sheets.pop_back();
         continue;
       }

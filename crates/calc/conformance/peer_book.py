@@ -7,7 +7,8 @@ cases where the two engines differ.
 usage: peer_book.py OUT.xlsx CASES.tsv...
 
 Each case gets a sheet of its own (named after its line), its setup cells as
-written and its formula in ZZ1000, where the case runner puts it.
+written and its formula in ZZ1000, where the case runner puts it; cases whose
+setup names other sheets are left out.
 """
 import os
 import re
@@ -86,6 +87,10 @@ def main():
             if not line or line.startswith("#"):
                 continue
             case_id, setup, formula, _ = line.split("\t")
+            # A case that reads sheets besides its own is left out: each
+            # case here has one sheet, and the others would be other cases'.
+            if any("!" in e.partition("=")[0] for e in (split(setup, ";") if setup else [])):
+                continue
             ws = wb.create_sheet(("c%d" % (len(wb.sheetnames) + 1)))
             ws["A1000"] = case_id
             for entry in split(setup, ";") if setup else []:

@@ -190,7 +190,12 @@ TEST_F(Subtotals, ErrorsAndNestedSubtotals) {
           {"AGGREGATE(3,6,B1:B7)", "5", "D1"},  // nested subtotals included, B4 is an error
           {"AGGREGATE(9,6,B3:B4,B6:B7)", "18", "D1"},
           {"AGGREGATE(9,6,B2,#N/A)", "#N/A", "D1"},
-          {"AGGREGATE(9,6,{1,#N/A,2})", "3", "D1"},
+          // Functions 1 to 13 read references only; 14 to 19 read arrays too.
+          {"AGGREGATE(9,6,{1,#N/A,2})", "#VALUE!", "D1"},
+          {"AGGREGATE(9,6,B1:B3*1)", "#VALUE!", "D1"},
+          {"AGGREGATE(4,6,5)", "#VALUE!", "D1"},
+          {"AGGREGATE(14,6,{1,#N/A,2},1)", "2", "D1"},
+          {"AGGREGATE(14,6,B1:B3*1,2)", "1", "D1"},
           {"AGGREGATE(14,6,B1:B7,2)", "5", "D1"},
       });
 }

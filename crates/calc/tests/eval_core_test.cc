@@ -144,6 +144,12 @@ TEST(EvalReferences, WholeColumnsAreTrimmedToTheUsedRange) {
   EXPECT_EQ(show(value_at(wb, "A9:A12")), "{9;10;<empty>;<empty>}");
 }
 
+// A formula and the value it shows.
+struct FormulaWant {
+  const char* formula;
+  const char* want;
+};
+
 // Large areas of one size are read at one size, wherever they start and on
 // whichever sheet, so that the cells they pair up stay paired.
 TEST(EvalReferences, TrimmedAreasOfOneSizeStayPaired) {
@@ -152,11 +158,7 @@ TEST(EvalReferences, TrimmedAreasOfOneSizeStayPaired) {
   put(wb, "H3", num(10));
   put(wb, "B2", num(5), 1);
   put(wb, "Z40", num(1), 1);
-  struct Case {
-    const char* formula;
-    const char* want;
-  };
-  for (const Case& c : std::vector<Case>{
+  for (const FormulaWant& c : std::vector<FormulaWant>{
            {"SUM(G1:G20000*H2:H20001)", "20"},
            {"SUM(H2:H20001*G1:G20000)", "20"},
            {"SUMPRODUCT(G1:G20000,H2:H20001)", "20"},
@@ -171,6 +173,38 @@ TEST(EvalReferences, TrimmedAreasOfOneSizeStayPaired) {
        }) {
     EXPECT_EQ(show(value_at(wb, c.formula, "A1")), c.want) << c.formula;
   }
+}
+
+// A value computed from a large area read at the sheet's used size meets a
+// longer array: the area's cells past the used ones are paired as the empty
+// cells they are, not repeated as a single row nor padded with #N/A.
+TEST(EvalReferences, ShortReadAreasPairWithLongerArrays) {
+  Workbook wb = make_book(1);
+  put(wb, "B1", num(5));
+  put(wb, "B2", num(7));
+  for (const FormulaWant& c : std::vector<FormulaWant>{
+           // B:B reads B1:B2 here; beside ROW(A1:A4) it is read to B4.
+           {"(B:B>0)*ROW(A1:A4)", "{1;2;0;0}"},
+           {"ROW(A1:A4)*(B:B>0)", "{1;2;0;0}"},
+           {"SUMPRODUCT((B:B>0)*ROW(A1:A4))", "3"},
+           {"SUMPRODUCT(--(B:B>0),ROW(A1:A4))", "3"},
+           {"SUMPRODUCT(ROW(A1:A4),--(B:B>0))", "3"},
+           {"(B:B=\"\")&COLUMN(A1:C1)", "{\"FALSE1\",\"FALSE2\",\"FALSE3\";\"FALSE1\",\"FALSE2\",\"FALSE3\"}"},
+           // 1:2 reads A1:B2 here; beside COLUMN(A1:E1) it is read to E2.
+           {"INDEX((1:2>0)*COLUMN(A1:E1),1,4)", "0"},
+           {"INDEX((1:2>0)*COLUMN(A1:E1),2,5)", "0"},
+           {"INDEX((1:2>0)*COLUMN(A1:E1),1,2)", "2"},
+           // Arrays of sizes that do not pair are left as they are.
+           {"SUMPRODUCT(ROW(A1:A4),--(B1:B3>0))", "#VALUE!"},
+           {"(B1:B3>0)*ROW(A1:A4)", "{1;2;0;#N/A}"},
+       }) {
+    EXPECT_EQ(show(value_at(wb, c.formula, "C1")), c.want) << c.formula;
+  }
+  // On a sheet whose used cells end in row 1, B:B reads B1 alone, which is
+  // not repeated down the longer array.
+  Workbook one_row = make_book(1);
+  put(one_row, "B1", num(5));
+  EXPECT_EQ(show(value_at(one_row, "(B:B>0)*ROW(A1:A3)", "C1")), "{1;0;0}");
 }
 
 TEST(EvalReferences, TrimKeepsTheStartAndNeverGrows) {

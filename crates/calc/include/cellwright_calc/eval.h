@@ -233,6 +233,9 @@ class Evaluator {
   RangeRef trim_lines(const SheetArea& area);
   // The part of an area that `area_value` reads.
   RangeRef value_extent(const SheetArea& area);
+  // `cut`, the part of `whole` read, grown to the size that the operands
+  // being paired ask for, as far as `whole` reaches.
+  RangeRef at_floor(const RangeRef& whole, const RangeRef& cut);
   Ev reference(const cellwright_formula::ast::Reference& reference);
   Ev name(std::string_view text);
 
@@ -285,6 +288,17 @@ class Evaluator {
   std::size_t depth_ = 0;
   cellwright_formula::shared_tree::Origin origin_;
   bool depth_refused_ = false;  // an eval was refused at the depth limit
+  // Large areas are read only as far as their sheet's used cells reach. An
+  // operator or a function that pairs the cells of arrays of other sizes
+  // reads its operands again with these set to the largest size among them,
+  // so that an area is read at least that far (as far as it reaches): the
+  // cells past the used ones are then paired as the empty cells they are,
+  // instead of a shorter array being padded with #N/A or repeated.
+  std::size_t floor_rows_ = 0;
+  std::size_t floor_cols_ = 0;
+  // Whether a large area was read short of its rows, of its columns.
+  bool cut_rows_ = false;
+  bool cut_cols_ = false;
 };
 
 }  // namespace cellwright_calc::eval

@@ -84,6 +84,33 @@ bool blanks_match(BlankCount kind, const Arg* list, std::size_t n, std::size_t i
 
 }  // namespace
 
+bool takes_sheet_spans(std::string_view name, std::size_t index) {
+  // Every argument is a list of values.
+  static constexpr std::string_view kLists[] = {
+      "SUM",     "AVERAGE", "AVERAGEA", "COUNT",   "COUNTA",  "MAX",     "MAXA",    "MIN",
+      "MINA",    "PRODUCT", "STDEV",    "STDEVA",  "STDEVP",  "STDEVPA", "STDEV.S", "STDEV.P",
+      "VAR",     "VARA",    "VARP",     "VARPA",   "VAR.S",   "VAR.P",   "SUMSQ",   "AVEDEV",
+      "DEVSQ",   "GEOMEAN", "HARMEAN",  "KURT",    "SKEW",    "SKEW.P",  "MEDIAN",  "MODE",
+      "MODE.SNGL", "MODE.MULT"};
+  // The first argument is the list, the rest single values.
+  static constexpr std::string_view kFirst[] = {
+      "LARGE",         "SMALL",           "PERCENTILE",      "PERCENTILE.INC",  "PERCENTILE.EXC",
+      "QUARTILE",      "QUARTILE.INC",    "QUARTILE.EXC",    "PERCENTRANK",     "PERCENTRANK.INC",
+      "PERCENTRANK.EXC", "TRIMMEAN"};
+  // The second argument is the list a number is ranked in.
+  static constexpr std::string_view kSecond[] = {"RANK", "RANK.EQ", "RANK.AVG"};
+  for (std::string_view f : kLists) {
+    if (f == name) return true;
+  }
+  for (std::string_view f : kFirst) {
+    if (f == name) return index == 0;
+  }
+  for (std::string_view f : kSecond) {
+    if (f == name) return index == 1;
+  }
+  return false;
+}
+
 CW_NOINLINE Ev EvalAccess::named_lambda_call(Evaluator& e, std::string_view name, Evaluator::Args args) {
   const bool refused_before = depth_refused(e);
   depth_refused(e) = false;
@@ -137,55 +164,99 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
   struct LargeArea {
     std::size_t index;
     SheetArea area;
+    RangeRef read;  // the part of it read
   };
   // Kept only for areas above the size that is trimmed, which are few.
   std::vector<LargeArea> large;
   bool small_counted = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    Ev v = evaluate(i);
-    if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
-    if (resize && i == 0) {
+  // Arguments of other sizes computed from large areas read short
+  // (SUMPRODUCT(ROW(A2:A1048576),B2:B1048576)) are computed again with those
+  // areas read as far as the largest reaches, so that their cells pair up;
+  // the floor stays raised while the call measures what it read.
+  RaisedFloor floor(e);
+  // Evaluates the arguments into `list`; false when the call is #VALUE!.
+  const auto build = [&](Shape& shape_seen) {
+    large.clear();
+    small_counted = false;
+    shape.reset();
+    criteria.reset();
+    for (std::size_t i = 0; i < n; ++i) {
+      Ev v = evaluate(i);
+      if (spans_sheets(v) && !takes_sheet_spans(spec->name, i)) {
+        // Read as a value it is #VALUE!, which the functions that tell what
+        // a value is (ISERROR, TYPE) answer about; to any other it is no
+        // argument it could take.
+        if (spec->category != cellwright_functions::Category::Information) return false;
+        v = Ev(CellError::Value);
+      }
+      if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
+      if (resize && i == 0) {
+        if (v.is_ref() && v.areas().size() == 1) {
+          const RangeRef& r = v.areas().front().range;
+          shape = {{r.end.row - r.start.row + 1, r.end.col - r.start.col + 1}};
+        } else if (v.is_value()) {
+          auto [rows, cols] = dims(v.value());
+          shape = {{static_cast<std::uint32_t>(std::min<std::size_t>(rows, cellwright_core::addr::kRowCount)),
+                    static_cast<std::uint32_t>(std::min<std::size_t>(cols, cellwright_core::addr::kColCount))}};
+        }
+      }
+      if (resize && i == 2 && shape && v.is_ref() && v.areas().size() == 1) {
+        SheetArea a = v.areas().front();
+        const CellRef s = a.range.start;
+        auto end_of = [](std::uint32_t start, std::uint32_t extent, std::uint32_t max) {
+          const std::uint64_t end = std::uint64_t{start} + (extent == 0 ? 0 : extent - 1);
+          return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, max));
+        };
+        const CellRef f(end_of(s.row, shape->first, cellwright_core::addr::kMaxRow),
+                        end_of(s.col, shape->second, cellwright_core::addr::kMaxCol));
+        a.range = RangeRef(CellRef(std::min(s.row, f.row), std::min(s.col, f.col)),
+                           CellRef(std::max(s.row, f.row), std::max(s.col, f.col)));
+        v = Ev::ref(a);
+      }
       if (v.is_ref() && v.areas().size() == 1) {
-        const RangeRef& r = v.areas().front().range;
-        shape = {{r.end.row - r.start.row + 1, r.end.col - r.start.col + 1}};
-      } else if (v.is_value()) {
-        auto [rows, cols] = dims(v.value());
-        shape = {{static_cast<std::uint32_t>(std::min<std::size_t>(rows, cellwright_core::addr::kRowCount)),
-                  static_cast<std::uint32_t>(std::min<std::size_t>(cols, cellwright_core::addr::kColCount))}};
+        if (v.areas().front().range.cell_count() > kTrimAbove) {
+          large.push_back({i, v.areas().front(), v.areas().front().range});
+        } else if (blanks && counted_range(*blanks, i)) {
+          small_counted = true;
+        }
       }
-    }
-    if (resize && i == 2 && shape && v.is_ref() && v.areas().size() == 1) {
-      SheetArea a = v.areas().front();
-      const CellRef s = a.range.start;
-      auto end_of = [](std::uint32_t start, std::uint32_t extent, std::uint32_t max) {
-        const std::uint64_t end = std::uint64_t{start} + (extent == 0 ? 0 : extent - 1);
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, max));
+      const bool is_large = !large.empty() && large.back().index == i;
+      const auto read_arg = [&] {
+        Arg got = to_arg(e, v);
+        if (is_large) large.back().read = e.value_extent(large.back().area);
+        return got;
       };
-      const CellRef f(end_of(s.row, shape->first, cellwright_core::addr::kMaxRow),
-                      end_of(s.col, shape->second, cellwright_core::addr::kMaxCol));
-      a.range = RangeRef(CellRef(std::min(s.row, f.row), std::min(s.col, f.col)),
-                         CellRef(std::max(s.row, f.row), std::max(s.col, f.col)));
-      v = Ev::ref(a);
-    }
-    if (v.is_ref() && v.areas().size() == 1) {
-      if (v.areas().front().range.cell_count() > kTrimAbove) {
-        large.push_back({i, v.areas().front()});
-      } else if (blanks && counted_range(*blanks, i)) {
-        small_counted = true;
+      const RangeRef whole = is_large ? large.back().area.range : RangeRef();
+      if (is_large && !floor.fits(std::size_t{whole.end.row} - whole.start.row + 1,
+                                  std::size_t{whole.end.col} - whole.start.col + 1)) {
+        list[i] = floor.lowered(read_arg);
+      } else {
+        list[i] = read_arg();
       }
+      shape_seen.add(list[i].value);
     }
-    list[i] = to_arg(e, v);
+    return true;
+  };
+  const auto cuts = take_cuts(e);
+  Shape seen;
+  bool built = build(seen);
+  if (built && pre.empty() && read_again(e, seen)) {
+    floor.raise(seen);
+    Shape again;
+    built = build(again);
   }
+  add_cuts(e, cuts);
+  if (!built) return Ev(CellError::Value);
   // Large areas of one size read from sheets of different used sizes are
   // read at the largest of their sizes, so that the cells they pair up
   // (SUMPRODUCT(Sheet1!A:A,Sheet2!A:A)) stay paired.
   std::vector<std::optional<RangeRef>> joint(large.size());
   for (std::size_t p = 0; large.size() > 1 && p < large.size(); ++p) {
-    const RangeRef own = e.value_extent(large[p].area);
+    const RangeRef own = large[p].read;
     RangeRef read = own;
     for (const LargeArea& q : large) {
       if (!same_size(q.area.range, large[p].area.range) || q.area.sheet == large[p].area.sheet) continue;
-      const RangeRef other = e.value_extent(q.area);
+      const RangeRef other = q.read;
       const CellRef s = read.start;
       read = RangeRef(s, CellRef(s.row + std::max(read.end.row - s.row, other.end.row - other.start.row),
                                  s.col + std::max(read.end.col - s.col, other.end.col - other.start.col)));
@@ -199,7 +270,7 @@ CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& 
   for (std::size_t p = 0; blanks && p < large.size(); ++p) {
     if (!counted_range(*blanks, large[p].index)) continue;
     const std::size_t full = large[p].area.range.cell_count();
-    const std::size_t read = (joint[p] ? *joint[p] : e.value_extent(large[p].area)).cell_count();
+    const std::size_t read = (joint[p] ? *joint[p] : large[p].read).cell_count();
     beyond = !beyond || *beyond == full - read ? std::optional<std::size_t>(full - read) : 0;
   }
   // A counted area read whole leaves no blank cells past it.

@@ -120,11 +120,24 @@ RangeRef Evaluator::value_extent(const SheetArea& area) {
       std::min<std::uint64_t>(std::uint64_t{r.start.row} + used->end.row, r.end.row));
   const auto end_col = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::uint64_t{r.start.col} + used->end.col, r.end.col));
-  return RangeRef(r.start, CellRef(end_row, end_col));
+  return at_floor(r, RangeRef(r.start, CellRef(end_row, end_col)));
+}
+
+RangeRef Evaluator::at_floor(const RangeRef& whole, const RangeRef& cut) {
+  auto reach = [](std::uint32_t start, std::uint32_t end, std::uint32_t whole_end, std::size_t floor) {
+    if (floor == 0) return end;
+    const std::uint64_t want = std::uint64_t{start} + floor - 1;
+    return std::max(end, static_cast<std::uint32_t>(std::min<std::uint64_t>(want, whole_end)));
+  };
+  const RangeRef read(cut.start, CellRef(reach(cut.start.row, cut.end.row, whole.end.row, floor_rows_),
+                                         reach(cut.start.col, cut.end.col, whole.end.col, floor_cols_)));
+  cut_rows_ = cut_rows_ || read.end.row < whole.end.row;
+  cut_cols_ = cut_cols_ || read.end.col < whole.end.col;
+  return read;
 }
 
 RangeRef Evaluator::trim_lines(const SheetArea& area) {
-  if (area.range.is_whole_cols() || area.range.is_whole_rows()) return trim(area);
+  if (area.range.is_whole_cols() || area.range.is_whole_rows()) return at_floor(area.range, trim(area));
   return area.range;
 }
 
@@ -298,10 +311,27 @@ bool cancelled(double x, double y) {
 
 namespace {
 
-// Whether an area holds at least `rows` by `cols` cells.
-bool fits(const SheetArea& area, std::size_t rows, std::size_t cols) {
-  return rows <= std::size_t{area.range.end.row} - area.range.start.row + 1 &&
-         cols <= std::size_t{area.range.end.col} - area.range.start.col + 1;
+std::size_t area_rows(const SheetArea& area) { return std::size_t{area.range.end.row} - area.range.start.row + 1; }
+std::size_t area_cols(const SheetArea& area) { return std::size_t{area.range.end.col} - area.range.start.col + 1; }
+
+// The result of an operator between a large area of `rows` by `cols` cells,
+// read at its sheet's used size, and another array operand of `other_rows`
+// by `other_cols`, grown to the size the whole area gives it: the rows
+// (columns) past a shorter other operand are #N/A, as they are for any two
+// arrays of other sizes.
+Value padded_to_area(Value result, std::size_t rows, std::size_t cols, std::size_t other_rows,
+                     std::size_t other_cols) {
+  if (!result.is_array()) return result;
+  const auto [have_rows, have_cols] = dims(result);
+  const std::size_t want_rows = other_rows > 1 && rows > other_rows ? std::max(have_rows, rows) : have_rows;
+  const std::size_t want_cols = other_cols > 1 && cols > other_cols ? std::max(have_cols, cols) : have_cols;
+  if ((want_rows == have_rows && want_cols == have_cols) || want_rows > kMaxCells / want_cols) return result;
+  const Array& have = result.as_array();
+  std::vector<Value> out(want_rows * want_cols, Value(CellError::NA));
+  for (std::size_t i = 0; i < have_rows; ++i) {
+    for (std::size_t j = 0; j < have_cols; ++j) out[i * want_cols + j] = have.data[i * have_cols + j];
+  }
+  return Value(Array(std::move(out), want_rows, want_cols));
 }
 
 // A large area read as a value, at least `rows` by `cols` of it when it holds
@@ -318,9 +348,11 @@ Value read_at_least(Evaluator& e, const SheetArea& area, std::size_t rows, std::
 }
 
 // An operand of an operator chain. A large area is read at its sheet's used
-// size; beside an array of `other`'s size it is read at least that large, so
-// that areas of one size on sheets of different used sizes stay paired
-// (Sheet1!A:A*Sheet2!A:A). `large` is given the area when it is such a one.
+// size; beside an array of `other`'s size it is read at least that large (as
+// far as it reaches), so that areas of one size on sheets of different used
+// sizes stay paired (Sheet1!A:A*Sheet2!A:A) and the cells past the used ones
+// pair as the empty cells they are. `large` is given the area when it is
+// such a one.
 Value operand_value(Evaluator& e, const Expr& x, const Value* other, std::optional<SheetArea>* large) {
   if (x.kind != Kind::Ref || !x.ref || x.ref->area.kind == ast::RefArea::Kind::Cell) return e.value(x);
   Ev v = e.eval(x);
@@ -329,7 +361,8 @@ Value operand_value(Evaluator& e, const Expr& x, const Value* other, std::option
   const SheetArea& area = v.areas().front();
   if (large) *large = area;
   if (other && other->is_array()) {
-    if (auto [r, c] = dims(*other); fits(area, r, c)) return read_at_least(e, area, r, c);
+    const auto [r, c] = dims(*other);
+    return read_at_least(e, area, std::min(r, area_rows(area)), std::min(c, area_cols(area)));
   }
   return e.area_value(area);
 }
@@ -357,45 +390,100 @@ CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
     node = &node->children[0];
   }
   const Expr* const* spine = n <= kInline ? inline_spine : long_spine.data();
-  std::optional<SheetArea> first_area;
-  Value acc = operand_value(e, *node, nullptr, &first_area);
   const auto sys = e.date_system();
-  for (std::size_t i = n; i-- > 0;) {
-    Value right = operand_value(e, spine[i]->children[1], &acc, nullptr);
-    if (first_area) {
-      // The first operand was a large area read at its own sheet's size: a
-      // right operand read larger has it read again at that size.
-      if (auto [rr, rc] = dims(right); right.is_array() && fits(*first_area, rr, rc)) {
-        if (auto [ar, ac] = dims(acc); rr > ar || rc > ac) acc = read_at_least(e, *first_area, rr, rc);
+  const auto run = [&](Shape& shape) {
+    // Whether an operand computed from large areas read short of their rows
+    // (columns), whose own size is then not known.
+    std::pair<bool, bool> acc_cut, right_cut;
+    const auto measured = [&](std::pair<bool, bool>& cut, auto&& read) {
+      const auto before = take_cuts(e);
+      Value v = read();
+      cut = {cut.first || e.cut_rows_, cut.second || e.cut_cols_};
+      add_cuts(e, before);
+      return v;
+    };
+    std::optional<SheetArea> first_area;
+    Value acc = measured(acc_cut, [&] { return operand_value(e, *node, nullptr, &first_area); });
+    shape.add(acc);
+    for (std::size_t i = n; i-- > 0;) {
+      std::optional<SheetArea> right_area;
+      right_cut = {false, false};
+      Value right =
+          measured(right_cut, [&] { return operand_value(e, spine[i]->children[1], &acc, &right_area); });
+      shape.add(right);
+      // The sizes the two operands stand for: a large area's own, else the value's.
+      const auto stands_for = [](const std::optional<SheetArea>& area, const Value& v) {
+        return area ? std::pair{area_rows(*area), area_cols(*area)} : dims(v);
+      };
+      const std::optional<SheetArea> left_area = first_area;
+      const bool left_array = left_area || acc.is_array(), right_array = right_area || right.is_array();
+      const auto [left_rows, left_cols] = stands_for(left_area, acc);
+      const auto [right_rows, right_cols] = stands_for(right_area, right);
+      if (first_area) {
+        // The first operand was a large area read at its own sheet's size: a
+        // right operand read larger has it read again at that size.
+        if (auto [rr, rc] = dims(right); right.is_array()) {
+          rr = std::min(rr, area_rows(*first_area));
+          rc = std::min(rc, area_cols(*first_area));
+          if (auto [ar, ac] = dims(acc); rr > ar || rc > ac) acc = read_at_least(e, *first_area, rr, rc);
+        }
+        first_area.reset();
       }
-      first_area.reset();
-    }
-    const ast::BinOp op = spine[i]->binop;
-    // Two numbers under + - * /: what binary_scalar gives them, without the
-    // broadcasting and coercion around it.
-    if (acc.is_number() && right.is_number() && op <= ast::BinOp::Div) {
-      const double x = acc.as_number(), y = right.as_number();
-      switch (op) {
-        case ast::BinOp::Add:
-          acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, -y) ? 0 : x + y)
-                                               : number_result(x + y);
-          continue;
-        case ast::BinOp::Sub:
-          acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, y) ? 0 : x - y)
-                                               : number_result(x - y);
-          continue;
-        case ast::BinOp::Mul:
-          acc = number_result(x * y);
-          continue;
-        case ast::BinOp::Div:
-          acc = y == 0 ? Value(CellError::Div0) : number_result(x / y);
-          continue;
-        default:
-          break;
+      const ast::BinOp op = spine[i]->binop;
+      // Two numbers under + - * /: what binary_scalar gives them, without the
+      // broadcasting and coercion around it.
+      if (acc.is_number() && right.is_number() && op <= ast::BinOp::Div) {
+        const double x = acc.as_number(), y = right.as_number();
+        switch (op) {
+          case ast::BinOp::Add:
+            acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, -y) ? 0 : x + y)
+                                                 : number_result(x + y);
+            continue;
+          case ast::BinOp::Sub:
+            acc = i == 0 && spine[0] == e.root() ? number_result(cancelled(x, y) ? 0 : x - y)
+                                                 : number_result(x - y);
+            continue;
+          case ast::BinOp::Mul:
+            acc = number_result(x * y);
+            continue;
+          case ast::BinOp::Div:
+            acc = y == 0 ? Value(CellError::Div0) : number_result(x / y);
+            continue;
+          default:
+            break;
+        }
       }
+      acc = zip2(acc, right, op, sys);
+      // Against an operand computed from areas read short, whose size is not
+      // known, nothing is padded in that direction.
+      const auto known = [](bool area, std::pair<bool, bool> cut, std::size_t rows, std::size_t cols) {
+        return std::pair<std::size_t, std::size_t>{area || !cut.first ? rows : 1, area || !cut.second ? cols : 1};
+      };
+      if (left_area && right_array) {
+        const auto [r, c] = known(bool(right_area), right_cut, right_rows, right_cols);
+        acc = padded_to_area(std::move(acc), left_rows, left_cols, r, c);
+      }
+      if (right_area && left_array) {
+        const auto [r, c] = known(bool(left_area), acc_cut, left_rows, left_cols);
+        acc = padded_to_area(std::move(acc), right_rows, right_cols, r, c);
+      }
+      acc_cut = {acc_cut.first || right_cut.first, acc_cut.second || right_cut.second};
     }
-    acc = zip2(acc, right, op, sys);
+    return acc;
+  };
+  const auto cuts = take_cuts(e);
+  Shape shape;
+  Value acc = run(shape);
+  // An operand computed from a large area read short (B2:B1048576>0 beside
+  // ROW(A2:A1048576)) is computed again with that area read as far as the
+  // larger operands reach.
+  if (read_again(e, shape)) {
+    RaisedFloor floor(e);
+    floor.raise(shape);
+    Shape again;
+    acc = run(again);
   }
+  add_cuts(e, cuts);
   return Ev(std::move(acc));
 }
 

@@ -25,6 +25,12 @@ using cellwright_model::workbook::Workbook;
 // form hands its evaluated arguments on so that none is evaluated twice).
 using PreEvaluated = std::span<const std::optional<Ev>>;
 
+// Rows and columns of a value; a non-array counts as 1 x 1.
+inline std::pair<std::size_t, std::size_t> dims(const Value& v) {
+  if (!v.is_array()) return {1, 1};
+  return {v.as_array().rows, v.as_array().cols};
+}
+
 // Private entry points of Evaluator, reached through the friend declaration.
 class EvalAccess {
  public:
@@ -84,6 +90,74 @@ class EvalAccess {
   static Bindings& locals(Evaluator& e) { return e.locals_; }
   static std::size_t& sheet(Evaluator& e) { return e.sheet_; }
   static bool& depth_refused(Evaluator& e) { return e.depth_refused_; }
+
+  // Pairing of arrays read from large areas (see Evaluator::floor_rows_).
+  struct Shape {
+    std::size_t rows = 0, cols = 0;
+    bool rows_differ = false, cols_differ = false;
+    // Takes in one operand's value.
+    void add(const Value& v) {
+      if (!v.is_array()) return;
+      const auto [r, c] = dims(v);
+      if (rows != 0) {
+        rows_differ = rows_differ || r != rows;
+        cols_differ = cols_differ || c != cols;
+      }
+      rows = std::max(rows, r);
+      cols = std::max(cols, c);
+    }
+  };
+  // Whether operands that made up `shape` are to be read again at its size:
+  // arrays of other sizes met where a large area was read short.
+  static bool read_again(const Evaluator& e, const Shape& shape) {
+    return ((e.cut_rows_ && shape.rows_differ && shape.rows > e.floor_rows_) ||
+            (e.cut_cols_ && shape.cols_differ && shape.cols > e.floor_cols_));
+  }
+  // Raises the reading floor to a shape's size while it lives.
+  class RaisedFloor {
+   public:
+    RaisedFloor(Evaluator& e) : e_(e), rows_(e.floor_rows_), cols_(e.floor_cols_) {}
+    RaisedFloor(const RaisedFloor&) = delete;
+    RaisedFloor& operator=(const RaisedFloor&) = delete;
+    ~RaisedFloor() {
+      e_.floor_rows_ = rows_;
+      e_.floor_cols_ = cols_;
+    }
+    void raise(const Shape& shape) {
+      raised_ = shape;
+      e_.floor_rows_ = std::max(rows_, shape.rows);
+      e_.floor_cols_ = std::max(cols_, shape.cols);
+    }
+    // Whether an area of `rows` by `cols` is read at the raised floor: not
+    // when its own size is another, which pairs with nothing of that size.
+    bool fits(std::size_t rows, std::size_t cols) const {
+      return !raised_ || (rows == raised_->rows && cols == raised_->cols);
+    }
+    // Puts the floor back while `f` runs.
+    template <typename F>
+    auto lowered(F&& f) {
+      e_.floor_rows_ = rows_;
+      e_.floor_cols_ = cols_;
+      auto out = f();
+      if (raised_) raise(*raised_);
+      return out;
+    }
+
+   private:
+    Evaluator& e_;
+    std::size_t rows_, cols_;
+    std::optional<Shape> raised_;
+  };
+  // Clears the record of short reads, giving back what it held.
+  static std::pair<bool, bool> take_cuts(Evaluator& e) {
+    const std::pair<bool, bool> was{e.cut_rows_, e.cut_cols_};
+    e.cut_rows_ = e.cut_cols_ = false;
+    return was;
+  }
+  static void add_cuts(Evaluator& e, std::pair<bool, bool> was) {
+    e.cut_rows_ = e.cut_rows_ || was.first;
+    e.cut_cols_ = e.cut_cols_ || was.second;
+  }
 };
 
 // A finished arithmetic result: non-finite gives #NUM!, negative zero 0.
@@ -94,12 +168,6 @@ inline Value number_result(double x) {
 }
 
 inline bool is_missing(const Expr& x) { return x.kind == ast::Kind::Missing; }
-
-// Rows and columns of a value; a non-array counts as 1 x 1.
-inline std::pair<std::size_t, std::size_t> dims(const Value& v) {
-  if (!v.is_array()) return {1, 1};
-  return {v.as_array().rows, v.as_array().cols};
-}
 
 // Two sizes combine to the other one when one of them is 1, else to the larger.
 inline std::size_t combine_size(std::size_t a, std::size_t b) {
@@ -126,6 +194,23 @@ inline Value registry_call(Evaluator& e, const cellwright_functions::FunctionSpe
   FnCtx ctx(e);
   return cellwright_functions::call(spec, args, ctx);
 }
+
+// Whether a reference's areas lie on more than one sheet, as a reference over
+// a span of sheets (Sheet1:Sheet3!A1) does.
+inline bool spans_sheets(const Ev& v) {
+  if (!v.is_ref()) return false;
+  const auto areas = v.areas();
+  for (const SheetArea& a : areas) {
+    if (a.sheet != areas.front().sheet) return true;
+  }
+  return false;
+}
+
+// Whether argument `index` of the registry function `name` reads a
+// reference over a span of sheets as one list of its cells. Only the
+// functions that aggregate lists of values do, as in Excel; anywhere else
+// such a reference stands for no value and is #VALUE!.
+bool takes_sheet_spans(std::string_view name, std::size_t index);
 
 // Whether a stored cell's formula calls SUBTOTAL or AGGREGATE. Decided on the
 // syntax tree, so texts such as "SUBTOTAL(" inside string literals do not count.

@@ -96,9 +96,13 @@ Ev Evaluator::subtotal(bool aggregate, Args args) {
   std::vector<Value> values;
   for (std::size_t i = data_first; i < data_end; ++i) {
     Ev v = eval(args[i]);
-    if (v.is_lambda()) return Ev(CellError::Value);
+    // As in Excel, neither function reads a reference over a span of sheets.
+    if (v.is_lambda() || spans_sheets(v)) return Ev(CellError::Value);
     if (v.is_value()) {
       const Value& x = v.value();
+      // AGGREGATE's functions 1 to 13 read references only, as in Excel:
+      // an array or a number in their place is #VALUE!, an error is passed on.
+      if (aggregate && function <= 13) return x.is_error() && !x.is_array() ? v : Ev(CellError::Value);
       if (x.is_array()) {
         for (const Value& el : x.as_array().data) {
           if (!(skips.errors && el.is_error())) values.push_back(el);
