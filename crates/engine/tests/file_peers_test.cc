@@ -506,4 +506,61 @@ TEST_F(FilePeers, AHeaderOnlyTableTakesTheFreeRowUnderItAsItsDataRow) {
               std::string(c.saved_ref) + " ['Name', 'Qty', 'Price'] Name\n");
   }
 }
+
+// A table of its header and total rows alone, no data row between them, is a part Excel
+// repairs on open: opened here it gets one empty data row inserted under its header in its
+// own columns, as Excel keeps one when every data row is deleted, its total row moving down
+// with what stands under it and the formulas naming those cells following them; the total
+// sums the empty row to 0, and the file saves so, as LibreOffice reads it too. A cell in the
+// sheet's last row of its columns, which the row would push off the sheet, leaves it as read.
+// The table was read and saved with no data row, its total #REF!.
+TEST_F(FilePeers, AHeaderAndTotalTableGetsOneEmptyDataRow) {
+  struct Case {
+    const char* what;
+    const char* extra;  // Python statements adding to the sheet
+    const char* saved;  // the saved table's range, total cell and what E1 reads
+  };
+  const Case cases[] = {
+      {"nothing under it", "", "B2:C4 B4 Total C4 0 E1 7"},
+      {"a list right under it", "ws['B4']='next'; ws['C4']=5",
+       "B2:C4 B4 Total C4 0 E1 7 B5 next C5 5"},
+      {"a cell in the sheet's last row", "ws['C1048576']=1", "B2:C3 B3 Total C3 #REF! E1 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(python(std::string("import openpyxl,sys\n"
+                                 "from openpyxl.worksheet.table import Table, TableColumn, "
+                                 "TableStyleInfo\n"
+                                 "wb=openpyxl.Workbook(); ws=wb.active\n"
+                                 "ws['B2']='Name'; ws['C2']='Amount'\n"
+                                 "ws['B3']='Total'; ws['C3']='=SUBTOTAL(109,Sales[Amount])'\n"
+                                 "ws['C6']=7; ws['E1']='=C6'\n") +
+                         c.extra +
+                         "\nt=Table(displayName='Sales', ref='B2:C3', totalsRowCount=1)\n"
+                         "t.tableColumns=[TableColumn(id=1, name='Name', totalsRowLabel='Total'),"
+                         "TableColumn(id=2, name='Amount', totalsRowFunction='sum')]\n"
+                         "t.tableStyleInfo=TableStyleInfo(name='TableStyleMedium2', "
+                         "showRowStripes=True)\n"
+                         "ws.add_table(t)\n"
+                         "wb.save(sys.argv[1])\n",
+                     at("bare.xlsx")),
+              "");
+    ok(s, "file.open", Json{{"path", at("bare.xlsx")}}.dump());
+    ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+    // What LibreOffice computes from the saved file, and where openpyxl finds the table.
+    std::filesystem::remove(at("saved.csv"));
+    soffice("--convert-to csv " + at("saved.xlsx"));
+    EXPECT_EQ(python("import csv,openpyxl,sys\n"
+                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "lo=list(csv.reader(open(sys.argv[2])))\n"
+                     "t=ws.tables['Sales']\n"
+                     "last=int(t.ref.split(':')[1][1:])\n"
+                     "out=[t.ref, 'B%d' % last, ws.cell(last, 2).value, 'C%d' % last,\n"
+                     "     lo[last-1][2], 'E1', lo[0][4]]\n"
+                     "if ws['B5'].value: out += ['B5', ws['B5'].value, 'C5', ws['C5'].value]\n"
+                     "print(*out)\n",
+                     at("saved.xlsx") + " " + at("saved.csv")),
+              std::string(c.saved) + "\n");
+  }
+}
 }  // namespace file_peers_test
