@@ -50,6 +50,11 @@ struct FilePeers : Book {
     return run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                " --headless " + args + " --outdir " + dir.string() + " 2>&1");
   }
+  // LibreOffice's values of the first sheet of NAME.xlsx, written to NAME.csv afresh.
+  void lo_csv(const std::string& name) {
+    std::filesystem::remove(at(name + ".csv"));
+    soffice("--convert-to csv " + at(name + ".xlsx"));
+  }
   std::string python(const std::string& script, const std::string& args) {
     write("script.py", script);
     return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
@@ -548,8 +553,7 @@ TEST_F(FilePeers, AHeaderAndTotalTableGetsOneEmptyDataRow) {
     ok(s, "file.open", Json{{"path", at("bare.xlsx")}}.dump());
     ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
     // What LibreOffice computes from the saved file, and where openpyxl finds the table.
-    std::filesystem::remove(at("saved.csv"));
-    soffice("--convert-to csv " + at("saved.xlsx"));
+    lo_csv("saved");
     EXPECT_EQ(python("import csv,openpyxl,sys\n"
                      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
                      "lo=list(csv.reader(open(sys.argv[2])))\n"
@@ -562,5 +566,49 @@ TEST_F(FilePeers, AHeaderAndTotalTableGetsOneEmptyDataRow) {
                      at("saved.xlsx") + " " + at("saved.csv")),
               std::string(c.saved) + "\n");
   }
+}
+
+// Tables of a file whose names Excel refuses, or that an earlier table already has, open under
+// the names they are saved with, and the formulas naming them follow: FY2023 reads as a cell
+// and becomes Table1, 1Sales begins with a digit and becomes Table3, the second Dup becomes
+// Dup_2 (Dup2 reads as a cell too) and the formula naming Dup still sums the first. Renamed in the saved file alone, the table
+// left its formula naming FY2023, which the saved file no longer has.
+TEST_F(FilePeers, ReadTablesTakeTheNamesTheyAreSavedUnder) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.table import Table\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Main'\n"
+                   "for r in [['Item','Amount'],['a',5],['b',7]]: ws.append(r)\n"
+                   "ws.add_table(Table(displayName='FY2023', ref='A1:B3'))\n"
+                   "ws['E1']='=SUM(FY2023[Amount])'; ws['F1']='=SUM(Dup[Qty])'\n"
+                   "for title in ('Other', 'Third'):\n"
+                   "  o=wb.create_sheet(title)\n"
+                   "  for r in [['Key','Qty'],['x',1],['y',2]]: o.append(r)\n"
+                   "  t=Table(displayName='Dup'+title, ref='A1:B3'); o.add_table(t)\n"
+                   "  t.name=t.displayName='Dup'\n"
+                   "o=wb['Other']\n"
+                   "for r in [['K','V'],['z',9]]: o.append(r)\n"
+                   "o.add_table(Table(displayName='1Sales', ref='A4:B5'))\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("names.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("names.xlsx")}}.dump());
+  const auto& wb = *doc().workbook;
+  const std::vector<std::vector<std::string>> opened{{"Table1"}, {"Dup", "Table3"}, {"Dup_2"}};
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    std::vector<std::string> names;
+    for (const auto& t : wb.sheet(i)->tables) names.push_back(t.name);
+    EXPECT_EQ(names, opened[i]) << wb.sheet(i)->name;
+  }
+  EXPECT_EQ(value("E1"), Json(12.0));
+  EXPECT_EQ(value("F1"), Json(3.0));
+  ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+  lo_csv("saved");
+  EXPECT_EQ(python("import csv,openpyxl,sys\n"
+                   "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                   "print([sorted(ws.tables) for ws in wb], wb['Main']['E1'].value,\n"
+                   "      wb['Main']['F1'].value, list(csv.reader(open(sys.argv[2])))[0][4:6])\n",
+                   at("saved.xlsx") + " " + at("saved.csv")),
+            "[['Table1'], ['Dup', 'Table3'], ['Dup_2']] =SUM(Table1[Amount]) =SUM(Dup[Qty]) "
+            "['12', '3']\n");
 }
 }  // namespace file_peers_test
