@@ -663,8 +663,8 @@ TEST(PrintRender, WrappedCellsPrintNumbersWhole) {
 
 // A turned number prints whole on one line however its cell wraps, and fits a narrow column
 // when its turned line does. Wrapped as text, a number turned a right angle printed in pieces
-// on lines of their own; a narrow column printed an upright or stacked number as "#" by its
-// level width.
+// on lines of their own; a narrow column printed an upright or stacked number as "#", or
+// shortened a General one, by its level width.
 TEST(PrintRender, TurnedNumbersPrintWholeOnOneLine) {
   const struct {
     std::uint32_t col;
@@ -694,7 +694,14 @@ TEST(PrintRender, TurnedNumbersPrintWholeOnOneLine) {
   sh->rows[1].size = 120;
   sh->set_value(1, 6, Value::number(8642));
   sh->set_style(1, 6, wb.styles.intern(stacked));
+  // A General number turned upright is fitted to the cell's height, not shortened to its width.
+  Style upright;
+  upright.align.rotation = 90;
+  sh->cols[7].size = 40;
+  sh->set_value(1, 7, Value::number(123456789.25));
+  sh->set_style(1, 7, wb.styles.intern(upright));
   const std::string pdf = render(wb).bytes;
+  EXPECT_NE(pdf.find("(123456789.3) Tj"), std::string::npos);
   std::size_t whole = 0;
   for (std::size_t at = pdf.find("(123,456,789.25) Tj"); at != std::string::npos;
        at = pdf.find("(123,456,789.25) Tj", at + 1))

@@ -365,16 +365,25 @@ TEST(GridShapes, WrappedCellsShowNumbersWhole) {
 
 // A turned number is shown whole on one line however its cell wraps, and it fits a narrow
 // column when its turned line does: upright it takes a line's height across the cell, stacked
-// its widest figure. Turned a right angle in a low row it was wrapped into pieces, and a
-// narrow column showed it as "#" by its level width.
+// its widest figure, and a General number is fitted to the cell's height it runs down. Turned
+// a right angle in a low row it was wrapped into pieces, and a narrow column showed it as "#"
+// or shortened it by its level width.
 TEST(GridShapes, TurnedNumbersStandWholeOnOneLine) {
   const struct {
     const char* cell;
     int rotation;
     bool wrap;
+    const char* code;
+    const char* shown;
   } cases[] = {
-      {"B2", 90, true}, {"D2", -90, true}, {"F2", 90, false},
-      {"H2", 255, true}, {"J4", 90, true}, {"J6", -90, true},
+      {"B2", 90, true, "#,##0.00", "123,456,789.25"},
+      {"D2", -90, true, "#,##0.00", "123,456,789.25"},
+      {"F2", 90, false, "#,##0.00", "123,456,789.25"},
+      {"H2", 255, true, "#,##0.00", "123,456,789.25"},
+      {"J4", 90, true, "#,##0.00", "123,456,789.25"},
+      {"J6", -90, true, "#,##0.00", "123,456,789.25"},
+      {"L2", 90, false, "General", "123456789.3"},
+      {"N2", 255, false, "General", "123456789.3"},
   };
   Headless h;
   for (const auto& c : cases) {
@@ -382,10 +391,9 @@ TEST(GridShapes, TurnedNumbersStandWholeOnOneLine) {
     run_ok(h, "home.formatCells",
            {{"range", c.cell},
             {"style",
-             {{"num_fmt", "#,##0.00"},
-              {"align", {{"wrap", c.wrap}, {"rotation", c.rotation}}}}}});
+             {{"num_fmt", c.code}, {"align", {{"wrap", c.wrap}, {"rotation", c.rotation}}}}}});
   }
-  run_ok(h, "home.columnWidth", {{"cols", "B:H"}, {"width", 40}});
+  run_ok(h, "home.columnWidth", {{"cols", "B:N"}, {"width", 40}});
   run_ok(h, "home.columnWidth", {{"cols", "J:J"}, {"width", 140}});
   run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 300}});
   run_ok(h, "home.rowHeight", {{"rows", "4:6"}, {"height", 50}});
@@ -398,7 +406,7 @@ TEST(GridShapes, TurnedNumbersStandWholeOnOneLine) {
                                      static_cast<std::uint32_t>(c.cell[0] - 'A'));
     std::string joined;
     for (const auto& t : shown) joined += t;
-    EXPECT_EQ(joined, "123,456,789.25");
+    EXPECT_EQ(joined, c.shown);
     if (c.rotation != 255) {
       EXPECT_EQ(shown.size(), 1u) << joined;
     }

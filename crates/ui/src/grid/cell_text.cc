@@ -287,7 +287,16 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   } else if (code == "General" && value.is_number()) {
     // Fitted to the room the "#" test below leaves (A - 5s - I), so a number shortened to fit
     // is never then turned into "#" at a zoom where a fixed margin falls short of that room.
-    const float k = std::max(std::floor((A - 5 * s - I) / d), 1.0f);
+    // A number turned upright runs down the cell, and a stacked one stands a figure a line:
+    // the cell's height is their room.
+    const std::int16_t turn = st.align.rotation;
+    float along = A - 5 * s - I;
+    if (turn == 90 || turn == -90) {
+      along = B - T - 5 * s;
+    } else if (turn == 255) {
+      along = std::floor((B - T) / std::max(line_box().first, 1.0f)) * d;
+    }
+    const float k = std::max(std::floor(along / d), 1.0f);
     const auto n = static_cast<std::uint32_t>(std::min(k, 11.0f));
     const auto fallback = static_cast<std::size_t>(std::min(k, 400.0f));
     if (memo && memo->formatted && memo->digits == n &&

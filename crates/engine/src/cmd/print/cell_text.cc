@@ -170,7 +170,15 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   } else if (errors != PrintErrors::Displayed) {
     text = errors == PrintErrors::Dash ? "--" : "#N/A";
   } else if (value.is_number() && st.num_fmt.text() == "General") {
-    const double n = std::max(std::floor(room / zero_w), 1.0);
+    // A number turned upright runs down the cell, and a stacked one stands a figure a line:
+    // the cell's height is their room, as on the grid.
+    double along = room;
+    if (rotation == 90 || rotation == -90) {
+      along = std::max(cell.h - 4 * k, 0.0);
+    } else if (rotation == 255) {
+      along = std::floor(std::max(cell.h - 4 * k, 0.0) / (1.2 * s)) * zero_w;
+    }
+    const double n = std::max(std::floor(along / zero_w), 1.0);
     const auto fit = cellwright_numfmt::decimal::format_general_fit(
         static_cast<std::uint32_t>(std::min(n, 11.0)), value.as_number());
     text = fit ? *fit : repeat('#', n);
