@@ -518,18 +518,24 @@ TEST_F(FilePeers, AHeaderOnlyTableTakesTheFreeRowUnderItAsItsDataRow) {
 // with what stands under it and the formulas naming those cells following them; the total
 // sums the empty row to 0, and the file saves so, as LibreOffice reads it too. A cell in the
 // sheet's last row of its columns, which the row would push off the sheet, leaves it as read.
-// The table was read and saved with no data row, its total #REF!.
+// A table of its total row alone, no header, gets its data row above it the same way. The
+// table was read and saved with no data row, its total #REF!, and one of its total row alone
+// was left out of the saved file.
 TEST_F(FilePeers, AHeaderAndTotalTableGetsOneEmptyDataRow) {
   struct Case {
     const char* what;
     const char* extra;  // Python statements adding to the sheet
+    const char* table;  // the table's own arguments
     const char* saved;  // the saved table's range, total cell and what E1 reads
   };
   const Case cases[] = {
-      {"nothing under it", "", "B2:C4 B4 Total C4 0 E1 7"},
-      {"a list right under it", "ws['B4']='next'; ws['C4']=5",
+      {"nothing under it", "", "ref='B2:C3'", "B2:C4 B4 Total C4 0 E1 7"},
+      {"a list right under it", "ws['B4']='next'; ws['C4']=5", "ref='B2:C3'",
        "B2:C4 B4 Total C4 0 E1 7 B5 next C5 5"},
-      {"a cell in the sheet's last row", "ws['C1048576']=1", "B2:C3 B3 Total C3 #REF! E1 7"},
+      {"a cell in the sheet's last row", "ws['C1048576']=1", "ref='B2:C3'",
+       "B2:C3 B3 Total C3 #REF! E1 7"},
+      // Its total row alone, no header: the one row was not saved at all.
+      {"no header row", "", "ref='B3:C3', headerRowCount=0", "B3:C4 B4 Total C4 0 E1 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -541,7 +547,7 @@ TEST_F(FilePeers, AHeaderAndTotalTableGetsOneEmptyDataRow) {
                                  "ws['B3']='Total'; ws['C3']='=SUBTOTAL(109,Sales[Amount])'\n"
                                  "ws['C6']=7; ws['E1']='=C6'\n") +
                          c.extra +
-                         "\nt=Table(displayName='Sales', ref='B2:C3', totalsRowCount=1)\n"
+                         "\nt=Table(displayName='Sales', totalsRowCount=1, " + c.table + ")\n"
                          "t.tableColumns=[TableColumn(id=1, name='Name', totalsRowLabel='Total'),"
                          "TableColumn(id=2, name='Amount', totalsRowFunction='sum')]\n"
                          "t.tableStyleInfo=TableStyleInfo(name='TableStyleMedium2', "

@@ -434,7 +434,7 @@ void give_read_tables_a_data_row(Workbook& workbook) {
     Sheet& sheet = *workbook.sheet_mut(i);
     std::vector<std::string> bare;
     for (const Table& t : sheet.tables) {
-      if (!t.header_row || !t.totals_row || t.range.end.row != t.range.start.row + 1 ||
+      if (!t.totals_row || t.range.end.row - t.range.start.row != (t.header_row ? 1u : 0u) ||
           t.range.end.row >= kMaxRow)
         continue;
       // The row inserted for it pushes the cells under the table down a row: one in the
