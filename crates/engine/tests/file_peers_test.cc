@@ -50,6 +50,11 @@ struct FilePeers : Book {
     return run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                " --headless " + args + " --outdir " + dir.string() + " 2>&1");
   }
+  // LibreOffice's values of the first sheet of NAME.xlsx, written to NAME.csv afresh.
+  void lo_csv(const std::string& name) {
+    std::filesystem::remove(at(name + ".csv"));
+    soffice("--convert-to csv " + at(name + ".xlsx"));
+  }
   std::string python(const std::string& script, const std::string& args) {
     write("script.py", script);
     return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
@@ -505,5 +510,111 @@ TEST_F(FilePeers, AHeaderOnlyTableTakesTheFreeRowUnderItAsItsDataRow) {
                      at("saved.xlsx")),
               std::string(c.saved_ref) + " ['Name', 'Qty', 'Price'] Name\n");
   }
+}
+
+// A table of its header and total rows alone, no data row between them, is a part Excel
+// repairs on open: opened here it gets one empty data row inserted under its header in its
+// own columns, as Excel keeps one when every data row is deleted, its total row moving down
+// with what stands under it and the formulas naming those cells following them; the total
+// sums the empty row to 0, and the file saves so, as LibreOffice reads it too. A cell in the
+// sheet's last row of its columns, which the row would push off the sheet, leaves it as read.
+// A table of its total row alone, no header, gets its data row above it the same way. The
+// table was read and saved with no data row, its total #REF!, and one of its total row alone
+// was left out of the saved file.
+TEST_F(FilePeers, AHeaderAndTotalTableGetsOneEmptyDataRow) {
+  struct Case {
+    const char* what;
+    const char* extra;  // Python statements adding to the sheet
+    const char* table;  // the table's own arguments
+    const char* saved;  // the saved table's range, total cell and what E1 reads
+  };
+  const Case cases[] = {
+      {"nothing under it", "", "ref='B2:C3'", "B2:C4 B4 Total C4 0 E1 7"},
+      {"a list right under it", "ws['B4']='next'; ws['C4']=5", "ref='B2:C3'",
+       "B2:C4 B4 Total C4 0 E1 7 B5 next C5 5"},
+      {"a cell in the sheet's last row", "ws['C1048576']=1", "ref='B2:C3'",
+       "B2:C3 B3 Total C3 #REF! E1 7"},
+      // Its total row alone, no header: the one row was not saved at all.
+      {"no header row", "", "ref='B3:C3', headerRowCount=0", "B3:C4 B4 Total C4 0 E1 7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(python(std::string("import openpyxl,sys\n"
+                                 "from openpyxl.worksheet.table import Table, TableColumn, "
+                                 "TableStyleInfo\n"
+                                 "wb=openpyxl.Workbook(); ws=wb.active\n"
+                                 "ws['B2']='Name'; ws['C2']='Amount'\n"
+                                 "ws['B3']='Total'; ws['C3']='=SUBTOTAL(109,Sales[Amount])'\n"
+                                 "ws['C6']=7; ws['E1']='=C6'\n") +
+                         c.extra +
+                         "\nt=Table(displayName='Sales', totalsRowCount=1, " + c.table + ")\n"
+                         "t.tableColumns=[TableColumn(id=1, name='Name', totalsRowLabel='Total'),"
+                         "TableColumn(id=2, name='Amount', totalsRowFunction='sum')]\n"
+                         "t.tableStyleInfo=TableStyleInfo(name='TableStyleMedium2', "
+                         "showRowStripes=True)\n"
+                         "ws.add_table(t)\n"
+                         "wb.save(sys.argv[1])\n",
+                     at("bare.xlsx")),
+              "");
+    ok(s, "file.open", Json{{"path", at("bare.xlsx")}}.dump());
+    ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+    // What LibreOffice computes from the saved file, and where openpyxl finds the table.
+    lo_csv("saved");
+    EXPECT_EQ(python("import csv,openpyxl,sys\n"
+                     "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                     "lo=list(csv.reader(open(sys.argv[2])))\n"
+                     "t=ws.tables['Sales']\n"
+                     "last=int(t.ref.split(':')[1][1:])\n"
+                     "out=[t.ref, 'B%d' % last, ws.cell(last, 2).value, 'C%d' % last,\n"
+                     "     lo[last-1][2], 'E1', lo[0][4]]\n"
+                     "if ws['B5'].value: out += ['B5', ws['B5'].value, 'C5', ws['C5'].value]\n"
+                     "print(*out)\n",
+                     at("saved.xlsx") + " " + at("saved.csv")),
+              std::string(c.saved) + "\n");
+  }
+}
+
+// Tables of a file whose names Excel refuses, or that an earlier table already has, open under
+// the names they are saved with, and the formulas naming them follow: FY2023 reads as a cell
+// and becomes Table1, 1Sales begins with a digit and becomes Table3, the second Dup becomes
+// Dup_2 (Dup2 reads as a cell too) and the formula naming Dup still sums the first. Renamed in the saved file alone, the table
+// left its formula naming FY2023, which the saved file no longer has.
+TEST_F(FilePeers, ReadTablesTakeTheNamesTheyAreSavedUnder) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "from openpyxl.worksheet.table import Table\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Main'\n"
+                   "for r in [['Item','Amount'],['a',5],['b',7]]: ws.append(r)\n"
+                   "ws.add_table(Table(displayName='FY2023', ref='A1:B3'))\n"
+                   "ws['E1']='=SUM(FY2023[Amount])'; ws['F1']='=SUM(Dup[Qty])'\n"
+                   "for title in ('Other', 'Third'):\n"
+                   "  o=wb.create_sheet(title)\n"
+                   "  for r in [['Key','Qty'],['x',1],['y',2]]: o.append(r)\n"
+                   "  t=Table(displayName='Dup'+title, ref='A1:B3'); o.add_table(t)\n"
+                   "  t.name=t.displayName='Dup'\n"
+                   "o=wb['Other']\n"
+                   "for r in [['K','V'],['z',9]]: o.append(r)\n"
+                   "o.add_table(Table(displayName='1Sales', ref='A4:B5'))\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("names.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("names.xlsx")}}.dump());
+  const auto& wb = *doc().workbook;
+  const std::vector<std::vector<std::string>> opened{{"Table1"}, {"Dup", "Table3"}, {"Dup_2"}};
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    std::vector<std::string> names;
+    for (const auto& t : wb.sheet(i)->tables) names.push_back(t.name);
+    EXPECT_EQ(names, opened[i]) << wb.sheet(i)->name;
+  }
+  EXPECT_EQ(value("E1"), Json(12.0));
+  EXPECT_EQ(value("F1"), Json(3.0));
+  ok(s, "file.save", Json{{"path", at("saved.xlsx")}}.dump());
+  lo_csv("saved");
+  EXPECT_EQ(python("import csv,openpyxl,sys\n"
+                   "wb=openpyxl.load_workbook(sys.argv[1])\n"
+                   "print([sorted(ws.tables) for ws in wb], wb['Main']['E1'].value,\n"
+                   "      wb['Main']['F1'].value, list(csv.reader(open(sys.argv[2])))[0][4:6])\n",
+                   at("saved.xlsx") + " " + at("saved.csv")),
+            "[['Table1'], ['Dup', 'Table3'], ['Dup_2']] =SUM(Table1[Amount]) =SUM(Dup[Qty]) "
+            "['12', '3']\n");
 }
 }  // namespace file_peers_test

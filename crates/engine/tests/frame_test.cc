@@ -243,24 +243,29 @@ TEST_F(Frame, AutomaticRowHeights) {
   EXPECT_EQ(*w.sheet(0)->rows.at(1).size, 15.0f);
 }
 
-// A wrapped number is shown on one line (or as "#"), so it leaves its row one line high; a
-// wrapped text beside the same width still raises its own row. Measured as wrapped text, a
-// long figure in a narrow column raised its row to two or three lines of nothing.
+// A wrapped number is shown on one line (or as "#"), level or turned, so it leaves its row one
+// line high; a wrapped text beside the same width still raises its own row. Measured as
+// wrapped text, a long figure in a narrow column raised its row to two or three lines of
+// nothing.
 TEST_F(Frame, WrappedNumbersLeaveTheirRowOneLineHigh) {
-  cellwright_model::workbook::Workbook w;
-  auto* sh = w.sheet_mut(0);
-  sh->cols[0].size = 40;
-  const auto wrapped = w.styles.derive(0, [](auto& st) {
-    st.align.wrap = true;
-    st.num_fmt = "#,##0.00";
-  });
-  sh->set_cell(0, 0, Cell(Value::number(123456789.25), {}, wrapped));
-  sh->set_cell(1, 0, Cell(Value::text("words that wrap here"), {}, wrapped));
-  for (std::uint32_t r = 0; r < 2; ++r) cmd::auto_row_height(w, 0, r);
-  const auto& rows = w.sheet(0)->rows;
-  EXPECT_TRUE(rows.count(0) == 0 || !rows.at(0).size) << *rows.at(0).size;
-  ASSERT_TRUE(rows.count(1));
-  EXPECT_GT(*rows.at(1).size, 2 * sh->default_row_height);
+  for (const std::int16_t rotation : {0, 90, -90, 45}) {
+    SCOPED_TRACE(rotation);
+    cellwright_model::workbook::Workbook w;
+    auto* sh = w.sheet_mut(0);
+    sh->cols[0].size = 40;
+    const auto wrapped = w.styles.derive(0, [rotation](auto& st) {
+      st.align.wrap = true;
+      st.align.rotation = rotation;
+      st.num_fmt = "#,##0.00";
+    });
+    sh->set_cell(0, 0, Cell(Value::number(123456789.25), {}, wrapped));
+    sh->set_cell(1, 0, Cell(Value::text("words that wrap here"), {}, wrapped));
+    for (std::uint32_t r = 0; r < 2; ++r) cmd::auto_row_height(w, 0, r);
+    const auto& rows = w.sheet(0)->rows;
+    EXPECT_TRUE(rows.count(0) == 0 || !rows.at(0).size) << *rows.at(0).size;
+    ASSERT_TRUE(rows.count(1));
+    EXPECT_GT(*rows.at(1).size, 2 * sh->default_row_height);
+  }
 }
 
 // A merged cell's wrapped or large text does not size its first row: it is laid out across

@@ -675,6 +675,57 @@ TEST(PrintRender, WrappedCellsPrintNumbersWhole) {
   EXPECT_NE(pdf.find("1,234.50 ) Tj"), std::string::npos);
 }
 
+// A turned number prints whole on one line however its cell wraps, and fits a narrow column
+// when its turned line does. Wrapped as text, a number turned a right angle printed in pieces
+// on lines of their own; a narrow column printed an upright or stacked number as "#", or
+// shortened a General one, by its level width.
+TEST(PrintRender, TurnedNumbersPrintWholeOnOneLine) {
+  const struct {
+    std::uint32_t col;
+    int rotation;
+    bool wrap;
+    float width;  // the column's width in pixels
+  } cases[] = {
+      {0, 90, true, 40}, {1, -90, true, 40}, {2, 90, false, 40},
+      {3, 90, true, 200}, {4, -90, true, 200}, {5, 45, true, 200},
+  };
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->rows[0].size = 60;  // lower than the number is long
+  for (const auto& c : cases) {
+    Style st;
+    st.num_fmt = "#,##0.00";
+    st.align.wrap = c.wrap;
+    st.align.rotation = static_cast<std::int16_t>(c.rotation);
+    sh->cols[c.col].size = c.width;
+    sh->set_value(0, c.col, Value::number(123456789.25));
+    sh->set_style(0, c.col, wb.styles.intern(st));
+  }
+  Style stacked;
+  stacked.num_fmt = "0";
+  stacked.align.rotation = 255;
+  sh->cols[6].size = 20;
+  sh->rows[1].size = 120;
+  sh->set_value(1, 6, Value::number(8642));
+  sh->set_style(1, 6, wb.styles.intern(stacked));
+  // A General number turned upright is fitted to the cell's height, not shortened to its width.
+  Style upright;
+  upright.align.rotation = 90;
+  sh->cols[7].size = 40;
+  sh->set_value(1, 7, Value::number(123456789.25));
+  sh->set_style(1, 7, wb.styles.intern(upright));
+  const std::string pdf = render(wb).bytes;
+  EXPECT_NE(pdf.find("(123456789.3) Tj"), std::string::npos);
+  std::size_t whole = 0;
+  for (std::size_t at = pdf.find("(123,456,789.25) Tj"); at != std::string::npos;
+       at = pdf.find("(123,456,789.25) Tj", at + 1))
+    ++whole;
+  EXPECT_EQ(whole, std::size(cases));
+  EXPECT_EQ(pdf.find("(#"), std::string::npos);
+  for (const char* figure : {"(8) Tj", "(6) Tj", "(4) Tj", "(2) Tj"})
+    EXPECT_NE(pdf.find(figure), std::string::npos) << figure;
+}
+
 // Where a text was placed on a printed Letter page: its text matrix, with the baseline's y
 // measured from the top of the page (all zero when the text is not on it).
 std::array<double, 6> placed_on(const std::string& pdf, const std::string& text) {

@@ -296,6 +296,20 @@ std::vector<const tk::Shape*> texts_of(const Headless& h, std::string_view text)
   return out;
 }
 
+// The texts the grid painted from a point inside one cell (its top edge a little above).
+std::vector<std::string> texts_in_cell(Headless& h, std::uint32_t row, std::uint32_t col) {
+  const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
+  if (!geo) return {};
+  const tk::Rect b = geo->cell_rect(*h.app.active_sheet(), row, col);
+  std::vector<std::string> out;
+  for (const auto& sh : h.ctx.shapes())
+    if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text &&
+        sh.points[0].x >= b.left - 1 && sh.points[0].x < b.right &&
+        sh.points[0].y >= b.top - 2 && sh.points[0].y < b.bottom)
+      out.push_back(sh.text);
+  return out;
+}
+
 // Wrapping breaks texts, never numbers: a number, a date or a number with words of its format
 // that does not fit a wrapped cell shows "#" as it would unwrapped, and one that fits keeps its
 // format's fill. Laid out as a wrapped text, 123,456,789.25 stood as "123,456," over "789.25",
@@ -330,19 +344,9 @@ TEST(GridShapes, WrappedCellsShowNumbersWhole) {
   run_ok(h, "home.rowHeight", {{"rows", "1:8"}, {"height", 90}});
   h.settle();
   h.settle();
-  const auto& sheet = *h.app.active_sheet();
-  const auto* geo = h.app.grid.last_geo ? &*h.app.grid.last_geo : nullptr;
-  ASSERT_TRUE(geo);
-  // The texts drawn inside one cell of column `col`.
-  const auto inside = [&](std::uint32_t row, std::uint32_t col) {
-    const tk::Rect b = geo->cell_rect(sheet, row, col);
-    std::vector<std::string> out;
-    for (const auto& sh : h.ctx.shapes())
-      if (sh.layer == "central" && sh.kind == tk::Shape::Kind::Text &&
-          sh.points[0].x >= b.left - 1 && sh.points[0].x < b.right &&
-          sh.points[0].y >= b.top - 2 && sh.points[0].y < b.bottom)
-        out.push_back(sh.text);
-    return out;
+  ASSERT_TRUE(h.app.grid.last_geo);
+  const auto inside = [&h](std::uint32_t row, std::uint32_t col) {
+    return texts_in_cell(h, row, col);
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cell);
@@ -357,6 +361,56 @@ TEST(GridShapes, WrappedCellsShowNumbersWhole) {
   EXPECT_TRUE(money[0].starts_with(" $   ")) << "[" << money[0] << "]";
   EXPECT_TRUE(money[0].ends_with("1,234.50 ")) << "[" << money[0] << "]";
   EXPECT_GT(inside(7, 1).size(), 1u) << "a text still wraps";
+}
+
+// A turned number is shown whole on one line however its cell wraps, and it fits a narrow
+// column when its turned line does: upright it takes a line's height across the cell, stacked
+// its widest figure, and a General number is fitted to the cell's height it runs down. Turned
+// a right angle in a low row it was wrapped into pieces, and a narrow column showed it as "#"
+// or shortened it by its level width.
+TEST(GridShapes, TurnedNumbersStandWholeOnOneLine) {
+  const struct {
+    const char* cell;
+    int rotation;
+    bool wrap;
+    const char* code;
+    const char* shown;
+  } cases[] = {
+      {"B2", 90, true, "#,##0.00", "123,456,789.25"},
+      {"D2", -90, true, "#,##0.00", "123,456,789.25"},
+      {"F2", 90, false, "#,##0.00", "123,456,789.25"},
+      {"H2", 255, true, "#,##0.00", "123,456,789.25"},
+      {"J4", 90, true, "#,##0.00", "123,456,789.25"},
+      {"J6", -90, true, "#,##0.00", "123,456,789.25"},
+      {"L2", 90, false, "General", "123456789.3"},
+      {"N2", 255, false, "General", "123456789.3"},
+  };
+  Headless h;
+  for (const auto& c : cases) {
+    run_ok(h, "cell.set", {{"cell", c.cell}, {"input", "123456789.25"}});
+    run_ok(h, "home.formatCells",
+           {{"range", c.cell},
+            {"style",
+             {{"num_fmt", c.code}, {"align", {{"wrap", c.wrap}, {"rotation", c.rotation}}}}}});
+  }
+  run_ok(h, "home.columnWidth", {{"cols", "B:N"}, {"width", 40}});
+  run_ok(h, "home.columnWidth", {{"cols", "J:J"}, {"width", 140}});
+  run_ok(h, "home.rowHeight", {{"rows", "2:2"}, {"height", 300}});
+  run_ok(h, "home.rowHeight", {{"rows", "4:6"}, {"height", 50}});
+  h.settle();
+  h.settle();
+  ASSERT_TRUE(h.app.grid.last_geo);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const auto shown = texts_in_cell(h, static_cast<std::uint32_t>(c.cell[1] - '1'),
+                                     static_cast<std::uint32_t>(c.cell[0] - 'A'));
+    std::string joined;
+    for (const auto& t : shown) joined += t;
+    EXPECT_EQ(joined, c.shown);
+    if (c.rotation != 255) {
+      EXPECT_EQ(shown.size(), 1u) << joined;
+    }
+  }
 }
 
 // A text with line breaks that is not wrapped shows all its lines on one, its breaks as

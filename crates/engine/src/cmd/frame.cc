@@ -461,10 +461,9 @@ void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t 
     if (!cc.cell.value.is_empty() || cc.cell.formula) {
       const std::string text = display::cell_text(workbook, *sheet, row, cc.col);
       float lines = 0;
-      // A number is drawn on one line however its cell wraps, so only texts are measured
-      // wrapped.
-      const bool number_shown =
-          sheet->value(row, cc.col).is_number() && !sheet->show_formulas && st.align.rotation == 0;
+      // A number is drawn on one line however its cell wraps or turns, so only texts are
+      // measured wrapped.
+      const bool number_shown = sheet->value(row, cc.col).is_number() && !sheet->show_formulas;
       if (st.align.wrap && !number_shown) {
         const float a = std::max(std::max(wrap_width(*sheet, cc.col), 1.0f) - 6.0f, 1.0f);
         std::size_t startp = 0;

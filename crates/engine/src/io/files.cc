@@ -24,6 +24,7 @@
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xlsb.h"
 #include "cmd/frame.h"
+#include "cmd/insert/insert.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
 #include "plv_base/atomic_file.h"
@@ -100,6 +101,8 @@ Or<Opened> read_package(std::string_view name, std::span<const std::uint8_t> byt
   // called now, as a rename made here would: it reads the cells the file meant.
   for (const auto& [in_file, now] : r->renamed_sheets)
     cmd::sheet::refer_renamed_sheet(r->workbook, in_file, now);
+  cmd::sheet::give_read_tables_a_data_row(r->workbook);
+  cmd::insert::name_read_tables_as_saved(r->workbook);
   return Opened{std::move(r->workbook), std::move(r->warnings), r->dropped.describe()};
 }
 

@@ -287,7 +287,16 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   } else if (code == "General" && value.is_number()) {
     // Fitted to the room the "#" test below leaves (A - 5s - I), so a number shortened to fit
     // is never then turned into "#" at a zoom where a fixed margin falls short of that room.
-    const float k = std::max(std::floor((A - 5 * s - I) / d), 1.0f);
+    // A number turned upright runs down the cell, and a stacked one stands a figure a line:
+    // the cell's height is their room.
+    const std::int16_t turn = st.align.rotation;
+    float along = A - 5 * s - I;
+    if (turn == 90 || turn == -90) {
+      along = B - T - 5 * s;
+    } else if (turn == 255) {
+      along = std::floor((B - T) / std::max(line_box().first, 1.0f)) * d;
+    }
+    const float k = std::max(std::floor(along / d), 1.0f);
     const auto n = static_cast<std::uint32_t>(std::min(k, 11.0f));
     const auto fallback = static_cast<std::size_t>(std::min(k, 400.0f));
     if (memo && memo->formatted && memo->digits == n &&
@@ -451,7 +460,21 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
       shrunk = true;
     }
   }
-  if (!shrunk && (number_shown || numeric) && (size.x > A - 5 * s - I || no_date) &&
+  // What the text takes across the cell: a turned line takes its turned box's width, a stacked
+  // one its widest character, so that a number turned upright in a narrow column still shows.
+  float across = size.x;
+  if (stacked) {
+    across = 0;
+    for (std::size_t i = 0; i < text.size() && i < kStackedChars;) {
+      const std::size_t n = plv_base::utf8::decode_at(text, i).size;
+      across = std::max(across, cv.measure(text.substr(i, n), font).x);
+      i += n;
+    }
+  } else if (!upright) {
+    const float a = static_cast<float>(rot) * 3.14159265358979f / 180.0f;
+    across = std::abs(size.x * std::cos(a)) + std::abs(size.y * std::sin(a));
+  }
+  if (!shrunk && (number_shown || numeric) && (across > A - 5 * s - I || no_date) &&
       h != HAlign::Fill) {
     const float n = std::max(std::floor((A - 5 * s - I) / d), 1.0f);
     const auto hashes = static_cast<std::size_t>(std::min(n, 400.0f));
@@ -568,7 +591,8 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   if (!upright) {
     const float angle = -static_cast<float>(rot) * 3.14159265358979f / 180.0f;
     std::vector<std::string> lines{text};
-    if (st.align.wrap && (rot == 90 || rot == -90)) {
+    // Only a text is wrapped: a number stays whole on its one turned line, as level.
+    if (st.align.wrap && (rot == 90 || rot == -90) && !(number_shown || numeric)) {
       lines = wrap_lines(cv, text, font, std::max(B - T - 5 * s, 4.0f));
     }
     float lw = 0;

@@ -21,6 +21,15 @@ using TablePos = std::pair<std::size_t, std::size_t>;
 // The table named by "table", else the one holding the active cell.
 Or<TablePos> find_table(const Session& session, const Json& params);
 bool valid_table_name(std::string_view name);
+// Every formula that names table `old` names it `name`; the table itself is renamed by the
+// caller.
+void refer_renamed_table(cellwright_model::workbook::Workbook& workbook, const std::string& old,
+                         const std::string& name);
+// The tables of a read file whose names Excel refuses (one that reads as a cell such as
+// FY2023, or holds a space) or that a table before them already has take the names they are
+// saved under, and the formulas naming them follow: renamed only in the saved file, they left
+// its formulas naming tables it does not have.
+void name_read_tables_as_saved(cellwright_model::workbook::Workbook& workbook);
 // Writes the total row of the table at `pos` of the sheet (nothing without a total row).
 void write_totals(cellwright_model::sheet::Sheet& sheet, std::size_t pos);
 

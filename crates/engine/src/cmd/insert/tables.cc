@@ -5,13 +5,19 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cellwright_core/compare.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_formula/ast.h"
+#include "cellwright_xlsx/sheet_write.h"
 #include "cmd/formula_cells.h"
 #include "cmd/frame.h"
 #include "cmd/insert/chart.h"
@@ -332,29 +338,111 @@ Result table_rename(Session& session, const Json& params) {
   return transact(session, [&](Ctx& ctx) -> Result {
     Sheet* s = nullptr;
     table_at(ctx, pos, s).name = name;
-    using cellwright_formula::ast::Expr;
-    using cellwright_formula::ast::Kind;
-    const Workbook& names = ctx.workbook;
-    rewrite_formulas(ctx.workbook, [&](std::size_t si, CellRef, const Expr& expr) {
-      const bool name_shadowed = names.name(old, si) != nullptr;
-      bool changed = false;
-      Expr out = Expr::map(expr, [&](Expr e) {
-        if (e.kind == Kind::StructRef && e.sref && plv_base::ascii::iequal(e.sref->table, old)) {
-          e.sref->table = name;
-          changed = true;
-        } else if (e.kind == Kind::Name && !name_shadowed &&
-                   plv_base::ascii::iequal(e.text_view(), old)) {
-          e = Expr::make_name(name);
-          changed = true;
-        }
-        return e;
-      });
-      return changed ? std::make_shared<const Expr>(std::move(out))
-                     : cellwright_model::cell::ExprHandle();
-    });
+    refer_renamed_table(ctx.workbook, old, name);
     ctx.full_recalc = true;
     return Json();
   });
+}
+
+void refer_renamed_table(Workbook& workbook, const std::string& old, const std::string& name) {
+  using cellwright_formula::ast::Expr;
+  using cellwright_formula::ast::Kind;
+  const Workbook& names = workbook;
+  rewrite_formulas(workbook, [&](std::size_t si, CellRef, const Expr& expr) {
+    const bool name_shadowed = names.name(old, si) != nullptr;
+    bool changed = false;
+    Expr out = Expr::map(expr, [&](Expr e) {
+      if (e.kind == Kind::StructRef && e.sref && plv_base::ascii::iequal(e.sref->table, old)) {
+        e.sref->table = name;
+        changed = true;
+      } else if (e.kind == Kind::Name && !name_shadowed &&
+                 plv_base::ascii::iequal(e.text_view(), old)) {
+        e = Expr::make_name(name);
+        changed = true;
+      }
+      return e;
+    });
+    return changed ? std::make_shared<const Expr>(std::move(out))
+                   : cellwright_model::cell::ExprHandle();
+  });
+}
+
+namespace {
+
+// `text` with every reference to table `old` ("old[") outside texts and quoted sheet names
+// naming `name`; none when there is none. A formula naming a table by a name that reads as a
+// cell (FY2023[Amount]) does not parse, so its tree cannot be rewritten.
+std::optional<std::string> renamed_in_text(std::string_view text, std::string_view old,
+                                           std::string_view name) {
+  const auto word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '\\' ||
+           static_cast<unsigned char>(c) >= 0x80;
+  };
+  std::string out;
+  bool changed = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (quote) {
+      quote = c == quote ? 0 : quote;  // a doubled quote closes and opens again
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if ((i == 0 || !word(text[i - 1])) && text.size() - i > old.size() &&
+               text[i + old.size()] == '[' &&
+               plv_base::ascii::iequal(text.substr(i, old.size()), old)) {
+      out += name;
+      i += old.size();
+      changed = true;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+void name_read_tables_as_saved(Workbook& workbook) {
+  using cellwright_xlsx::sheet_write::table_name;
+  std::set<std::string> taken;  // ASCII lower case, as the saved names are told apart
+  std::vector<std::pair<std::string, std::string>> renamed;
+  std::uint32_t id = 0;
+  for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
+    for (Table& t : workbook.sheet_mut(si)->tables) {
+      const std::string base = table_name(t.name, ++id);
+      std::string name = base;
+      // A number added to tell it apart can make it read as a cell (Dup2), which the save
+      // would rename again: then it stands after a "_".
+      for (std::uint64_t k = 2; taken.count(plv_base::ascii::lower(name)); ++k) {
+        name = base + std::to_string(k);
+        if (table_name(name, id) != name) name = base + "_" + std::to_string(k);
+      }
+      taken.insert(plv_base::ascii::lower(name));
+      if (name != t.name) renamed.emplace_back(std::exchange(t.name, name), name);
+    }
+  }
+  for (const auto& rename : renamed) {
+    const std::string& old = rename.first;
+    const std::string& name = rename.second;
+    // A name another table still has (a second table of one name) is left to that table.
+    if (workbook.table(old)) continue;
+    for (auto& sheet : workbook.sheets) {
+      std::vector<std::pair<CellRef, cellwright_model::cell::Formula>> texts;
+      sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& c) {
+        if (!c.formula || c.formula->expr_arc()) return;
+        if (auto text = renamed_in_text(c.formula->text(), old, name))
+          texts.emplace_back(pos, cellwright_model::cell::Formula::create(*text)
+                                      .with_array(c.formula->array())
+                                      .with_file_form(c.formula->file_form()));
+      });
+      for (auto& [pos, formula] : texts)
+        sheet->cells.get_mut(pos.row, pos.col)->formula =
+            cellwright_model::cell::FormulaRef::make(std::move(formula));
+    }
+    refer_renamed_table(workbook, old, name);
+  }
 }
 
 Result table_convert(Session& session, const Json& params) {

@@ -154,10 +154,9 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   const double zero_w = std::max(gs() * Font::char_width(font, U'0') / 1000.0, 0.1);
 
   const int rotation = st.align.rotation;
-  // A level number prints whole on one line, or as "#" when it does not fit, as on the grid:
-  // wrapping is for texts, and broken over lines a number would read as two.
-  const bool wrap =
-      st.align.wrap && !(value.is_number() && !sheet.show_formulas && rotation == 0);
+  // A number prints whole on one line, level or turned, or as "#" when it does not fit, as on
+  // the grid: wrapping is for texts, and broken over lines a number would read as two.
+  const bool wrap = st.align.wrap && !(value.is_number() && !sheet.show_formulas);
   std::string text;
   std::optional<char32_t> fill_char;
   PdfColor color = look.font_color;
@@ -171,7 +170,15 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   } else if (errors != PrintErrors::Displayed) {
     text = errors == PrintErrors::Dash ? "--" : "#N/A";
   } else if (value.is_number() && st.num_fmt.text() == "General") {
-    const double n = std::max(std::floor(room / zero_w), 1.0);
+    // A number turned upright runs down the cell, and a stacked one stands a figure a line:
+    // the cell's height is their room, as on the grid.
+    double along = room;
+    if (rotation == 90 || rotation == -90) {
+      along = std::max(cell.h - 4 * k, 0.0);
+    } else if (rotation == 255) {
+      along = std::floor(std::max(cell.h - 4 * k, 0.0) / (1.2 * s)) * zero_w;
+    }
+    const double n = std::max(std::floor(along / zero_w), 1.0);
     const auto fit = cellwright_numfmt::decimal::format_general_fit(
         static_cast<std::uint32_t>(std::min(n, 11.0)), value.as_number());
     text = fit ? *fit : repeat('#', n);
@@ -209,7 +216,19 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   const bool no_date = value.is_number() && !sheet.show_formulas &&
                        text.find_first_not_of('#') == std::string::npos &&
                        display::shows_no_date(value, st.num_fmt.text(), wb);
-  if (value.is_number() && !wrap && !sheet.show_formulas && (width > room + 0.01 || no_date) &&
+  // What the number takes across the cell: a turned line takes its turned box's width, a
+  // stacked one its widest character, so that a number turned upright in a narrow column still
+  // prints.
+  double across = width;
+  if (rotation == 255) {
+    across = 0;
+    for (const char32_t c : plv_base::utf8::decode_all(lines[0]))
+      across = std::max(across, gs() * Font::char_width(font, c) / 1000.0);
+  } else if (rotation != 0) {
+    const double a = std::clamp(rotation, -90, 90) * std::numbers::pi / 180.0;
+    across = std::abs(width * std::cos(a)) + std::abs(s * std::sin(a));
+  }
+  if (value.is_number() && !wrap && !sheet.show_formulas && (across > room + 0.01 || no_date) &&
       !fill_align) {
     lines[0] = repeat('#', room / std::max(gs() * Font::char_width(font, U'#') / 1000.0, 0.1));
     width = text_width(font, gs(), lines[0]);

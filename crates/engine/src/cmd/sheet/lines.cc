@@ -429,6 +429,27 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
 
 }  // namespace
 
+void give_read_tables_a_data_row(Workbook& workbook) {
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    Sheet& sheet = *workbook.sheet_mut(i);
+    std::vector<std::string> bare;
+    for (const Table& t : sheet.tables) {
+      if (!t.totals_row || t.range.end.row - t.range.start.row != (t.header_row ? 1u : 0u) ||
+          t.range.end.row >= kMaxRow)
+        continue;
+      // The row inserted for it pushes the cells under the table down a row: one in the
+      // sheet's last row would be lost, and then the table stays as read.
+      const RangeRef last({kMaxRow, t.range.start.col}, {kMaxRow, t.range.end.col});
+      if (sheet.cells.iter_range(last).begin() != std::default_sentinel ||
+          std::any_of(sheet.merges.begin(), sheet.merges.end(),
+                      [&](const RangeRef& m) { return m.intersection(last).has_value(); }))
+        continue;
+      bare.push_back(t.name);
+    }
+    if (!bare.empty()) keep_one_data_row(workbook, sheet, bare);
+  }
+}
+
 void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool insert,
                  bool horizontal) {
   const Axis axis = horizontal ? Axis::Cols : Axis::Rows;

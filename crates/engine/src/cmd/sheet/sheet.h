@@ -76,6 +76,13 @@ cellwright_model::features::Anchor shift_anchor(const Sheet& sheet,
 void shift_block(Workbook& workbook, Sheet& sheet, const RangeRef& range, bool insert,
                  bool horizontal);
 
+// A table of a read file with its total row and no data row (under its header, or alone), a
+// table Excel repairs on open and one of its total row alone is not even saved, gets its one
+// empty data row as a table whose data rows were all deleted keeps one: a row of cells
+// inserted under its header in its own columns, the formulas naming the cells under it
+// following them.
+void give_read_tables_a_data_row(Workbook& workbook);
+
 // Every formula text of the workbook follows the edit of sheet `edited`: a structural edit's,
 // or cells cut and pasted elsewhere.
 void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
