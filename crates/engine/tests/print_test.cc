@@ -721,7 +721,12 @@ TEST(PrintRender, TurnedNumbersPrintWholeOnOneLine) {
        at = pdf.find("(123,456,789.25) Tj", at + 1))
     ++whole;
   EXPECT_EQ(whole, std::size(cases));
-  EXPECT_EQ(pdf.find("(#"), std::string::npos);
+  // No cell shows "###": looked for as a shown text alone, since the embedded face's program
+  // (inflated with the pages) may hold any bytes.
+  for (std::size_t at = pdf.find("(#"); at != std::string::npos; at = pdf.find("(#", at + 1)) {
+    const auto end = pdf.find_first_not_of('#', at + 1);
+    EXPECT_NE(pdf.compare(end, 4, ") Tj"), 0) << "a cell printed as hash marks";
+  }
   for (const char* figure : {"(8) Tj", "(6) Tj", "(4) Tj", "(2) Tj"})
     EXPECT_NE(pdf.find(figure), std::string::npos) << figure;
 }
