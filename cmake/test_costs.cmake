@@ -32,7 +32,7 @@ set(plv_test_costs
   plotvane_data_person_trips_keys 41
   plotvane_data:ControlServer..LogFolder 37
   plv_pptx_mac_mcp_signin 36
-  plvmac_sim:OfficeTest..Placed 36
+  plvmac_sim:OfficeTest..Placed 48
   plotvane_data_person_trips_dialogs 33
   plvmac_sim:Render..SheetSim 30
   plotvane_data_chart_path 28

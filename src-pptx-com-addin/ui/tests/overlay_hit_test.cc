@@ -80,7 +80,22 @@ TEST(OverlayHit, ShapeTests) {
   tri.hit_area = std::vector<og::Point>{{0, 0}, {10, 0}, {0, 10}};
   const og::Placed conn = line("connector-0", {{0, 0}, {10, 0}});
   const og::Placed broken = line("l", {{0, 0}, {10, 0}, {nan, nan}, {20, 0}, {30, 0}});
+  // A bubble 20 across at (10, 10), drawn as a circle.
+  og::Placed bubble = box("point-0-0", 10, 10, 20, 20, ElementKind::Point);
+  bubble.corner = 10;
+  og::Placed rounded_bar = box("segment-0-0", 0, 0, 40, 100, ElementKind::Segment);
+  rounded_bar.corner = 4;
+  // A pill 30 by 12 with an outline 1 wide, half of it painted outside.
+  og::Placed pill = box("annotation-a-pill", 0, 0, 30, 12, ElementKind::Annotation);
+  pill.corner = 6;
+  pill.edge = 0.5;
   const Case cases[] = {
+      {"bubble centre", bubble, 20, 20, true},  {"bubble edge", bubble, 10.5, 20, true},
+      {"bubble box corner", bubble, 12, 12, false}, {"bubble rim at 45 degrees", bubble, 13, 13, true},
+      {"rounded bar corner", rounded_bar, 0.5, 0.5, false}, {"rounded bar side", rounded_bar, 0.5, 50, true},
+      {"on a pill's outline outside its box", pill, 15, -0.4, true},
+      {"past a pill's outline", pill, 15, -0.6, false},
+      {"on a pill's round end outside its box", pill, 30.4, 6, true},
       {"0 wide from 8", thin, 7.99, 10, false}, {"0 wide at 8", thin, 8, 10, true},
       {"0 wide at 12", thin, 12, 10, true},     {"0 wide past 12", thin, 12.01, 10, false},
       {"3 wide before", three, 9.99, 10, false}, {"3 wide at 10", three, 10, 10, true},

@@ -886,8 +886,19 @@ std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, con
   if (where == "outside-top") return std::pair{mx, y0 - margin};
   if (where == "outside-bottom") return std::pair{mx, y1 + margin};
   if (where == "inside-top-right") return std::pair{x1 - margin, y0 + margin};
-  for (const auto& sh : chart->shapes())
-    if (sh.name.rfind(where, 0) == 0) return std::pair{sh.x + sh.w / 2, sh.y + sh.h / 2};
+  for (const auto& sh : chart->shapes()) {
+    if (sh.name.rfind(where, 0) != 0) continue;
+    // A text is clicked on its letters: a line aligned left or right leaves
+    // the rest of its box empty.
+    if (sh.kind == plvmac_sim::Kind::Text && sh.rotation == 0 && !sh.text.empty()) {
+      const double w = std::min(plvmac_sim::measure_text(sh).width, sh.w);
+      if (w > 0) {
+        const double x = sh.align == 3 ? sh.x + sh.w - w / 2 : sh.align == 2 ? sh.x + sh.w / 2 : sh.x + w / 2;
+        return std::pair{x, sh.y + sh.h / 2};
+      }
+    }
+    return std::pair{sh.x + sh.w / 2, sh.y + sh.h / 2};
+  }
   // A part of a shape (one bar of a series drawn as one freeform): where
   // the helper said it is.
   if (auto it = chart->geometry.find(where); it != chart->geometry.end())
@@ -1625,7 +1636,8 @@ int run_main(const std::vector<std::string>& args) {
       // is drawn: "center" of its shapes, 10 points "outside-left",
       // "outside-top", "outside-right" or "outside-bottom" of them or
       // "inside-top-right" of their corner (the chart's background), the
-      // centre of its first shape whose name begins with <where>, or else
+      // centre of its first shape whose name begins with <where> (of a
+      // text's letters, where they stand in its box), or else
       // of the part of that name in the chart's last written geometry.
       // "click @<target>" clicks the middle of a target of targets.txt, such
       // as the Excel link's marker ("click @xl-marker"). "point" only moves
@@ -1884,6 +1896,22 @@ int run_main(const std::vector<std::string>& args) {
           std::cout << line.str();
         }
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "shape-lines") {
+      // "shape-lines <id> <path>": the chart's shape lines as PowerPoint
+      // holds them, back to front, written to a file so that a test can
+      // draw them one by one and see which is painted on top where.
+      std::istringstream a(rest);
+      std::string id, path;
+      a >> id >> path;
+      bool ok = false;
+      if (const auto* c = chart_named(deck, id); c && !path.empty()) {
+        std::ofstream f(path, std::ios::trunc);
+        for (const auto& n : c->order)
+          if (auto it = c->lines.find(n); it != c->lines.end()) f << it->second << "\n";
+        ok = static_cast<bool>(f);
+      }
+      std::cout << "shape-lines " << (ok ? "written" : "failed") << "\n";
+      if (!ok) status = 1;
     } else if (cmd == "parts") {
       // Where the helper last said a chart's parts are: id and box in slide
       // points.

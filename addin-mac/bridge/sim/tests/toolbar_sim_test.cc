@@ -254,9 +254,10 @@ TEST_F(ToolbarSim, TheCardTakesThePointerBetweenItsControlsOverAnotherChart) {
 namespace toolbar_sim_test {
 
 // A chart at the top of the slide view has its card inside its frame, over
-// the subtitle. A double click on the card between its controls edits no
-// text beneath it: the subtitle is neither edited in place nor prompted for,
-// and the chart stays selected as it was.
+// the subtitle, whose line runs on under the card. A double click on the
+// card between its controls edits no text beneath it: the subtitle is
+// neither edited in place nor prompted for, and the chart stays selected as
+// it was.
 TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
   const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
   std::ofstream(root / "script.txt")
@@ -265,7 +266,11 @@ TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
       << "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\nwait 300\n"
          "test-export set\tsubtitle.visible\ttrue\n"
          "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\nwait 300\n"
-         "click c1 plotArea\nwait 300\ncat targets.txt\ndouble-click c1 subtitle\nwait 500\n"
+         "test-export set\tsubtitle.text\t\"Revenue by region and quarter, in millions of "
+         "dollars, as booked\"\n"
+         "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\nwait 300\n"
+         "click c1 plotArea\nwait 300\ncat targets.txt\npoint c1 subtitle\ndouble-click c1 subtitle\n"
+         "wait 500\n"
          "text-edit\nprompt\ncat targets.txt\ndetach\n";
   const std::string out = sim_run::run_sim(root, root / "script.txt");
   const std::string log = slurp(folder / "events.jsonl");
@@ -288,6 +293,17 @@ TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
   ASSERT_TRUE(subtitle) << out;
   ASSERT_TRUE(left < subtitle_x && subtitle_x < right && top < subtitle_y && subtitle_y < top + 20)
       << "the subtitle is not under the card's labels\n" << out;
+  // The double click lands on the subtitle's letters, where the card covers
+  // them (window points, y up, from the slide's place in the window).
+  double sx = 0, sy = 0, sw = 0, sh = 0, cx = 0, cy = 0;
+  for (const auto& line : sim_run::lines_of(out, "cat targets.txt slide ")) {
+    std::istringstream(line.substr(22)) >> sx >> sy >> sw >> sh;
+  }
+  const auto clicked = sim_run::lines_of(out, "point subtitle ");
+  ASSERT_EQ(clicked.size(), 1u) << out;
+  std::istringstream(clicked[0].substr(15)) >> cx >> cy;
+  EXPECT_TRUE(left < sx + cx && sx + cx < right && top < sy + sh - cy && sy + sh - cy < top + 20)
+      << "the double click at " << cx << ", " << cy << " is not on the card's labels\n" << out;
   EXPECT_NE(out.find("\ntext-edit  idle "), std::string::npos) << out;
   EXPECT_NE(out.find("\nprompt closed "), std::string::npos) << out;
   EXPECT_EQ(log.find("\"ev\":\"text_prompt\""), std::string::npos) << log;

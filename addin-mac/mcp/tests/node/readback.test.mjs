@@ -944,3 +944,53 @@ test("get_chart_state reads back a bubble chart's size key", { skip }, async () 
   }
   assert.deepEqual(wrong, []);
 });
+
+// An agent reorders a chart's series, labels it in a number format of its
+// own, recolours a series and changes the chart's type, then takes the
+// labels off: after each step what it reads back is what the slide shows,
+// the series in the order it gave them, each label as formatted.
+test("get_chart_state reads back a chart an agent reorders, formats, recolours and retypes", { skip }, async () => {
+  const wrong = [];
+  for (const [i, type] of ["clusteredBar", "stackedBar", "stackedBar100", "combo", "line", "stackedArea"].entries()) {
+    const args = { ...kindArgs(type, i), title: `Reordered: ${type}` };
+    const ref = (await ok("create_chart", args)).chart_ref;
+    const id = ref.slice(7);
+    const reversed = [...args.series].reverse();
+    const steps = [
+      ["edit_chart", { series: reversed }],
+      ["set_chart_furniture", { dataLabels: true }],
+      ["format_numbers", { target: "dataLabels", format: "#,##0.0" }],
+      ["style_series", { series: [{ name: reversed[0].name, color: "#7030A0" }] }],
+      ["edit_chart", { type: type === "line" ? "clusteredBar" : "line" }],
+      ["set_chart_furniture", { dataLabels: false }],
+    ];
+    for (const [tool, step] of steps) {
+      const what = `${type} after ${tool} ${JSON.stringify(step)}`;
+      const done = await client.callTool({ name: tool, arguments: { chart_ref: ref, ...step } });
+      if (done.isError) {
+        wrong.push(`${what}: ${textOf(done)}`);
+        continue;
+      }
+      const state = await ok("get_chart_state", { chart_ref: ref });
+      wrong.push(...mismatches(what, state, slideShapes(id)));
+      if (JSON.stringify(state.series.map((one) => one.name)) !== JSON.stringify(reversed.map((one) => one.name))) {
+        wrong.push(`${what}: series read ${JSON.stringify(state.series.map((one) => one.name))}`);
+      }
+      const labelled = steps.findIndex(([t, a]) => t === tool && a === step);
+      if (labelled >= 2 && labelled <= 4) {
+        for (const l of state.dataLabels) if (!/^\d{1,3}(,\d{3})*\.\d$/.test(l.label)) wrong.push(`${what}: label ${JSON.stringify(l)} is not in #,##0.0`);
+        if (state.dataLabels.length === 0) wrong.push(`${what}: no data label read back`);
+      }
+      if (labelled >= 3 && state.series[0].color !== "#7030A0") {
+        wrong.push(`${what}: ${state.series[0].name} reads ${state.series[0].color}`);
+      }
+      if (process.env.PLV_KEEP_PNG) {
+        const png = path.join(s.home, `step.png`);
+        await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+        fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `agent-${type}-${labelled}.png`));
+        fs.writeFileSync(path.join(process.env.PLV_KEEP_PNG, `agent-${type}-${labelled}.json`), JSON.stringify(state, null, 1));
+      }
+    }
+  }
+  assert.deepEqual(wrong, []);
+});

@@ -89,10 +89,21 @@ bool shape_hit(const Placed& e, double px, double py) {
     return false;
   }
   if (e.hit_area) return !e.hit_area->empty() && inside(*e.hit_area, px, py);
-  const auto& b = e.bounds;
-  const double x0 = b.w < 2 ? b.x - 2 : b.x;
-  const double y0 = b.h < 2 ? b.y - 2 : b.y;
-  return x0 <= px && px <= x0 + std::max(b.w, 4.0) && y0 <= py && py <= y0 + std::max(b.h, 4.0);
+  const auto& b = e.text_box ? *e.text_box : e.bounds;
+  // The outline drawn along the box's edge is painted half outside it.
+  const double edge = e.edge;
+  const double x0 = b.w < 2 ? b.x - 2 : b.x - edge;
+  const double y0 = b.h < 2 ? b.y - 2 : b.y - edge;
+  const double w = b.w < 2 ? 4.0 : std::max(b.w + 2 * edge, 4.0);
+  const double h = b.h < 2 ? 4.0 : std::max(b.h + 2 * edge, 4.0);
+  if (!(x0 <= px && px <= x0 + w && y0 <= py && py <= y0 + h)) return false;
+  // A round element (a bubble) paints nothing in its box's corners, so a
+  // press there is on what lies under it; a thin one keeps its widened box.
+  if (!e.corner || b.w < 2 || b.h < 2) return true;
+  const double r = std::min({*e.corner, b.w / 2, b.h / 2});
+  const double dx = std::max({b.x + r - px, px - (b.x + b.w - r), 0.0});
+  const double dy = std::max({b.y + r - py, py - (b.y + b.h - r), 0.0});
+  return dx * dx + dy * dy <= (r + edge) * (r + edge);
 }
 
 int hit_priority(const Placed& e) {

@@ -9,6 +9,7 @@
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_ui/overlay/break.h"
 #include "plv_pptx_ui/overlay/level.h"
 #include "plv_pptx_ui/overlay/pie.h"
@@ -27,6 +28,61 @@ std::optional<double> number_at(const plv_json::Value& doc, std::string_view pat
   const plv_json::Value* v = plv_pptx_engine::chart::get_path(doc, path);
   if (v && v->is_number()) return plv_json::as_double(*v);
   return std::nullopt;
+}
+
+// A title, subtitle, footnote or axis title is laid out in a box as long as
+// its wrap width, but the user sees only its lines of text: it is hit only in the
+// box they fill (as wide as the widest line, where the alignment puts it),
+// so a press beside the text is on what lies there. Its placed box, which
+// its outline, toolbar and handles follow, stays as laid out, as does the
+// hit box without a live measurer.
+void narrow_to_text(std::vector<overlay_geom::Placed>& placed, const plv_pptx_scene::Scene& scene,
+                    platform::Platform* platform) {
+  if (!platform) return;
+  for (const auto& e : scene.elements) {
+    if (e.kind != ElementKind::Title && e.kind != ElementKind::Subtitle &&
+        e.kind != ElementKind::Footnote && e.kind != ElementKind::AxisTitle)
+      continue;
+    if (!e.visible || !e.text || !e.text->wrap_pt || !e.text->size_pt || e.text->content.empty())
+      continue;
+    // An axis title beside the plot is turned a quarter: its lines run
+    // along the box's height, from the bottom when turned left.
+    const double turn = e.text->rotation.value_or(0);
+    const bool up = std::abs(turn + 90) < 1e-6, down = std::abs(turn - 90) < 1e-6;
+    if (turn != 0 && !up && !down) continue;
+    const auto at =
+        std::find_if(placed.begin(), placed.end(), [&](const auto& p) { return p.id == e.id; });
+    if (at == placed.end()) continue;
+    std::optional<double> width;
+    platform->with_measure([&](const plv_pptx_engine::document::Measurements&,
+                               plv_pptx_engine::text::MeasureText* measurer) {
+      if (!measurer) return;
+      const plv_pptx_engine::text::Font font = plv_pptx_engine::text::written_font(
+          {e.text->font_family.value_or("Arial"), *e.text->size_pt, e.text->bold.value_or(false),
+           e.text->italic.value_or(false)},
+          *measurer);
+      const auto wrapped = measurer->wrap(e.text->content, font, *e.text->wrap_pt);
+      if (const auto* w = std::get_if<plv_pptx_engine::text::Wrapped>(&wrapped)) width = w->width;
+    });
+    if (!width || !std::isfinite(*width) || *width <= 0) continue;
+    const double length = up || down ? at->bounds.h : at->bounds.w;
+    // A point on each side, for the letters' own overhang.
+    const double w = std::min(length, *width + 2);
+    const std::string align = e.text->align.value_or("left");
+    const double spare = length - w;
+    // How far the lines start from the box's top or left edge.
+    double from = align == "center" ? spare / 2 : align == "right" ? spare : 0;
+    if (up) from = spare - from;
+    plv_pptx_scene::Rect box = at->bounds;
+    if (up || down) {
+      box.y += from;
+      box.h = w;
+    } else {
+      box.x += from;
+      box.w = w;
+    }
+    at->text_box = box;
+  }
 }
 
 }  // namespace
@@ -149,6 +205,7 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
 
   chart.bar_padding = number_at(chart.document, "bar.padding").value_or(0);
   chart.placed = overlay_geom::place(*scene, x, y);
+  narrow_to_text(chart.placed, *scene, platform);
 
   for (const auto& e : scene->elements) {
     const bool eligible = starts_with(e.id, "axisLine-") ||

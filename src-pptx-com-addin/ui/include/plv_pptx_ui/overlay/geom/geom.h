@@ -38,6 +38,16 @@ struct Placed {
   // marker, selectable as a point of its line; a text box whose text draws
   // no character).
   bool drawn = true;
+  // The radius of the corners the element is drawn with all around (a
+  // bubble, a round marker), in points: its box's corners beyond the
+  // rounding show what lies under it.
+  std::optional<double> corner;
+  // Half the width of the outline it is drawn with, in points: the outline
+  // runs along the box's edge, half of it outside.
+  double edge = 0;
+  // For a text laid out wider than it reads (a title in a box as wide as
+  // the chart), the box its lines fill: a press is on it only there.
+  std::optional<plv_pptx_scene::Rect> text_box;
 };
 
 // The hit-testable elements of the scene, moved by the origin, in scene order.
