@@ -181,9 +181,8 @@ std::size_t write_fixed_or_exponent(char* out, double x, char e, double from = 1
   char buf[64];
   if (a == 0 || (a >= from && a < 1e16)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    auto n = static_cast<std::size_t>(r.ptr - buf);
     const bool point = std::find(buf, r.ptr, '.') != r.ptr;
-    std::memcpy(out, buf, n);
+    auto n = static_cast<std::size_t>(std::copy(buf, r.ptr, out) - out);
     if (!point) {
       std::memcpy(out + n, ".0", 2);
       n += 2;

@@ -298,7 +298,12 @@ DiagAnswer diag_peer_uid(int fd) {
   ::close(nl);
   if (got <= 0) return answer;
   int left = static_cast<int>(got);
-  for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+  // NLMSG_OK's own test, written without comparing the header's unsigned length to a signed one.
+  const auto whole = [](const nlmsghdr* h, int rest) {
+    return rest >= static_cast<int>(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) &&
+           h->nlmsg_len <= static_cast<unsigned>(rest);
+  };
+  for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); whole(h, left); h = NLMSG_NEXT(h, left)) {
     if (h->nlmsg_type == NLMSG_ERROR) {
       const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
       // No such socket: the peer has let go of its end already, which proves no one.

@@ -64,16 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& name = s->names[b % s->names.size()];
     switch ((b >> 4) % 4) {
       case 0:
-        pt.rows.push_back({name,
-                           static_cast<cellwright_model::features::PivotSort>(b % 3),
-                           static_cast<cellwright_model::features::PivotDateGroup>(b % 5),
-                           {}});
+        pt.rows.emplace_back();
+        pt.rows.back().source_col = name;
+        pt.rows.back().sort = static_cast<cellwright_model::features::PivotSort>(b % 3);
+        pt.rows.back().date_group = static_cast<cellwright_model::features::PivotDateGroup>(b % 5);
         break;
       case 1:
-        pt.columns.push_back({name,
-                              cellwright_model::features::PivotSort::Asc,
-                              cellwright_model::features::PivotDateGroup::None,
-                              {}});
+        pt.columns.emplace_back();
+        pt.columns.back().source_col = name;
         break;
       case 2:
         pt.values.push_back({name, static_cast<cellwright_model::features::PivotFunc>(b % 11),

@@ -787,8 +787,9 @@ TEST_F(Fill, AFillOfFormatsIntoTheCoveredCellsOfAMergedCellIsRefused) {
     ok(s, "edit.autoFill", c.params.dump());
     EXPECT_NE(doc().workbook, before);
     // Filled over the whole of B2:B3, the area's cells hold the format it shows.
-    if (c.merges.front() == std::string("B2:B3"))
+    if (c.merges.front() == std::string("B2:B3")) {
       EXPECT_EQ(sheet().style_id(2, 1), sheet().style_id(1, 1));
+    }
   }
 }
 

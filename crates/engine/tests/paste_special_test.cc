@@ -230,7 +230,9 @@ TEST_F(Special, FormatsPastedIntoTheCoveredCellsOfAMergedCellAreRefused) {
     special(params);
     EXPECT_NE(doc().workbook, before);
     // Pasted over the whole area, its cells hold the format it shows.
-    if (!*k.at) EXPECT_EQ(sheet().style_id(1, 5), sheet().style_id(1, 4));
+    if (!*k.at) {
+      EXPECT_EQ(sheet().style_id(1, 5), sheet().style_id(1, 4));
+    }
   }
 }
 

@@ -104,7 +104,9 @@ TEST(Printer, ExactNumbersReadBackAsThemselves) {
     ASSERT_EQ(printer::number_prints_exactly(x), reads_back) << general;
     const std::string exact = printer::print_exact_numbers(Expr::make_number(x));
     ASSERT_EQ(std::strtod(exact.c_str(), nullptr), x) << exact;
-    if (reads_back) ASSERT_EQ(exact, general);
+    if (reads_back) {
+      ASSERT_EQ(exact, general);
+    }
   }
   EXPECT_EQ(printer::print_exact_numbers(parse("A1*0.30000000000000004+{1,0.1}")),
             "A1*0.30000000000000004+{1,0.1}");

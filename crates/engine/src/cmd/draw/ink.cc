@@ -21,10 +21,9 @@ namespace {
 constexpr std::string_view kDefaultInk = "#1F5FC9";
 
 void tool_switch(Session& session, const Json& params, std::string_view tool) {
-  const auto on = params.is_object() && params.contains("on") && params["on"].is_boolean()
-                      ? std::optional<bool>(params["on"].get<bool>())
-                      : std::nullopt;
-  const bool now = on.value_or(session.ink_tool != tool);
+  // An explicit "on" sets the tool; without one the call toggles it.
+  const bool given = params.is_object() && params.contains("on") && params["on"].is_boolean();
+  const bool now = given ? params["on"].get<bool>() : session.ink_tool != tool;
   session.ink_tool = now ? std::string(tool) : std::string();
 }
 
