@@ -88,6 +88,10 @@ class PageGrid {
  private:
   PageGrid(cellwright_model::sheet::LineIndex r, cellwright_model::sheet::LineIndex c)
       : rows(std::move(r)), cols(std::move(c)) {}
+  // The last row and column the pagination cut into bands, hidden bands included: the grid
+  // reaches that far even where the last bands show no page.
+  std::optional<std::uint32_t> last_cut_row_;
+  std::optional<std::uint32_t> last_cut_col_;
   // The page row (or column) of a coordinate; the boundary lies in the middle of the gap.
   std::size_t page_index(double coordinate, double page_size, std::size_t bands) const;
 };

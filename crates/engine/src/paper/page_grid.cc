@@ -40,6 +40,14 @@ std::pair<std::size_t, std::size_t> numbered(const std::vector<Band>& bands, std
   return {lo, hi};
 }
 
+std::vector<Band> only_shown(const std::vector<Band>& bands, const std::vector<bool>& shown) {
+  std::vector<Band> out;
+  out.reserve(bands.size());
+  for (std::size_t i = 0; i < bands.size(); ++i)
+    if (shown[i]) out.push_back(bands[i]);
+  return out;
+}
+
 }  // namespace
 
 std::pair<std::uint32_t, std::uint32_t> need_for(const cellwright_model::sheet::Sheet& sheet,
@@ -68,8 +76,17 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   PageGrid g(
       cellwright_model::sheet::LineIndex(sheet->rows, kMaxRow + 1, sheet->default_row_height),
       cellwright_model::sheet::LineIndex(sheet->cols, kMaxCol + 1, sheet->default_col_width));
-  g.row_bands = std::move(bands.rows);
-  g.col_bands = std::move(bands.cols);
+  // Whether the bands reach the sheet's end is asked of the bands as cut: a hidden band at
+  // the end still reaches it, though it shows no page.
+  g.reaches_last_row = !bands.rows.empty() && bands.rows.back().second > kMaxRow - 1;
+  g.reaches_last_col = !bands.cols.empty() && bands.cols.back().second > kMaxCol - 1;
+  if (!bands.rows.empty()) g.last_cut_row_ = bands.rows.back().second;
+  if (!bands.cols.empty()) g.last_cut_col_ = bands.cols.back().second;
+  // A band whose rows (or columns) are all hidden prints no page, so the view shows none.
+  g.row_bands = only_shown(bands.rows, print::shown_bands(sheet->rows, sheet->default_row_height,
+                                                          bands.rows));
+  g.col_bands = only_shown(bands.cols, print::shown_bands(sheet->cols, sheet->default_col_width,
+                                                          bands.cols));
   g.scale = layout->scale;
   const double s = std::clamp<double>(layout->scale, 0.1, 4);
   g.page_width_pt = layout->page_width;
@@ -84,8 +101,6 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
       numbered(g.col_bands, printed.start.col, printed.end.col);
   g.over_then_down = sheet->print.over_then_down;
   g.first_number = sheet->print.first_page_number.value_or(1);
-  g.reaches_last_row = !g.row_bands.empty() && g.row_bands.back().second > kMaxRow - 1;
-  g.reaches_last_col = !g.col_bands.empty() && g.col_bands.back().second > kMaxCol - 1;
   return g;
 }
 
@@ -197,9 +212,9 @@ std::optional<HfZone> PageGrid::hf_zone_at(double x, double y) const {
 }
 
 bool PageGrid::covers(std::uint32_t row, std::uint32_t col) const {
-  if (!reaches_last_row && (row_bands.empty() || row_bands.back().second < row)) return false;
+  if (!reaches_last_row && (!last_cut_row_ || *last_cut_row_ < row)) return false;
   if (reaches_last_col) return true;
-  return !col_bands.empty() && col_bands.back().second >= col;
+  return last_cut_col_ && *last_cut_col_ >= col;
 }
 
 }  // namespace cellwright_engine::paper
