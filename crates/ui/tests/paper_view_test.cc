@@ -376,13 +376,15 @@ TEST(HeaderFooterEdit, ClicksOnABandOpenTheEditorAndOnCellsCommitIt) {
 TEST(PagesShown, AreThePagesThatPrint) {
   struct Case {
     const char* name;
+    const char* area;                   // the print area, or none
     std::vector<std::uint32_t> hidden;  // rows, 0-based
     std::vector<const char*> pages;     // the first cell text shown on each page, down
   };
   const Case cases[] = {
-      {"a hidden band between breaks", {2, 3}, {"Row1", "Row5"}},
-      {"hidden rows inside bands", {1, 3}, {"Row1", "Row3", "Row5"}},
-      {"nothing hidden", {}, {"Row1", "Row3", "Row5"}},
+      {"a hidden band between breaks", nullptr, {2, 3}, {"Row1", "Row5"}},
+      {"hidden rows inside bands", nullptr, {1, 3}, {"Row1", "Row3", "Row5"}},
+      {"nothing hidden", nullptr, {}, {"Row1", "Row3", "Row5"}},
+      {"a print area of hidden rows", "A2:A3", {1, 2}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,6 +398,7 @@ TEST(PagesShown, AreThePagesThatPrint) {
       s.print.row_breaks = {2, 4};
       s.print.footer = "&CPage &P of &N";
       for (const auto row : c.hidden) s.rows[row].hidden = true;
+      if (c.area) s.print.print_area = cellwright_core::addr::RangeRef::parse(c.area);
     });
     h.settle();
     const auto preview = h.app.run_command("file.printPreview");
@@ -413,13 +416,13 @@ TEST(PagesShown, AreThePagesThatPrint) {
       EXPECT_TRUE(h.text_rect("Page " + std::to_string(p + 1) + count));
       EXPECT_TRUE(h.text_rect(c.pages[p]));
     }
-    // Below the last printed page come only pages with nothing to print.
+    // Below the last printed page come only pages with nothing to print (all of them when
+    // nothing prints).
     *h.app.view_mut() = {0, static_cast<float>(static_cast<double>(printed) *
                                                (grid->page_height + grid->gap))};
     h.settle();
-    EXPECT_FALSE(h.text_rect("Page " + std::to_string(printed + 1) + count));
-    EXPECT_FALSE(h.text_rect("Page " + std::to_string(printed + 1) + " of " +
-                             std::to_string(printed + 1)));
+    for (std::size_t n = 1; n <= 4; ++n)
+      EXPECT_FALSE(h.text_rect("Page " + std::to_string(printed + 1) + " of " + std::to_string(n)));
   }
 }
 

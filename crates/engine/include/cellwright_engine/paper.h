@@ -79,6 +79,9 @@ class PageGrid {
   std::size_t last_page_row = 0;
   std::size_t first_page_col = 0;
   std::size_t last_page_col = 0;
+  // Whether any page prints: not when every row or column of the printed range is hidden.
+  // Without, no page is numbered.
+  bool prints = true;
   float scale = 1;
   bool reaches_last_row = false;
   bool reaches_last_col = false;

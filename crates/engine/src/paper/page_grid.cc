@@ -23,21 +23,21 @@ std::size_t band_of(const std::vector<Band>& bands, std::uint32_t line) {
   return static_cast<std::size_t>(it - bands.begin());
 }
 
-std::pair<std::size_t, std::size_t> numbered(const std::vector<Band>& bands, std::uint32_t first,
-                                             std::uint32_t last) {
-  std::size_t lo = 0;
-  for (std::size_t i = 0; i < bands.size(); ++i)
-    if (bands[i].second >= first) {
-      lo = i;
-      break;
-    }
-  std::size_t hi = lo;
-  for (std::size_t i = bands.size(); i-- > 0;)
-    if (bands[i].first <= last) {
-      hi = std::max(i, lo);
-      break;
-    }
-  return {lo, hi};
+// The first and last band that holds a shown line of first..last, the lines the sheet
+// prints; none when every such line is hidden, as then no page prints.
+std::optional<std::pair<std::size_t, std::size_t>> numbered(
+    const std::vector<Band>& bands, std::uint32_t first, std::uint32_t last,
+    const cellwright_model::sheet::LineMap& lines, double default_size) {
+  std::vector<Band> printed;
+  printed.reserve(bands.size());
+  for (const Band& b : bands)
+    printed.emplace_back(std::max(b.first, first), std::min(b.second, last));
+  const auto shown = print::shown_bands(lines, default_size, printed);
+  const auto lo = std::find(shown.begin(), shown.end(), true);
+  if (lo == shown.end()) return std::nullopt;
+  const auto hi = std::find(shown.rbegin(), shown.rend(), true);
+  return std::pair(static_cast<std::size_t>(lo - shown.begin()),
+                   static_cast<std::size_t>(shown.rend() - hi - 1));
 }
 
 std::vector<Band> only_shown(const std::vector<Band>& bands, const std::vector<bool>& shown) {
@@ -95,10 +95,13 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   g.page_height = layout->page_height / 0.75 / s;
   for (int i = 0; i < 6; ++i) g.margins[i] = layout->margins[i] / 0.75 / s;
   g.gap = 14 / s;
-  std::tie(g.first_page_row, g.last_page_row) =
-      numbered(g.row_bands, printed.start.row, printed.end.row);
-  std::tie(g.first_page_col, g.last_page_col) =
-      numbered(g.col_bands, printed.start.col, printed.end.col);
+  const auto page_rows = numbered(g.row_bands, printed.start.row, printed.end.row, sheet->rows,
+                                  sheet->default_row_height);
+  const auto page_cols = numbered(g.col_bands, printed.start.col, printed.end.col, sheet->cols,
+                                  sheet->default_col_width);
+  g.prints = page_rows && page_cols;
+  if (page_rows) std::tie(g.first_page_row, g.last_page_row) = *page_rows;
+  if (page_cols) std::tie(g.first_page_col, g.last_page_col) = *page_cols;
   g.over_then_down = sheet->print.over_then_down;
   g.first_number = sheet->print.first_page_number.value_or(1);
   return g;
@@ -177,7 +180,7 @@ PageSpan PageGrid::pages_in(double min_x, double min_y, double max_x, double max
 
 std::optional<std::pair<std::size_t, std::size_t>> PageGrid::page_number(std::size_t i,
                                                                          std::size_t j) const {
-  if (row_bands.empty() || col_bands.empty()) return std::nullopt;
+  if (!prints || row_bands.empty() || col_bands.empty()) return std::nullopt;
   if (i < first_page_row || i > last_page_row || j < first_page_col || j > last_page_col)
     return std::nullopt;
   const std::size_t n = last_page_row - first_page_row + 1;
