@@ -1,6 +1,10 @@
 // The page grid of the page-layout view: sizes, numbering and hit tests of a sheet's pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "cellwright_engine/paper.h"
 
 namespace page_grid_test {
@@ -105,6 +109,59 @@ TEST(PageGrid, PositionsAndHitTests) {
   EXPECT_TRUE(g.covers(89, 29));
   EXPECT_FALSE(g.covers(90, 0));
   EXPECT_FALSE(g.covers(0, 30));
+}
+
+// Bands of rows or columns that are all hidden print no page, so the grid has no page row or
+// column for them; it still reaches as far as it was cut, so a view scrolled over hidden rows
+// at its end does not ask for it again.
+TEST(PageGrid, BandsThatAreAllHiddenHaveNoPage) {
+  using cellwright_engine::paper::Band;
+  struct Case {
+    const char* name;
+    const char* area;                            // the print area, or none
+    std::vector<Band> hidden_rows, hidden_cols;  // runs of lines
+    std::vector<std::uint32_t> row_breaks, col_breaks;
+    std::uint32_t rows_needed;
+    std::vector<Band> rows, cols;
+    std::optional<Number> last;  // number and count of the last numbered page
+  };
+  const Case cases[] = {
+      {"rows between breaks", nullptr, {{2, 3}}, {}, {2, 4}, {}, 0, {{0, 1}, {4, 5}}, {{0, 2}},
+       Number(2, 2)},
+      {"columns between breaks", nullptr, {}, {{1, 1}}, {}, {1, 2}, 0, {{0, 5}}, {{0, 0}, {2, 2}},
+       Number(2, 2)},
+      {"rows to the end", nullptr, {{4, 600}}, {}, {4}, {}, 511, {{0, 3}}, {{0, 2}},
+       Number(1, 1)},
+      {"hidden inside bands", nullptr, {{1, 1}, {3, 3}}, {}, {2, 4}, {}, 0,
+       {{0, 1}, {2, 3}, {4, 5}}, {{0, 2}}, Number(3, 3)},
+      // The page under the print area's last rows shows only rows below it.
+      {"the area's rows on a page hidden", "A1:C3", {{2, 4}}, {}, {2}, {}, 5, {{0, 1}, {2, 5}},
+       {{0, 2}}, Number(1, 1)},
+      {"a hidden print area", "A2:C3", {{1, 2}}, {}, {}, {}, 5, {{0, 5}}, {{0, 2}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workbook wb;
+    auto* sh = wb.sheet_mut(0);
+    sh->set_value(0, 0, Value::number(1));
+    sh->set_value(5, 2, Value::number(2));
+    for (const auto& [first, last] : c.hidden_rows)
+      for (std::uint32_t r = first; r <= last; ++r) sh->rows[r].hidden = true;
+    for (const auto& [first, last] : c.hidden_cols)
+      for (std::uint32_t col = first; col <= last; ++col) sh->cols[col].hidden = true;
+    sh->print.row_breaks = c.row_breaks;
+    sh->print.col_breaks = c.col_breaks;
+    if (c.area) sh->print.print_area = cellwright_core::addr::RangeRef::parse(c.area);
+    const auto g = *PageGrid::build(wb, 0, c.rows_needed, 0);
+    EXPECT_EQ(g.row_bands, c.rows);
+    EXPECT_EQ(g.col_bands, c.cols);
+    EXPECT_EQ(g.page_number(g.last_page_row, g.last_page_col), c.last);
+    EXPECT_EQ(g.prints, c.last.has_value());
+    const std::uint32_t cut = std::max<std::uint32_t>(c.rows_needed, 5);
+    EXPECT_TRUE(g.covers(cut, 2));
+    EXPECT_FALSE(g.covers(cut + 1, 0));
+  }
 }
 
 TEST(PageGrid, NeedsAndTheSheetsEdge) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
@@ -366,6 +369,61 @@ TEST(HeaderFooterEdit, ClicksOnABandOpenTheEditorAndOnCellsCommitIt) {
   h.settle();
   EXPECT_TRUE(h.text_rect("Page 2 of 3"));
   EXPECT_FALSE(h.text_rect("Page 1 of 3"));
+}
+
+// Rows that are all hidden between two page breaks print no page, so the view shows none for
+// them either: the pages shown, their numbers and the cells on each are those that print.
+TEST(PagesShown, AreThePagesThatPrint) {
+  struct Case {
+    const char* name;
+    const char* area;                   // the print area, or none
+    std::vector<std::uint32_t> hidden;  // rows, 0-based
+    std::vector<const char*> pages;     // the first cell text shown on each page, down
+  };
+  const Case cases[] = {
+      {"a hidden band between breaks", nullptr, {2, 3}, {"Row1", "Row5"}},
+      {"hidden rows inside bands", nullptr, {1, 3}, {"Row1", "Row3", "Row5"}},
+      {"nothing hidden", nullptr, {}, {"Row1", "Row3", "Row5"}},
+      {"a print area of hidden rows", "A2:A3", {1, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless h;
+    for (int r = 1; r <= 6; ++r)
+      h.app.run_command("cell.set", json{{"cell", "A" + std::to_string(r)},
+                                         {"input", "Row" + std::to_string(r)}}
+                                        .dump());
+    testing::edit_active_sheet(h.app, [&](Sheet& s) {
+      s.view = SheetViewMode::PageLayout;
+      s.print.row_breaks = {2, 4};
+      s.print.footer = "&CPage &P of &N";
+      for (const auto row : c.hidden) s.rows[row].hidden = true;
+      if (c.area) s.print.print_area = cellwright_core::addr::RangeRef::parse(c.area);
+    });
+    h.settle();
+    const auto preview = h.app.run_command("file.printPreview");
+    ASSERT_TRUE(std::holds_alternative<JsonText>(preview));
+    const std::size_t printed = json::parse(std::get<JsonText>(preview).text)["pages"];
+    ASSERT_EQ(printed, c.pages.size()) << "the print's own page count";
+    const GridPtr grid = h.app.paper.cache.grid;
+    ASSERT_TRUE(grid);
+    const std::string count = " of " + std::to_string(printed);
+    for (std::size_t p = 0; p < printed; ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      *h.app.view_mut() = {0, static_cast<float>(static_cast<double>(p) *
+                                                 (grid->page_height + grid->gap))};
+      h.settle();
+      EXPECT_TRUE(h.text_rect("Page " + std::to_string(p + 1) + count));
+      EXPECT_TRUE(h.text_rect(c.pages[p]));
+    }
+    // Below the last printed page come only pages with nothing to print (all of them when
+    // nothing prints).
+    *h.app.view_mut() = {0, static_cast<float>(static_cast<double>(printed) *
+                                               (grid->page_height + grid->gap))};
+    h.settle();
+    for (std::size_t n = 1; n <= 4; ++n)
+      EXPECT_FALSE(h.text_rect("Page " + std::to_string(printed + 1) + " of " + std::to_string(n)));
+  }
 }
 
 // A right-to-left sheet is laid out as a left-to-right one and shown mirrored about the middle

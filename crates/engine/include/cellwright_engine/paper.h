@@ -79,6 +79,9 @@ class PageGrid {
   std::size_t last_page_row = 0;
   std::size_t first_page_col = 0;
   std::size_t last_page_col = 0;
+  // Whether any page prints: not when every row or column of the printed range is hidden.
+  // Without, no page is numbered.
+  bool prints = true;
   float scale = 1;
   bool reaches_last_row = false;
   bool reaches_last_col = false;
@@ -88,6 +91,10 @@ class PageGrid {
  private:
   PageGrid(cellwright_model::sheet::LineIndex r, cellwright_model::sheet::LineIndex c)
       : rows(std::move(r)), cols(std::move(c)) {}
+  // The last row and column the pagination cut into bands, hidden bands included: the grid
+  // reaches that far even where the last bands show no page.
+  std::optional<std::uint32_t> last_cut_row_;
+  std::optional<std::uint32_t> last_cut_col_;
   // The page row (or column) of a coordinate; the boundary lies in the middle of the gap.
   std::size_t page_index(double coordinate, double page_size, std::size_t bands) const;
 };

@@ -23,21 +23,29 @@ std::size_t band_of(const std::vector<Band>& bands, std::uint32_t line) {
   return static_cast<std::size_t>(it - bands.begin());
 }
 
-std::pair<std::size_t, std::size_t> numbered(const std::vector<Band>& bands, std::uint32_t first,
-                                             std::uint32_t last) {
-  std::size_t lo = 0;
+// The first and last band that holds a shown line of first..last, the lines the sheet
+// prints; none when every such line is hidden, as then no page prints.
+std::optional<std::pair<std::size_t, std::size_t>> numbered(
+    const std::vector<Band>& bands, std::uint32_t first, std::uint32_t last,
+    const cellwright_model::sheet::LineMap& lines, double default_size) {
+  std::vector<Band> printed;
+  printed.reserve(bands.size());
+  for (const Band& b : bands)
+    printed.emplace_back(std::max(b.first, first), std::min(b.second, last));
+  const auto shown = print::shown_bands(lines, default_size, printed);
+  const auto lo = std::find(shown.begin(), shown.end(), true);
+  if (lo == shown.end()) return std::nullopt;
+  const auto hi = std::find(shown.rbegin(), shown.rend(), true);
+  return std::pair(static_cast<std::size_t>(lo - shown.begin()),
+                   static_cast<std::size_t>(shown.rend() - hi - 1));
+}
+
+std::vector<Band> only_shown(const std::vector<Band>& bands, const std::vector<bool>& shown) {
+  std::vector<Band> out;
+  out.reserve(bands.size());
   for (std::size_t i = 0; i < bands.size(); ++i)
-    if (bands[i].second >= first) {
-      lo = i;
-      break;
-    }
-  std::size_t hi = lo;
-  for (std::size_t i = bands.size(); i-- > 0;)
-    if (bands[i].first <= last) {
-      hi = std::max(i, lo);
-      break;
-    }
-  return {lo, hi};
+    if (shown[i]) out.push_back(bands[i]);
+  return out;
 }
 
 }  // namespace
@@ -68,8 +76,17 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   PageGrid g(
       cellwright_model::sheet::LineIndex(sheet->rows, kMaxRow + 1, sheet->default_row_height),
       cellwright_model::sheet::LineIndex(sheet->cols, kMaxCol + 1, sheet->default_col_width));
-  g.row_bands = std::move(bands.rows);
-  g.col_bands = std::move(bands.cols);
+  // Whether the bands reach the sheet's end is asked of the bands as cut: a hidden band at
+  // the end still reaches it, though it shows no page.
+  g.reaches_last_row = !bands.rows.empty() && bands.rows.back().second > kMaxRow - 1;
+  g.reaches_last_col = !bands.cols.empty() && bands.cols.back().second > kMaxCol - 1;
+  if (!bands.rows.empty()) g.last_cut_row_ = bands.rows.back().second;
+  if (!bands.cols.empty()) g.last_cut_col_ = bands.cols.back().second;
+  // A band whose rows (or columns) are all hidden prints no page, so the view shows none.
+  g.row_bands = only_shown(bands.rows, print::shown_bands(sheet->rows, sheet->default_row_height,
+                                                          bands.rows));
+  g.col_bands = only_shown(bands.cols, print::shown_bands(sheet->cols, sheet->default_col_width,
+                                                          bands.cols));
   g.scale = layout->scale;
   const double s = std::clamp<double>(layout->scale, 0.1, 4);
   g.page_width_pt = layout->page_width;
@@ -78,14 +95,15 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   g.page_height = layout->page_height / 0.75 / s;
   for (int i = 0; i < 6; ++i) g.margins[i] = layout->margins[i] / 0.75 / s;
   g.gap = 14 / s;
-  std::tie(g.first_page_row, g.last_page_row) =
-      numbered(g.row_bands, printed.start.row, printed.end.row);
-  std::tie(g.first_page_col, g.last_page_col) =
-      numbered(g.col_bands, printed.start.col, printed.end.col);
+  const auto page_rows = numbered(g.row_bands, printed.start.row, printed.end.row, sheet->rows,
+                                  sheet->default_row_height);
+  const auto page_cols = numbered(g.col_bands, printed.start.col, printed.end.col, sheet->cols,
+                                  sheet->default_col_width);
+  g.prints = page_rows && page_cols;
+  if (page_rows) std::tie(g.first_page_row, g.last_page_row) = *page_rows;
+  if (page_cols) std::tie(g.first_page_col, g.last_page_col) = *page_cols;
   g.over_then_down = sheet->print.over_then_down;
   g.first_number = sheet->print.first_page_number.value_or(1);
-  g.reaches_last_row = !g.row_bands.empty() && g.row_bands.back().second > kMaxRow - 1;
-  g.reaches_last_col = !g.col_bands.empty() && g.col_bands.back().second > kMaxCol - 1;
   return g;
 }
 
@@ -162,7 +180,7 @@ PageSpan PageGrid::pages_in(double min_x, double min_y, double max_x, double max
 
 std::optional<std::pair<std::size_t, std::size_t>> PageGrid::page_number(std::size_t i,
                                                                          std::size_t j) const {
-  if (row_bands.empty() || col_bands.empty()) return std::nullopt;
+  if (!prints || row_bands.empty() || col_bands.empty()) return std::nullopt;
   if (i < first_page_row || i > last_page_row || j < first_page_col || j > last_page_col)
     return std::nullopt;
   const std::size_t n = last_page_row - first_page_row + 1;
@@ -197,9 +215,9 @@ std::optional<HfZone> PageGrid::hf_zone_at(double x, double y) const {
 }
 
 bool PageGrid::covers(std::uint32_t row, std::uint32_t col) const {
-  if (!reaches_last_row && (row_bands.empty() || row_bands.back().second < row)) return false;
+  if (!reaches_last_row && (!last_cut_row_ || *last_cut_row_ < row)) return false;
   if (reaches_last_col) return true;
-  return !col_bands.empty() && col_bands.back().second >= col;
+  return last_cut_col_ && *last_cut_col_ >= col;
 }
 
 }  // namespace cellwright_engine::paper

@@ -246,7 +246,7 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
       cv.set_clip(area);
       grid::paint_quadrant(cv, pg, wb, sheet_index, sheet, pane, cf, tokens, spanish,
                            &app.grid.sparks, &app.grid.texts);
-      const bool printed = i >= g.first_page_row && i <= g.last_page_row && j >= g.first_page_col &&
+      const bool printed = g.prints && i >= g.first_page_row && i <= g.last_page_row && j >= g.first_page_col &&
                            j <= g.last_page_col;
       if (!printed) {
         cv.set_clip(intersect(page, geo.viewport));

@@ -101,14 +101,8 @@ std::optional<Band> titles_of(const std::optional<std::pair<std::uint32_t, std::
 // to show: it gets no pages, as a print area of hidden rows prints nothing.
 void build_pages(const Sheet& sheet, SheetLayout& l) {
   l.pages.clear();
-  const auto shown = [](const std::vector<Band>& bands, const LineMap& lines, double def) {
-    std::vector<bool> out;
-    out.reserve(bands.size());
-    for (const Band& b : bands) out.push_back(span_size(lines, def, b.first, b.second) > 0);
-    return out;
-  };
-  const auto rows_shown = shown(l.row_bands, sheet.rows, sheet.default_row_height);
-  const auto cols_shown = shown(l.col_bands, sheet.cols, sheet.default_col_width);
+  const auto rows_shown = shown_bands(sheet.rows, sheet.default_row_height, l.row_bands);
+  const auto cols_shown = shown_bands(sheet.cols, sheet.default_col_width, l.col_bands);
   const auto outer = static_cast<std::uint32_t>(l.settings.over_then_down ? l.row_bands.size()
                                                                           : l.col_bands.size());
   const auto inner = static_cast<std::uint32_t>(l.settings.over_then_down ? l.col_bands.size()
@@ -187,6 +181,14 @@ std::optional<RangeRef> print_range(const Sheet& sheet) {
   // the page prints it as the grid shows it.
   for (const auto& sp : sheet.sparklines)
     take(RangeRef::single(CellRef(std::min(sp.cell.row, kMaxRow), std::min(sp.cell.col, kMaxCol))));
+  return out;
+}
+
+std::vector<bool> shown_bands(const LineMap& lines, double default_size,
+                              const std::vector<Band>& bands) {
+  std::vector<bool> out;
+  out.reserve(bands.size());
+  for (const Band& b : bands) out.push_back(span_size(lines, default_size, b.first, b.second) > 0);
   return out;
 }
 

@@ -157,6 +157,10 @@ struct Bands {
   bool truncated = false;
 };
 Bands split_bands(const Sheet& sheet, const SheetLayout& layout, std::size_t limit);
+// Whether each band has a row (or column) that shows; a band whose lines are all hidden
+// prints no page.
+std::vector<bool> shown_bands(const cellwright_model::sheet::LineMap& lines, double default_size,
+                              const std::vector<Band>& bands);
 std::vector<Band> segments(const std::optional<Band>& titles, Band band);
 // The notes of the sheet's cells within `printed` as they print after its cells, cut into
 // pages of the layout's size.
