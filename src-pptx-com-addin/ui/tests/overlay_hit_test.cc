@@ -118,6 +118,10 @@ TEST(OverlayHit, PriorityAndSize) {
   // An arrow's elbow, its box far wider than the stroke under the point.
   og::Placed wide_arrow = arrow_line("annotation-d1-line", {{0, 0}, {5, 0}, {5, 40}, {60, 40}});
   wide_arrow.bounds = {0, 0, 60, 40};
+  og::Placed tick = box("tickMark-left-0", 0, 5, 6, 0);
+  tick.edge = 0.375;
+  og::Placed far_axis = box("axisLine-left", 3.5, 0, 0, 50);
+  far_axis.edge = 0.375;
   const Case cases[] = {
       {"label over a bar, whatever its size",
        {box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment), box("dataLabel-0-0", 0, 0, 50, 50)},
@@ -257,8 +261,58 @@ TEST(OverlayHit, PriorityAndSize) {
       {"a gridline painted after the bar",
        {box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment), box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline)},
        "gridline-left-1"},
+      // What is painted under the pointer answers over a part that only
+      // reaches it, though that part is painted on a higher layer or ranks
+      // first; where both only reach it, the ranks decide as before.
+      {"break mark beside the axis line it crosses",
+       {box("axisBreak-0-axis-bottom", 0, 3, 9, 4.5), far_axis},
+       "axisBreak-0-axis-bottom"},
+      {"tick mark where a level line starts",
+       {tick, arrow_line("annotation-a1-level1", {{6.5, 5}, {90, 5}})},
+       "tickMark-left-0"},
+      {"bar under a gridline that only reaches the point",
+       {box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment),
+        box("gridline-left-1", 0, 6.5, 50, 0, ElementKind::Gridline)},
+       "segment-0-0"},
+      {"gridline under a label that only reaches the point",
+       {box("gridline-left-1", 0, 5, 50, 0, ElementKind::Gridline),
+        box("dataLabel-0-0", 0, 6.2, 10, 1)},
+       "gridline-left-1"},
+      {"axis line and a level line that both only reach the point",
+       {far_axis, arrow_line("annotation-a1-level1", {{5, 6.5}, {90, 6.5}})},
+       "annotation-a1-level1"},
   };
   for (const auto& c : cases) EXPECT_EQ(hit(c.placed, 5, 5), c.want) << c.name;
+}
+
+// A thin part is pressed within a reach wider than what it paints; the
+// pointer is on its paint only within its stroke and half a screen pixel.
+TEST(OverlayHit, PaintedOrOnlyWithinReach) {
+  og::Placed axis = box("axisLine-left", 10, 0, 0, 50);
+  axis.edge = 0.375;
+  og::Placed wide_line = line("line-0", {{0, 10}, {50, 10}});
+  wide_line.edge = 1.5;
+  const og::Placed hairline = line("line-1", {{0, 10}, {50, 10}});
+  og::Placed tri = box("area", 0, 0, 100, 100);
+  tri.hit_area = std::vector<og::Point>{{0, 0}, {10, 0}, {0, 10}};
+  struct Case {
+    const char* name;
+    og::Placed element;
+    double x, y;
+    bool paints;
+  };
+  const Case cases[] = {
+      {"on an axis line", axis, 10.8, 20, true},
+      {"in an axis line's reach only", axis, 11.5, 20, false},
+      {"on a wide line's stroke", wide_line, 20, 12, true},
+      {"in a wide line's reach only", wide_line, 20, 12.1, false},
+      {"on a hairline", hairline, 20, 11, true},
+      {"in a hairline's reach only", hairline, 20, 11.5, false},
+      {"in an area", tri, 2, 2, true},
+      {"in a box", box("segment-0-0", 0, 0, 10, 10), 9.9, 0.1, true},
+      {"beyond every reach", axis, 13, 20, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(og::paints(c.element, c.x, c.y), c.paints) << c.name;
 }
 
 TEST(OverlayHit, GapHandles) {

@@ -327,9 +327,15 @@ TEST(SampleHits, ThePartAnsweringAPointIsOnTheTopmostLayerPaintedThere) {
           int layers = 0;
           std::vector<std::string> on_top_layer;
           std::string line_there;  // a drawn series line under the point
+          // Where a part paints the point, the parts that only reach it (a
+          // thin line's widened reach) are not what the user sees there.
+          const bool paints_there = std::any_of(placed.begin(), placed.end(), [&](const auto& e) {
+            return e.id != "frame" && painted.at(e.id).second && og::paints(e, x, y);
+          });
           for (const auto& e : placed) {
             if (e.id == "frame" || !og::shape_hit(e, x, y)) continue;
             const auto [layer, drawn] = painted.at(e.id);
+            if (paints_there && !og::paints(e, x, y)) continue;
             if (e.id.starts_with("line-") && drawn) line_there = e.id;
             if (!drawn) continue;
             if (layer > top) {

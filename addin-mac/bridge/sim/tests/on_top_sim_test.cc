@@ -7,8 +7,9 @@
 // part on top, or no part (the chart alone, or its plot area, which names
 // no part). Arrows, thin lines and text boxes are held to what the user
 // sees of them too: an arrow's line, head and level lines are one arrow, a
-// thin part clicked within the overlay's reach of another may go to either,
-// and a text box takes a click anywhere in its frame.
+// thin part clicked where it runs within the overlay's reach of another
+// takes the click where it is painted, and a text (a text box, a label)
+// takes a click anywhere in its frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +82,7 @@ struct TopMap {
   int w = 0, h = 0;
   std::vector<int> top;
   std::vector<std::string> keys;
+  std::vector<bool> texts;  // by index: whether the part is a text
   int at(int x, int y) const { return top[std::size_t(y) * std::size_t(w) + std::size_t(x)]; }
   // The slide point at a pixel's top-left corner.
   std::pair<double, double> slide_point(int x, int y) const {
@@ -168,7 +170,10 @@ TopMap top_map(const std::vector<plvmac_sim::Shape>& shapes,
       const std::string key = part_painted(shapes[i].name, parts, sx, sy);
       if (key.empty()) continue;
       auto [it, fresh] = index.emplace(key, int(m.keys.size()));
-      if (fresh) m.keys.push_back(key);
+      if (fresh) {
+        m.keys.push_back(key);
+        m.texts.push_back(shapes[i].kind == plvmac_sim::Kind::Text);
+      }
       m.top[std::size_t(y) * std::size_t(m.w) + std::size_t(x)] = it->second;
     }
   }
@@ -268,8 +273,9 @@ struct Probe {
   std::string sample, why;
   double x = 0, y = 0;
   std::string want;  // what the selection must hold (`holds_wanted`)
-  // Parts painted within the overlay's reach of a thin part (two points)
-  // around a click on it: one of them may answer the click instead.
+  // Texts painted within the overlay's reach of a thin part (two points)
+  // around a click on it whose frame holds the click: a text takes a click
+  // anywhere in its frame, where its letters leave the part under it seen.
   std::set<std::string> near;
 };
 
@@ -368,7 +374,10 @@ TEST_F(OnTop, AClickSelectsThePartPaintedOnTopWhereItLands) {
                ++ny)
             for (int nx = std::max(0, on.first - reach); nx <= std::min(m.w - 1, on.first + reach);
                  ++nx)
-              if (const int n = m.at(nx, ny); n >= 0 && n != i)
+              if (const int n = m.at(nx, ny);
+                  n >= 0 && n != i && m.texts[std::size_t(n)] &&
+                  parts.count(m.keys[std::size_t(n)]) &&
+                  holds(parts.at(m.keys[std::size_t(n)]), x, y))
                 p.near.insert(selected_for(m.keys[std::size_t(n)]));
         probes.push_back(std::move(p));
       }

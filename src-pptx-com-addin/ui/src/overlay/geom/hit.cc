@@ -106,6 +106,30 @@ bool shape_hit(const Placed& e, double px, double py) {
   return dx * dx + dy * dy <= (r + edge) * (r + edge);
 }
 
+namespace {
+
+// Half a screen pixel at one pixel a point: the pointer's pixel is on a
+// painted stroke when it touches it, not only when its centre does.
+constexpr double kPixel = 0.5;
+
+// The span a thin side of a box paints along one axis: its outline, or a
+// hairline where it has none.
+bool within_thin(double start, double size, double edge, double p) {
+  const double half = std::max(edge, 0.5) + kPixel;
+  return start - half <= p && p <= start + size + half;
+}
+
+}  // namespace
+
+bool paints(const Placed& e, double px, double py) {
+  if (!shape_hit(e, px, py)) return false;
+  if (e.hit_line) return line_distance(*e.hit_line, px, py) <= std::max(e.edge, 0.5) + kPixel;
+  if (e.hit_area) return true;
+  const auto& b = e.text_box ? *e.text_box : e.bounds;
+  return (b.w >= 2 || within_thin(b.x, b.w, e.edge, px)) &&
+         (b.h >= 2 || within_thin(b.y, b.h, e.edge, py));
+}
+
 int hit_priority(const Placed& e) {
   const std::string_view k = e.id;
   if (k.size() >= 21 && k.starts_with("annotation-hll-label-")) return 0;
@@ -129,7 +153,9 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
   const Placed* best = nullptr;
   int best_priority = 0;
   int best_layer = 0;
+  bool best_painted = false;
   const Placed* top_line = nullptr;  // the last gridline hit after every other hit element
+  bool top_line_painted = false;
   // The placed list keeps the scene's painting order.
   for (const auto& e : placed) {
     if (e.id == "frame" || !shape_hit(e, x, y)) continue;
@@ -139,8 +165,17 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // line there takes the press.
     const Placed* own_line = e.drawn ? nullptr : own_line_under(placed, e, x, y);
     if (!e.drawn && !own_line) continue;
+    // A part painted under the pointer is what the user pressed: a part
+    // that only reaches the point (a thin line widened so that it can be
+    // pressed at all) never takes the press from it, and it takes the press
+    // from such a part, whatever the ranks below say.
+    const bool painted = paints(own_line ? *own_line : e, x, y);
+    const bool answer_painted = top_line ? top_line_painted : best_painted;
+    if ((top_line || best) && answer_painted && !painted) continue;
+    const bool over_reach = best && painted && !best_painted;
     if (e.kind == plv_pptx_scene::ElementKind::Gridline) {
       top_line = &e;
+      top_line_painted = painted;
       continue;
     }
     // Every gridline hit so far lies under this element.
@@ -172,7 +207,7 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
     // there whatever its rank; a hidden marker, standing on its line's
     // layer though listed later, never answers over a part painted above it.
     const bool replaces =
-        !best || layer > best_layer ||
+        !best || over_reach || layer > best_layer ||
         (!(own_line && layer < best_layer) &&
          (p < best_priority || painted_over ||
           (two_lines ? line_distance(*e.hit_line, x, y) <= line_distance(*best->hit_line, x, y)
@@ -181,6 +216,7 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
       best = &e;
       best_priority = p;
       best_layer = layer;
+      best_painted = painted;
     }
   }
   if (top_line) best = top_line;

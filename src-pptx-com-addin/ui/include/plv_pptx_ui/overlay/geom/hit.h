@@ -18,12 +18,18 @@ namespace plv_pptx_ui::overlay_geom {
 // area, else its bounds widened to at least 4 on each axis.
 bool shape_hit(const Placed& element, double x, double y);
 
+// Whether the element paints the point: its stroke, its area, its box,
+// within half a screen pixel; not merely the reach a thin part is widened to
+// (`shape_hit`) so that it can be pressed at all.
+bool paints(const Placed& element, double x, double y);
+
 // Lower wins: small, on-top things (labels, markers, lines) before the
 // areas they sit on, shaded regions last.
 int hit_priority(const Placed& element);
 
 // The element under the point (never the "frame"); a label's backdrop or
-// leader answers the label itself when it is placed. A part on a higher
+// leader answers the label itself when it is placed. A part that paints the
+// point answers over every part that only reaches it. Otherwise a part on a higher
 // painting layer answers over every part on a lower one; within one layer the
 // ranks decide, and a label, a legend entry or a text box answers over every
 // part painted before it; of two lines the nearer answers, the one painted
