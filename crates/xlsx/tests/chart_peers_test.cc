@@ -893,7 +893,7 @@ TEST(ChartPeers, LooksOfAnOpenpyxlChartItsRecordCannotHoldAreNamedWhenLeftOut) {
 
 // Charts made by openpyxl whose plots are shaped otherwise than the written ones: a filled
 // radar that connects its points over empty cells, a pie of pie, columns 50 % apart
-// overlapping by a fifth that plot hidden cells, a doughnut with a small hole turned by 90
+// overlapping by a fifth that plot the cells of the hidden row of March, a doughnut with a small hole turned by 90
 // degrees and its second legend entry hidden, bubbles at half scale that show empty cells as
 // zero; plain ones of each kind but the pie of pie, which show nothing of the kind; and
 // columns with lines on a secondary axis of its own title, the chart's and the columns' axis
@@ -913,6 +913,7 @@ ws.title = "Data"
 ws.append(["Month", "Sales", "Costs", "Size"])
 for row in (("Jan", 4, 3, 1), ("Feb", 6, 2, 2), ("Mar", 5, 4, 3), ("Apr", 8, 5, 4)):
     ws.append(row)
+ws.row_dimensions[4].hidden = True
 cats = Reference(ws, min_col=1, min_row=2, max_row=5)
 values = Reference(ws, min_col=2, min_row=1, max_col=3, max_row=5)
 def one(chart, at, values=values):
@@ -1429,5 +1430,200 @@ for name in sorted(n for n in z.namelist() if n.startswith("xl/charts/chart")):
   ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
   EXPECT_EQ(openpyxl_says(dir, look, lo_file), want);
 }
+
+
+namespace hidden_cells {
+
+// Per chart part of a file, in the order of their numbers: the part's name, its title's text,
+// its autoTitleDeleted and plotVisOnly values ("-" when absent), read with lxml.
+constexpr std::string_view kChartHeads = R"(import sys, zipfile
+from lxml import etree
+C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+z = zipfile.ZipFile(sys.argv[1])
+for name in sorted((n for n in z.namelist() if n.startswith("xl/charts/chart")),
+                   key=lambda n: int("".join(c for c in n if c.isdigit()))):
+    chart = etree.fromstring(z.read(name)).find(C + "chart")
+    title = chart.find(C + "title")
+    text = "" if title is None else "".join(t.text or "" for t in title.iter(A + "t"))
+    def val(tag):
+        e = chart.find(C + tag)
+        return "-" if e is None else e.get("val", "-")
+    print(name + "|" + text + "|" + val("autoTitleDeleted") + "|" + val("plotVisOnly"))
+)";
+
+// One line of kChartHeads' output, split at its bars.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string f; std::getline(in, f, '|');) out.push_back(f);
+  return out;
+}
+
+std::vector<std::vector<std::string>> heads(const TempDir& dir, const fs::path& file) {
+  std::istringstream lines(openpyxl_says(dir, kChartHeads, file));
+  std::vector<std::vector<std::string>> out;
+  for (std::string line; std::getline(lines, line);) out.push_back(fields(line));
+  return out;
+}
+
+// Charts made by openpyxl, each titled by its case, all but the last plotting hidden cells: the
+// sheet Data hides row 9 and column D; the sheet Tail hides row 20, past its data. The chart on
+// the sheet Charts, the workbook's first, plots cells of Data, which is read after it.
+constexpr std::string_view kHiddenCells = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference, Series
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+front = wb.create_sheet("Charts", 0)
+tail = wb.create_sheet("Tail")
+ws.append(["Month", "Sales", "Costs", "Units"])
+for i, m in enumerate(["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep"]):
+    ws.append([m, i + 4, i + 2, i + 1])
+    tail.append([m, i + 4])
+ws.row_dimensions[9].hidden = True
+ws.column_dimensions["D"].hidden = True
+tail.row_dimensions[20].hidden = True
+def chart(title, values, cats, sheet=ws, at="F2", hidden=True):
+    c = BarChart()
+    c.title = title
+    c.series.append(Series(Reference(ws, range_string=values), title="S"))
+    c.set_categories(Reference(ws, range_string=cats))
+    c.visible_cells_only = not hidden
+    sheet.add_chart(c, at)
+chart("shown rows", "Data!$B$2:$B$5", "Data!$A$2:$A$5")
+chart("hidden row", "Data!$B$6:$B$10", "Data!$A$6:$A$10", at="F20")
+chart("hidden column", "Data!$D$2:$D$5", "Data!$A$2:$A$5", at="F40")
+chart("hidden categories", "Data!$B$2:$B$5", "Data!$D$2:$D$5", at="F60")
+chart("hidden row past the data", "Tail!$B$1:$B$30", "Tail!$A$1:$A$30", at="F80")
+chart("other sheet", "Data!$B$6:$B$10", "Data!$A$6:$A$10", sheet=front)
+chart("shown cells only", "Data!$B$6:$B$10", "Data!$A$6:$A$10", at="F100", hidden=False)
+wb.save(sys.argv[1]))";
+
+// A chart that plots the cells of hidden rows and columns, as the file says, is saved to plot
+// the shown cells alone: the open names that loss for the charts whose series' values or
+// categories hold such cells, on any sheet, and for no other; the save writes each chart to
+// plot the shown cells, and LibreOffice reads it so.
+TEST(ChartPeers, HiddenCellsPlottedAreNamedOnlyWhereASeriesCrossesThem) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, lxml'"))
+    GTEST_SKIP() << "openpyxl or lxml is not installed";
+  TempDir dir;
+  const fs::path made = dir.path / "made.xlsx";
+  spit(dir.path / "make.py", std::string(kHiddenCells));
+  ASSERT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
+                " 2>&1"),
+            "");
+  const struct {
+    std::string_view title;
+    bool named;
+  } cases[] = {{"shown rows", false},        {"hidden row", true},
+               {"hidden column", true},      {"hidden categories", true},
+               {"hidden row past the data", false}, {"other sheet", true},
+               {"shown cells only", false}};
+  const auto in_file = heads(dir, made);
+  ASSERT_EQ(in_file.size(), std::size(cases));
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  std::vector<std::string> want, got;
+  std::uint64_t named = 0;
+  for (const auto& c : cases) {
+    const auto at = std::find_if(in_file.begin(), in_file.end(),
+                                 [&](const auto& h) { return h.at(1) == c.title; });
+    ASSERT_NE(at, in_file.end()) << c.title;
+    // The file plots hidden cells where the case says so: the test is about something.
+    EXPECT_EQ(at->at(3), c.title == "shown cells only" ? "1" : "0") << c.title;
+    if (!c.named) continue;
+    ++named;
+    want.push_back("chart " + at->at(0) + ": 1 chart's data of hidden rows and columns was left out");
+  }
+  for (const std::string& w : r->warnings)
+    if (w.find("hidden rows and columns") != std::string::npos) got.push_back(w);
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(r->dropped.chart_hidden_cells, named);
+  // What the open names is what the save lacks; a save of the save lacks nothing of the kind.
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  const auto saved = heads(dir, ours);
+  ASSERT_EQ(saved.size(), std::size(cases));
+  for (const auto& h : saved) EXPECT_EQ(h.at(3), "1") << h.at(0);
+  auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dropped.chart_hidden_cells, 0u);
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path lo_file = resaved_by_libreoffice(dir, ours);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
+  const auto by_lo = heads(dir, lo_file);
+  ASSERT_EQ(by_lo.size(), std::size(cases));
+  for (const auto& h : by_lo) EXPECT_EQ(h.at(3), "1") << h.at(0) << " " << h.at(1);
+}
+
+// Charts made by openpyxl without titles of their own over Data, whose column C (Costs) is
+// hidden: Sales with Costs, a literal name with Costs, Sales with Units, and Sales with Costs
+// under a title of its own.
+constexpr std::string_view kLoneShown = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, LineChart, Reference, Series
+from openpyxl.chart.data_source import StrRef
+from openpyxl.chart.series import SeriesLabel
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+ws.append(["Month", "Sales", "Costs", "Units"])
+for row in (("Jan", 4, 3, 1), ("Feb", 6, 2, 2), ("Mar", 5, 4, 3)):
+    ws.append(row)
+ws.column_dimensions["C"].hidden = True
+def chart(kind, columns, at, title=None, name=None):
+    c = kind()
+    for col in columns:
+        s = Series(Reference(ws, min_col=col, min_row=2, max_row=4))
+        cell = StrRef("'Data'!$" + "ABCD"[col - 1] + "$1")
+        s.tx = SeriesLabel(v=name) if name and col == columns[0] else SeriesLabel(strRef=cell)
+        c.series.append(s)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    if title:
+        c.title = title
+    ws.add_chart(c, at)
+chart(BarChart, [2, 3], "F2")
+chart(LineChart, [2, 3], "F20", name="Plain")
+chart(BarChart, [2, 4], "F40")
+chart(BarChart, [2, 3], "F60", title="Own")
+wb.save(sys.argv[1]))";
+
+// A chart of several series that draws one alone, the others' cells all hidden, is drawn under
+// that series' name: the save writes that name as the chart's title, so that LibreOffice shows
+// it too. A chart that draws several series keeps no title, and one with a title of its own
+// keeps that.
+TEST(ChartPeers, AChartDrawingOneOfItsSeriesIsSavedUnderThatSeriesName) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, lxml'"))
+    GTEST_SKIP() << "openpyxl or lxml is not installed";
+  TempDir dir;
+  const fs::path ours = saved_by_us(dir, kLoneShown);
+  ASSERT_FALSE(ours.empty());
+  // Title text and whether the automatic title is deleted, chart by chart.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"Sales", "0"}, {"Plain", "0"}, {"", "1"}, {"Own", "0"}};
+  const auto check = [&](const fs::path& file, const std::string& who) {
+    const auto got = heads(dir, file);
+    ASSERT_EQ(got.size(), want.size()) << who;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].at(1), want[i].first) << who << " chart " << i;
+      // LibreOffice writes no autoTitleDeleted of a chart with a title.
+      if (got[i].at(2) != "-") {
+        EXPECT_EQ(got[i].at(2), want[i].second) << who << " chart " << i;
+      }
+    }
+  };
+  check(ours, "ours");
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path lo_file = resaved_by_libreoffice(dir, ours);
+  ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
+  check(lo_file, "LibreOffice");
+}
+
+}  // namespace hidden_cells
 
 }  // namespace chart_peers_test

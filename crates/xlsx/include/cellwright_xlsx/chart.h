@@ -36,6 +36,19 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_targe
 std::optional<std::vector<cellwright_core::value::Value>> ref_values(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
+// A chart draws at most this many cells of a range, as the chart view does.
+inline constexpr std::size_t kMaxPlottedCells = 100000;
+
+// Whether a series range (a reference or a structured reference) holds cells of hidden rows or
+// columns within its sheet's used range: the data a chart that plots only the cells shown
+// leaves out.
+bool crosses_hidden_lines(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                          std::string_view text);
+// Whether every cell a series range plots lies in hidden rows or columns: such a series is not
+// drawn at all.
+bool all_cells_hidden(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                      std::string_view text);
+
 // `<c:{tag}>` numeric data: an array constant as a literal, anything else as a reference with
 // the cache of its numbers, the literal and the cache with the format code `format`.
 std::string num_data(std::string_view tag, std::string_view text,

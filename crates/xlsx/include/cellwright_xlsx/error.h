@@ -53,6 +53,9 @@ class ReadReport {
   void warn(std::string text);
   void warn(std::string_view text) { warn(std::string(text)); }
   void warn(const char* text) { warn(std::string(text)); }
+  // A warning placed at `position` among those given so far (at the end when past it), for a
+  // finding settled later than the warnings around it were given.
+  void warn_at(std::size_t position, std::string text);
 
   const std::vector<std::string>& warnings() const { return warnings_; }
   std::vector<std::string> take() { return std::move(warnings_); }

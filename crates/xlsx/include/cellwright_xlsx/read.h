@@ -77,6 +77,18 @@ struct Ctx {
   DrawingReader drawing;
   // The objects the read found and did not keep.
   DroppedObjects dropped;
+  // The charts read that plot the cells of hidden rows and columns, which a chart record does
+  // not: each one's part, its sheet's name, its position among the sheet's charts, what else
+  // it loses and where its warning goes among the warnings. What it loses is named once every
+  // sheet is read, the hidden cells only where its series cross hidden lines.
+  struct HiddenCellsChart {
+    std::string part;
+    std::string sheet;
+    std::size_t chart = 0;
+    DroppedObjects unkept;
+    std::size_t warning = 0;
+  };
+  std::vector<HiddenCellsChart> hidden_cells_charts;
   // The workbook's theme once its part is read, for the colours chart parts name by scheme.
   cellwright_model::style::Theme theme;
   // The workbook lists links to external workbooks, which the read does not keep: formulas
@@ -107,6 +119,12 @@ struct Ctx {
   std::unordered_set<std::string> names_;                     // ASCII-lowered sheet names
   std::unordered_map<std::string, std::size_t> next_suffix_;  // lowered prefix -> next "(n)"
 };
+
+// The warning that a chart part's `unkept` looks were left out.
+inline std::string chart_left_out(std::string_view part, const DroppedObjects& unkept) {
+  return "chart " + std::string(part) + ": " + unkept.describe() + " " +
+         (unkept.count() == 1 ? "was" : "were") + " left out";
+}
 
 const package::Rel* find_rel(const std::vector<package::Rel>& rels, std::string_view type);
 std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::string_view name,

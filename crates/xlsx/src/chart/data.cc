@@ -8,6 +8,7 @@
 #include "cellwright_formula/table_refs.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/fmla.h"
+#include "cellwright_model/line_index.h"
 #include "plv_base/ascii.h"
 #include "plv_base/number_text.h"
 
@@ -180,8 +181,10 @@ std::optional<cellwright_core::addr::RangeRef> used_for_columns(
   return used;
 }
 
-std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
-                              std::string_view text) {
+// The sheet and cells of a series range: a single reference or a structured reference to a
+// named table; none for anything else or a sheet the workbook lacks.
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_target(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
   // A series over a table names its cells by the table's name; the formula stays as written.
   auto target = ref_target(wb, sheet, text);
   if (!target)
@@ -194,6 +197,13 @@ std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, st
     }
   if (!target || target->first >= wb.sheets.size() || !wb.sheets[target->first])
     return std::nullopt;
+  return target;
+}
+
+std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                              std::string_view text) {
+  const auto target = data_target(wb, sheet, text);
+  if (!target) return std::nullopt;
   Block b;
   b.sheet = wb.sheets[target->first].get();
   const auto& range = target->second;
@@ -215,7 +225,61 @@ std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, st
   return b;
 }
 
+// The hidden lines among first..last of a sheet's row or column records, in order.
+std::vector<std::uint32_t> hidden_lines(const cellwright_model::sheet::LineMap& lines,
+                                        double default_size, std::uint32_t first,
+                                        std::uint32_t last) {
+  std::vector<std::uint32_t> out;
+  for (auto it = lines.lower_bound(first); it != lines.end() && it->first <= last; ++it)
+    if (cellwright_model::sheet::effective_size(it->second, default_size) <= 0)
+      out.push_back(it->first);
+  return out;
+}
+
 }  // namespace
+
+bool crosses_hidden_lines(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                          std::string_view text) {
+  const auto target = data_target(wb, sheet, text);
+  if (!target) return false;
+  const cellwright_model::sheet::Sheet& s = *wb.sheets[target->first];
+  auto r = target->second;
+  // Hidden lines past the cells that hold anything hide no data.
+  if (auto used = used_for_columns(s, r.start.col, r.end.col)) {
+    if (r.end.row < used->start.row || r.start.row > used->end.row ||
+        r.end.col < used->start.col || r.start.col > used->end.col)
+      return false;
+    r.start.row = std::max(r.start.row, used->start.row);
+    r.start.col = std::max(r.start.col, used->start.col);
+    r.end.row = std::min(r.end.row, used->end.row);
+    r.end.col = std::min(r.end.col, used->end.col);
+  } else {
+    return false;
+  }
+  return !hidden_lines(s.rows, s.default_row_height, r.start.row, r.end.row).empty() ||
+         !hidden_lines(s.cols, s.default_col_width, r.start.col, r.end.col).empty();
+}
+
+bool all_cells_hidden(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                      std::string_view text) {
+  const auto target = data_target(wb, sheet, text);
+  if (!target) return false;
+  const cellwright_model::sheet::Sheet& s = *wb.sheets[target->first];
+  const auto& r = target->second;
+  // The cells a drawing plots at most, row by row: those of the rows they reach, and of the
+  // first row only as many columns as they take there.
+  const std::uint64_t w = std::uint64_t{r.end.col} - r.start.col + 1;
+  const std::uint64_t count = std::min<std::uint64_t>(r.cell_count(), kMaxPlottedCells);
+  if (count == 0) return false;
+  const auto last_row =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(r.end.row, r.start.row + (count - 1) / w));
+  const auto last_col =
+      static_cast<std::uint32_t>(r.start.col + std::min<std::uint64_t>(count, w) - 1);
+  return hidden_lines(s.rows, s.default_row_height, r.start.row, last_row).size() ==
+             std::size_t{last_row} - r.start.row + 1 ||
+         hidden_lines(s.cols, s.default_col_width, r.start.col, last_col).size() ==
+             std::size_t{last_col} - r.start.col + 1;
+}
 
 std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::Workbook& wb,
                                              std::size_t sheet, std::string_view text) {

@@ -582,6 +582,38 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
   return s;
 }
 
+// The name a series is drawn under, which its chart's automatic title shows: the texts of a
+// reference's cells, the literal name, or the series' number.
+std::string drawn_name(const Series& ser, std::size_t i, const Ctx& ctx) {
+  std::string name;
+  if (ser.name && is_reference(*ser.name)) {
+    if (const auto cells = ref_values(ctx.wb, ctx.sheet, *ser.name))
+      for (const cellwright_core::value::Value& v : *cells) {
+        std::string part = v.display();
+        if (part.empty()) continue;
+        if (!name.empty()) name += ' ';
+        name += part;
+      }
+  } else if (ser.name) {
+    name = literal_name(*ser.name);
+  }
+  return name.empty() ? "Series" + std::to_string(i + 1) : name;
+}
+
+// The one series a chart draws when every other series' cells are all hidden; none when it
+// draws several, or has a single series of its own (whose automatic title other programs
+// show as well).
+std::optional<std::size_t> lone_drawn_series(const Chart& chart, const Ctx& ctx) {
+  if (chart.series.size() < 2) return std::nullopt;
+  std::optional<std::size_t> shown;
+  for (std::size_t i = 0; i < chart.series.size(); ++i) {
+    if (all_cells_hidden(ctx.wb, ctx.sheet, chart.series[i].values)) continue;
+    if (shown) return std::nullopt;
+    shown = i;
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::uint64_t combination_changes(const Chart& chart) {
@@ -619,9 +651,15 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
   s += "<c:chart>";
   // A chart of one series without a title of its own is drawn under the series' name, as Excel
   // and LibreOffice draw it where the automatic title is not deleted; an empty title is one
-  // deleted, and a chart of several series has no automatic title.
+  // deleted, and a chart of several series has no automatic title. A chart of several series
+  // that draws one alone, the others' cells all hidden, is drawn under that series' name too:
+  // other programs count every series for their automatic title, so the name is written as
+  // the title.
+  const std::optional<std::size_t> lone = chart.title ? std::nullopt : lone_drawn_series(chart, ctx);
   if (chart.title && !chart.title->empty())
     s += title_xml(*chart.title) + "<c:autoTitleDeleted val=\"0\"/>";
+  else if (lone)
+    s += title_xml(drawn_name(chart.series[*lone], *lone, ctx)) + "<c:autoTitleDeleted val=\"0\"/>";
   else if (!chart.title && chart.series.size() == 1)
     s += "<c:autoTitleDeleted val=\"0\"/>";
   else

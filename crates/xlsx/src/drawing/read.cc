@@ -255,8 +255,7 @@ struct Reader {
     // What a kept chart shows beyond its record, named here as the save names it later.
     const auto name_unkept = [&](const DroppedObjects& unkept) {
       if (!unkept.any()) return;
-      ctx.report.warn("chart " + rel->target + ": " + unkept.describe() + " " +
-                      (unkept.count() == 1 ? "was" : "were") + " left out");
+      ctx.report.warn(read::chart_left_out(rel->target, unkept));
       ctx.dropped += unkept;
     };
     if (kind.find("chartex") != kind.npos) {
@@ -268,7 +267,14 @@ struct Reader {
                         (unread == 1 ? "was" : "were") + " left out");
         ctx.dropped.chart_series += unread;
       }
-      name_unkept(chart::unkept_elements(**tree, ctx.theme));
+      DroppedObjects unkept = chart::unkept_elements(**tree, ctx.theme);
+      // Plotting the cells of hidden rows and columns loses data only where a series crosses
+      // such a line, which is known once every sheet the series refer to is read.
+      if (unkept.chart_hidden_cells != 0)
+        ctx.hidden_cells_charts.push_back({rel->target, sheet.name, sheet.charts.size(), unkept,
+                                           ctx.report.warnings().size()});
+      else
+        name_unkept(unkept);
     }
     chart_record->anchor = anchor;
     chart_record->id = take_id(ctx);

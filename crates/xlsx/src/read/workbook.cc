@@ -10,6 +10,7 @@
 
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_xlsx/array_formula.h"
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
@@ -519,6 +520,24 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     }
   }
 
+  // A chart that plotted the cells of hidden rows and columns is drawn and saved with the
+  // cells shown alone: that loses data only where a series' range crosses a hidden line.
+  // Settled last to first, each warning goes where the chart's read gave the others.
+  for (auto c = ctx.hidden_cells_charts.rbegin(); c != ctx.hidden_cells_charts.rend(); ++c) {
+    const auto index = wb.sheet_index(c->sheet);
+    const auto* sheet = index ? wb.sheet(*index) : nullptr;
+    bool loses = !sheet || c->chart >= sheet->charts.size();
+    if (!loses)
+      for (const auto& ser : sheet->charts[c->chart].series)
+        for (const std::optional<std::string>& range :
+             {std::optional(ser.values), ser.categories, ser.bubble_sizes})
+          if (range && chart::crosses_hidden_lines(wb, *index, *range)) loses = true;
+    DroppedObjects unkept = c->unkept;
+    if (!loses) unkept.chart_hidden_cells = 0;
+    if (!unkept.any()) continue;
+    ctx.report.warn_at(c->warning, chart_left_out(c->part, unkept));
+    ctx.dropped += unkept;
+  }
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
   // The model holds the macro project's bytes (the JSON format keeps them too); the kept
   // content holds it as it came, for a save as a macro-enabled package.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "cellwright_xlsx/error.h"
@@ -23,6 +25,13 @@ void ReadReport::warn(std::string text) {
   if (warnings_.size() >= kMaxWarnings || seen_.count(text)) return;
   seen_.insert(text);
   warnings_.push_back(std::move(text));
+}
+
+void ReadReport::warn_at(std::size_t position, std::string text) {
+  if (warnings_.size() >= kMaxWarnings || seen_.count(text)) return;
+  seen_.insert(text);
+  const auto at = static_cast<std::ptrdiff_t>(std::min(position, warnings_.size()));
+  warnings_.insert(warnings_.begin() + at, std::move(text));
 }
 
 namespace {
