@@ -133,9 +133,12 @@ if at["ok"]:
     xdo("key", "Right")
     check(until(lambda: active() == "C11"), "arrow keys move the active cell: %r" % active())
 
+# A loaded machine can take longer than a fixed pause to write the file: wait for the save
+# to replace it before the peer reads it.
+stamp = os.path.getmtime(book)
 subprocess.run(["xdotool", "windowactivate", "--sync", win, "key", "--clearmodifiers", "ctrl+s"],
                capture_output=True)
-time.sleep(1.0)
+check(until(lambda: os.path.getmtime(book) != stamp, 30), "Ctrl+S saved the workbook")
 back = openpyxl.load_workbook(book)
 bs = back.active
 check(abs(bs.page_margins.left - 1.0) < 1e-6, "openpyxl reads the dragged margin: %r" % bs.page_margins.left)
