@@ -799,20 +799,31 @@
 // reaches meet in 1,419 of 4,000 picks and 17,068 of 40,000; of the labels
 // gathered 10,437 of 63,130 (16.5 %) and 2,215,110 of 6,503,625 (34 %) were
 // gathered by the pick before, and 928 and 16,847 picks share at least half
-// of theirs with it. The strips' search (strip_span_eight 6.1 %, hits_eight
-// 1.3 % of the plan at 10,000 categories by perf) could so save at most a
-// third of its work at 10,000 categories and a sixth at 1,000, some 2.5 %
-// and 0.3 % of the plan (1.7 % at 1,000), before filtering the kept list by
-// the new reach, searching the part of the new reach the old one leaves (no
-// rectangle: the rows differ from label to label) and keeping the places in
-// the strips' order that the tied sums and lists read. Where the time of
-// deferred_pick itself goes (15.3 % of the plan at 10,000 categories, 18.7 %
-// at 1,000): the first read of the label's kept-score flags some 12 % of it,
-// the copies of its candidates some 8 % and the candidate keys' set some 10
-// %, each the same work a pick at both sizes. The plan on one core (core 14,
-// load 16 to 20, three turns of five, two builds of the same head by turns):
-// medians 0.306 to 0.328 / 1.04 to 1.15 / 8.61 to 9.83 / 126 to 141 ms at 10
-// / 100 / 1,000 / 10,000 categories, some 14 to 14.6x from 1,000 to 10,000.
+// of theirs with it. Of the boxes the strips read, 37,592 of 128,706 (29 %)
+// and 6,191,784 of 12,743,867 (49 %) lie in the stretch the pick before
+// read. Yet each pick's box stands across other columns and rows than the
+// last one's (another label, another anchor), so every box of its stretch is
+// tested against its own query whether it was gathered before or not: a kept
+// gathering saves no test, only the reads of boxes the pick before has just
+// read. The strips' search (strip_span_eight 6.1 %, hits_eight 1.3 % of the
+// plan at 10,000 categories by perf, 1.2 and 0.5 % at 1,000) is bound on its
+// tests and compressions more than on its loads (above), so it was not
+// built. Where the time of deferred_pick itself goes (15.3 % of the plan at
+// 10,000 categories, 18.7 % at 1,000): the first read of the label's
+// kept-score flags some 12 % of it, the copies of its candidates some 8 %
+// and the candidate keys' set some 10 %, each the same work a pick at both
+// sizes. The plan on one core (core 14, load 16 to 20, three turns of five,
+// two builds of the same head by turns): medians 0.306 to 0.328 / 1.04 to
+// 1.15 / 8.61 to 9.83 / 126 to 141 ms at 10 / 100 / 1,000 / 10,000
+// categories, some 14 to 14.6x from 1,000 to 10,000. By the same perf runs
+// (9.7 and 143 ms a plan), the steps whose work grows with the crowd (the
+// density's estimates and windows, the strips' search, the counts and their
+// listing, the tied sums' positives, the segments' listing and the sweep's
+// later pairs) are some 10.9 % of the plan at 1,000 categories and 24.7 % at
+// 10,000, 1.06 and 35.4 ms: the rest of the plan alone takes 8.6 and 108 ms,
+// 12.5x (deferred_pick's own work 1.8 and 21.9 ms, 12x). So x12 with 1,000
+// categories unchanged asks some three quarters of the crowd's work to go at
+// 10,000 categories, not a shortcut for a tenth of the picks.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
