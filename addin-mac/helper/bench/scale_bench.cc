@@ -766,6 +766,64 @@
 // the picks' growth is the gathering (the strips' search and its span) and
 // the collision counts over the span, each linear in the crowd a pick
 // meets.
+//
+// Measured and dropped, not built: deciding a stack's pick from less than
+// its whole crowd. Counted over one plan at 1,000 and 10,000 categories on
+// one core (4,000 and 40,000 deferred picks, half of them the refinement's):
+// (1) A refinement pick's current state is one of its candidates every time;
+// it has the fewest collisions in 1,205 and 10,346 of the 2,000 and 20,000
+// refinement picks, and the fewest alone in 397 and 4,812 (the rest are
+// tied, and sum their label overlaps whatever a bound says). Where it is
+// alone the fewest is some 4.2 and 47.4 collisions a pick, and the next
+// candidate's count lies 1 or 2 above it in 301 of the 397 at 1,000
+// categories, within a tenth of it in 1,752 of the 4,812 at 10,000 and
+// within a quarter in 3,684: a lower bound on the others' counts from coarse
+// cells they cover would have to come within those few labels of the exact
+// count, and the current state's own count is still needed whole. Even a
+// bound that decided every such pick would pass over some 10 % of the picks
+// at 1,000 categories and 12 % at 10,000, the same share of the gathering
+// and counting at both sizes, which leaves the ratio as it is. Counts kept
+// per candidate box and corrected for the labels moved since need a list of
+// those moves, and no refinement pick meets only labels unchanged since the
+// label's first pick (above): the labels of its reach placed after that
+// pick, and those refined before this one, are each read again. (2) The
+// counts take eight or sixteen candidates side by side in one pass over the
+// span; the winner's own count reads the span whole, so stopping the others
+// as they pass it shortens no pass. A pass stopped once a lone winner is
+// certain (each other candidate's partial count above the winner's plus the
+// labels left to read) would, at the margins above and with the hits spread
+// along the span (some 162 labels), still read some 89 to 97 % of it. By
+// perf's share (AVX-512) the counts are some 3.1 % of the plan at 10,000
+// categories (the sixteen lanes' 1.6 %, the eight's 1.5 %) and
+// count_together's listing 2.2 % (3.3 % at 1,000). (3) Consecutive picks'
+// reaches meet in 1,419 of 4,000 picks and 17,068 of 40,000; of the labels
+// gathered 10,437 of 63,130 (16.5 %) and 2,215,110 of 6,503,625 (34 %) were
+// gathered by the pick before, and 928 and 16,847 picks share at least half
+// of theirs with it. Of the boxes the strips read, 37,592 of 128,706 (29 %)
+// and 6,191,784 of 12,743,867 (49 %) lie in the stretch the pick before
+// read. Yet each pick's box stands across other columns and rows than the
+// last one's (another label, another anchor), so every box of its stretch is
+// tested against its own query whether it was gathered before or not: a kept
+// gathering saves no test, only the reads of boxes the pick before has just
+// read. The strips' search (strip_span_eight 6.1 %, hits_eight 1.3 % of the
+// plan at 10,000 categories by perf, 1.2 and 0.5 % at 1,000) is bound on its
+// tests and compressions more than on its loads (above), so it was not
+// built. Where the time of deferred_pick itself goes (15.3 % of the plan at
+// 10,000 categories, 18.7 % at 1,000): the first read of the label's
+// kept-score flags some 12 % of it, the copies of its candidates some 8 %
+// and the candidate keys' set some 10 %, each the same work a pick at both
+// sizes. The plan on one core (core 14, load 16 to 20, three turns of five,
+// two builds of the same head by turns): medians 0.306 to 0.328 / 1.04 to
+// 1.15 / 8.61 to 9.83 / 126 to 141 ms at 10 / 100 / 1,000 / 10,000
+// categories, some 14 to 14.6x from 1,000 to 10,000. By the same perf runs
+// (9.7 and 143 ms a plan), the steps whose work grows with the crowd (the
+// density's estimates and windows, the strips' search, the counts and their
+// listing, the tied sums' positives, the segments' listing and the sweep's
+// later pairs) are some 10.9 % of the plan at 1,000 categories and 24.7 % at
+// 10,000, 1.06 and 35.4 ms: the rest of the plan alone takes 8.6 and 108 ms,
+// 12.5x (deferred_pick's own work 1.8 and 21.9 ms, 12x). So x12 with 1,000
+// categories unchanged asks some three quarters of the crowd's work to go at
+// 10,000 categories, not a shortcut for a tenth of the picks.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
