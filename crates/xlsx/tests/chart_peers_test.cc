@@ -181,13 +181,21 @@ TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
                      "]\n");
 }
 
+// The file an openpyxl script writes into the path it is given, as made; empty when the
+// script fails.
+fs::path made_by_openpyxl(const TempDir& dir, std::string_view script) {
+  const fs::path made = dir.path / "made.xlsx";
+  spit(dir.path / "make.py", std::string(script));
+  const std::string said =
+      run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() + " 2>&1");
+  EXPECT_EQ(said, "");
+  return said.empty() ? made : fs::path();
+}
+
 // The file an openpyxl script writes into the path it is given, read and saved by us.
 fs::path saved_by_us(const TempDir& dir, std::string_view script) {
-  const fs::path made = dir.path / "made.xlsx", ours = dir.path / "ours.xlsx";
-  spit(dir.path / "make.py", std::string(script));
-  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
-                " 2>&1"),
-            "");
+  const fs::path made = made_by_openpyxl(dir, script), ours = dir.path / "ours.xlsx";
+  if (made.empty()) return {};
   auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
   if (!r) return {};
   auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
@@ -1052,17 +1060,21 @@ TEST(ChartPeers, LooksOfALibreOfficeChartItsRecordCannotHoldAreNamedWhenLeftOut)
   expect_lost_looks_named(saved, dir, {0});
 }
 
-// Areas and lines stacked to 100 %, columns so stacked, and areas and lines stacked by value,
-// made by openpyxl.
-constexpr std::string_view kFullStacks = R"(import sys
+// The start of an openpyxl script: the sheet Data holds three months of Sales and Costs.
+constexpr std::string_view kMonthsOfSalesAndCosts = R"(import sys
 from openpyxl import Workbook
-from openpyxl.chart import AreaChart, BarChart, LineChart, Reference
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
 ws.append(["Month", "Sales", "Costs"])
 for row in (("Jan", 4, 3), ("Feb", 6, 2), ("Mar", 5, 4)):
     ws.append(row)
+)";
+
+// Areas and lines stacked to 100 %, columns so stacked, and areas and lines stacked by value,
+// made by openpyxl.
+const std::string kFullStacks = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import AreaChart, BarChart, LineChart, Reference
 for kind, grouping, at in ((AreaChart, "percentStacked", "E2"), (LineChart, "percentStacked", "E20"),
                            (BarChart, "percentStacked", "E40"), (AreaChart, "stacked", "E60"),
                            (LineChart, "stacked", "E80")):
@@ -1509,11 +1521,8 @@ TEST(ChartPeers, HiddenCellsPlottedAreNamedOnlyWhereASeriesCrossesThem) {
   if (!have("/usr/bin/python3 -c 'import openpyxl, lxml'"))
     GTEST_SKIP() << "openpyxl or lxml is not installed";
   TempDir dir;
-  const fs::path made = dir.path / "made.xlsx";
-  spit(dir.path / "make.py", std::string(kHiddenCells));
-  ASSERT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
-                " 2>&1"),
-            "");
+  const fs::path made = made_by_openpyxl(dir, kHiddenCells);
+  ASSERT_FALSE(made.empty());
   const struct {
     std::string_view title;
     bool named;
@@ -1622,6 +1631,76 @@ TEST(ChartPeers, AChartDrawingOneOfItsSeriesIsSavedUnderThatSeriesName) {
   const fs::path lo_file = resaved_by_libreoffice(dir, ours);
   ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
   check(lo_file, "LibreOffice");
+}
+
+// Charts made by openpyxl over Data, whose column C (Costs) is hidden: one series without a
+// name and no title; the same under an automatic title (a title element without text); an
+// unnamed series beside a named one over the hidden column; one named series.
+const std::string kUnnamed = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.chart.title import Title
+from openpyxl.chart.data_source import StrRef
+from openpyxl.chart.series import SeriesLabel
+ws.column_dimensions["C"].hidden = True
+def chart(columns, at, named=()):
+    c = BarChart()
+    for col in columns:
+        s = Series(Reference(ws, min_col=col, min_row=2, max_row=4))
+        if col in named:
+            s.tx = SeriesLabel(strRef=StrRef("'Data'!$" + "ABC"[col - 1] + "$1"))
+        c.series.append(s)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    ws.add_chart(c, at)
+    return c
+chart([2], "F2")
+automatic = chart([2], "F20")
+automatic.title = Title(overlay=False)
+automatic.title.tx = None
+chart([2, 3], "F40", named=(3,))
+chart([2], "F60", named=(2,))
+wb.save(sys.argv[1])
+)";
+
+// A chart of one drawn series takes the series' own name as its automatic title, and a series
+// without a name gives it none: the save writes no "Series1" title for such a chart, and one
+// whose file asks for the automatic title keeps the words Excel and LibreOffice show there.
+// LibreOffice shows the same titles in our saved file as in the file we read.
+TEST(ChartPeers, ASeriesWithoutANameGivesNoAutomaticTitle) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, lxml'"))
+    GTEST_SKIP() << "openpyxl or lxml is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kUnnamed);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  std::vector<std::optional<std::string>> titles;
+  for (const auto& c : r->workbook.sheets[0]->charts) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::optional<std::string>>{std::nullopt, "Chart Title",
+                                                             std::nullopt, std::nullopt}));
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  // Title text and whether the automatic title is deleted, chart by chart.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"", "0"}, {"Chart Title", "0"}, {"", "1"}, {"", "0"}};
+  const auto saved = heads(dir, ours);
+  ASSERT_EQ(saved.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(saved[i].at(1), want[i].first) << "chart " << i;
+    EXPECT_EQ(saved[i].at(2), want[i].second) << "chart " << i;
+  }
+  if (!have("/usr/bin/python3 -c 'import uno'") || !have("command -v soffice"))
+    GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
+  const auto shown = [&](const fs::path& file) {
+    return run("timeout 300 /usr/bin/python3 " + (tools_dir() / "lo_objects.py").string() +
+               " --titles " + (dir.path / "profile").string() + " " + file.string());
+  };
+  // LibreOffice shows no name of a series whose name cell the file caches no text of (as
+  // openpyxl writes it), where our save caches the cell's text.
+  EXPECT_EQ(shown(made),
+            "[{\"name\": \"Data\", \"titles\": [null, \"Chart Title\", null, null]}]\n");
+  EXPECT_EQ(shown(ours),
+            "[{\"name\": \"Data\", \"titles\": [null, \"Chart Title\", null, \"Sales\"]}]\n");
 }
 
 }  // namespace hidden_cells

@@ -1656,8 +1656,9 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
   }
   // Read from a file: a deleted automatic title of one series is an empty title; one not
   // deleted (or a file that does not say) is no title, drawn as the series' name, and so is a
-  // title element without a text element; several series have no automatic title unless the
-  // file has such an element, which then shows "Chart Title" (a pie its first series' name).
+  // title element without a text element over a named series; several series (or one without
+  // a name) have no automatic title unless the file has such an element, which then shows
+  // "Chart Title" (a pie its first series' name).
   const std::string one = "<c:barChart><c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val>"
                           "</c:ser></c:barChart>";
   const std::string pair = "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>"
@@ -1673,7 +1674,10 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
       {one, "<c:autoTitleDeleted val=\"0\"/>", std::nullopt},
       {one, "", std::nullopt},
       {one, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"1\"/>",
-       std::nullopt},
+       "Chart Title"},
+      {"<c:barChart><c:ser><c:tx><c:v>Sales</c:v></c:tx><c:val><c:numRef><c:f>A1</c:f>"
+       "</c:numRef></c:val></c:ser></c:barChart>",
+       "<c:title><c:overlay val=\"0\"/></c:title>", std::nullopt},
       {two, "<c:autoTitleDeleted val=\"1\"/>", std::nullopt},
       {two, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>",
        "Chart Title"},
@@ -1851,7 +1855,8 @@ Chart with_names(Chart c, const std::vector<std::string>& formulas) {
 }
 
 // An extended chart part has no automatic title: a chart of one series without a title of its
-// own, drawn under the series' name, is saved under that name, and a part without a title reads
+// own, drawn under the series' own name, is saved under that name (and untitled without one),
+// and a part without a title reads
 // as a chart whose title is deleted, so that the series' name is not drawn where Excel shows
 // none.
 TEST(WriteChartex, ASeriesNameDrawnAsTheTitleIsSavedAsTheTitle) {
@@ -1866,7 +1871,8 @@ TEST(WriteChartex, ASeriesNameDrawnAsTheTitleIsSavedAsTheTitle) {
   const std::vector<Case> cases = {
       {ChartKind::Histogram, 1, "'My Data'!$B$1", std::nullopt, "Sales", "Sales"},
       {ChartKind::Waterfall, 1, "\"FY 2024\"", std::nullopt, "FY 2024", "FY 2024"},
-      {ChartKind::Funnel, 1, std::nullopt, std::nullopt, "Series1", "Series1"},
+      // A series without a name is drawn as Series1, but stands as no title.
+      {ChartKind::Funnel, 1, std::nullopt, std::nullopt, nullptr, ""},
       {ChartKind::Treemap, 1, "'My Data'!$B$1", "", nullptr, ""},
       {ChartKind::BoxWhisker, 1, "'My Data'!$B$1", "Mine", "Mine", "Mine"},
       {ChartKind::Sunburst, 2, "'My Data'!$B$1", std::nullopt, nullptr, std::nullopt},

@@ -244,8 +244,8 @@ bool is_scatter(ChartKind k) {
   return k == ChartKind::Scatter || k == ChartKind::ScatterLines || k == ChartKind::Bubble;
 }
 
-std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<std::string>& record,
-                        std::size_t i) {
+// The name a series' own record gives it; empty when it has none or its cells are empty.
+std::string own_name(Evaluator& ev, std::size_t sheet, const std::optional<std::string>& record) {
   std::string name;
   if (record) {
     const std::string_view t = trim(*record);
@@ -265,7 +265,6 @@ std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<st
       name = std::string(t);
     }
   }
-  if (name.empty()) name = "Series" + std::to_string(i + 1);
   return name;
 }
 
@@ -459,7 +458,9 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     SeriesData s;
     s.values = eval_nums(ev, sheet, rec.values, Cells::Shown);
     s.hidden = all_hidden(wb, sheet, rec.values);
-    s.name = series_name(ev, sheet, rec.name, i);
+    s.name = own_name(ev, sheet, rec.name);
+    s.place_name = s.name.empty();
+    if (s.place_name) s.name = "Series" + std::to_string(i + 1);
     std::optional<cellwright_model::style::Rgb8> own;
     if (rec.color) own = rec.color->resolve(wb.theme);
     s.color = own ? opaque(*own) : series_color(wb.theme, i);

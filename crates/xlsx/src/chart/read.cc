@@ -1085,11 +1085,11 @@ std::optional<Chart> read_chart(const xml::El& root) {
   }
   const xml::El* title = ch->child("title");
   c.title = title_text(title);
-  // A title without a text element is the automatic one: a chart of one series shows the
+  // A title without a text element is the automatic one: a chart of one named series shows the
   // series' name, as no title draws it; a pie or doughnut of several, which draws its first
-  // series alone, shows that series' name as the file gives it; any other chart the words Excel
-  // and LibreOffice show there.
-  if (title && !title->child("tx") && c.series.size() != 1) {
+  // series alone, shows that series' name as the file gives it; any other chart (one of a
+  // single series without a name among them) the words Excel and LibreOffice show there.
+  if (title && !title->child("tx") && (c.series.size() != 1 || !c.series[0].name)) {
     const bool round = c.kind == ChartKind::Pie || c.kind == ChartKind::Doughnut;
     const xml::El* first = round ? groups[0].first->child("ser") : nullptr;
     const std::string name = first ? given_name(*first) : std::string();
