@@ -7,6 +7,7 @@
 #include "book.h"
 #include "cellwright_chart/resolve.h"
 #include "cellwright_model/color.h"
+#include "month_table.h"
 
 namespace cellwright_chart::resolve {
 namespace {
@@ -272,6 +273,43 @@ TEST(ChartResolve, HiddenRowsAndColumnsAreLeftOut) {
   // Shown again, the row is plotted again.
   sheet->rows[1].hidden = false;
   EXPECT_EQ(resolve(wb, 0, c).series[0].values, opt({10, 20, 30, 40}));
+}
+
+// A series over a table column plots the cells the sheet shows, as one over the same cells'
+// reference does: rows hidden by the table's filter and hidden columns are left out, and a
+// series whose column is hidden is not drawn.
+TEST(ChartResolve, TableColumnsLeaveTheirHiddenCellsOut) {
+  Workbook wb;
+  text(wb, "A1", "Month");
+  text(wb, "B1", "Sales");
+  text(wb, "C1", "Cost");
+  for (int r = 2; r <= 9; ++r) {
+    const std::string row = std::to_string(r);
+    text(wb, "A" + row, "m" + row);
+    testing::put(wb, 0, "B" + row, testing::Value::number(10 * r), "0.0");
+    num(wb, "C" + row, r);
+  }
+  auto* sheet = wb.sheet_mut(0);
+  sheet->tables.push_back(month_table::monthly());
+  for (std::uint32_t r = 2; r <= 7; ++r) sheet->rows[r].hidden = true;  // rows 3 to 8, filtered
+  sheet->cols[2].hidden = true;                                        // column C
+  Chart c;
+  c.series = {series("Monthly[Sales]", std::nullopt, "Monthly[Month]"),
+              series("Monthly[[#Data],[Cost]]"), series("Sheet1!$B$2:$B$9")};
+  const ChartData d = resolve(wb, 0, c);
+  ASSERT_EQ(d.series.size(), 3u);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"m2", "m9"}));
+  EXPECT_EQ(d.series[0].values, opt({20, 90}));
+  EXPECT_EQ(d.series[0].values, d.series[2].values);
+  EXPECT_EQ(d.series[0].number_format, "0.0");
+  EXPECT_FALSE(d.series[0].hidden);
+  EXPECT_TRUE(d.series[1].hidden);
+  EXPECT_FALSE(d.series[2].hidden);
+  // Every data row filtered out hides the table's series alike.
+  for (std::uint32_t r = 1; r <= 8; ++r) sheet->rows[r].hidden = true;
+  sheet->cols.erase(2);
+  const ChartData all = resolve(wb, 0, c);
+  for (const auto& s : all.series) EXPECT_TRUE(s.hidden) << s.name;
 }
 
 TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {

@@ -9,6 +9,8 @@
 
 #include "cellwright_calc/one_off.h"
 #include "cellwright_core/number_text.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/table_refs.h"
 #include "cellwright_model/color.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/sheet.h"
@@ -96,6 +98,23 @@ std::optional<std::vector<std::size_t>> shown_offsets(const cellwright_model::sh
   return shown;
 }
 
+// The sheet and cells of a data text: a plain reference, or a structured reference to a
+// named table's cells (a series over a table column), read as a formula reads it and as the
+// saved chart's caches and plotted cells are settled; none for anything else. A chart stands
+// in no cell, so a reference without a table name or to "#This Row" names nothing.
+std::optional<std::pair<std::size_t, RangeRef>> data_target(const Workbook& wb, std::size_t sheet,
+                                                            std::string_view text) {
+  if (auto ref = parse_ref(wb, sheet, text)) return ref;
+  if (text.find('[') == std::string_view::npos) return std::nullopt;
+  const auto parsed = cellwright_formula::parser::parse_syntax(trim(text), false);
+  if (!parsed || parsed->kind != cellwright_formula::ast::Kind::StructRef || !parsed->sref)
+    return std::nullopt;
+  const auto found = cellwright_formula::table_refs::area(wb, *parsed->sref, sheet, std::nullopt);
+  const auto* area = std::get_if<cellwright_formula::table_refs::Area>(&found);
+  if (!area || !wb.sheet(area->sheet)) return std::nullopt;
+  return std::make_pair(area->sheet, area->range);
+}
+
 // Which cells of a plain reference a list takes: those the sheet shows, for what is plotted,
 // or all of them, for a series' name, which a chart shows even when its cell is hidden.
 enum class Cells : std::uint8_t { Shown, All };
@@ -103,7 +122,7 @@ enum class Cells : std::uint8_t { Shown, All };
 // Whether a values text is a plain reference whose every cell lies in hidden rows or columns:
 // such a series is left out of the drawing, its legend entry with it.
 bool all_hidden(const Workbook& wb, std::size_t sheet, std::string_view values) {
-  const auto ref = parse_ref(wb, sheet, values);
+  const auto ref = data_target(wb, sheet, values);
   const auto* s = ref ? wb.sheet(ref->first) : nullptr;
   if (!s) return false;
   const auto shown =
@@ -211,7 +230,7 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
       return;
     }
   }
-  if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
+  if (auto ref = data_target(ev.workbook(), sheet, text)) {
     read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), which, out);
     return;
   }
@@ -288,7 +307,7 @@ struct Categories {
 Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
   const Workbook& wb = ev.workbook();
   const auto values = eval_list(ev, sheet, text, Cells::Shown);
-  const auto ref = parse_ref(wb, sheet, text);
+  const auto ref = data_target(wb, sheet, text);
   const cellwright_model::sheet::Sheet* src = ref ? wb.sheet(ref->first) : nullptr;
   Categories out;
   std::vector<std::string>& labels = out.labels;
@@ -338,7 +357,7 @@ Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view te
 }
 
 std::string number_format_of(const Workbook& wb, std::size_t sheet, std::string_view values) {
-  const auto ref = parse_ref(wb, sheet, values);
+  const auto ref = data_target(wb, sheet, values);
   if (!ref) return "General";
   const auto* s = wb.sheet(ref->first);
   if (!s) return "General";
