@@ -1703,6 +1703,67 @@ TEST(ChartPeers, ASeriesWithoutANameGivesNoAutomaticTitle) {
             "[{\"name\": \"Data\", \"titles\": [null, \"Chart Title\", null, \"Sales\"]}]\n");
 }
 
+// Stacked columns of Sales and Cost made by openpyxl, whose file lists Sales first but orders
+// Cost first (as Excel draws and lists them), and the same columns listed in their order.
+const std::string kSeriesOrders = std::string(kMonthsOfSalesAndCosts) + R"(
+import zipfile
+from openpyxl.chart import BarChart, Reference
+for at in ("E2", "E20"):
+    c = BarChart()
+    c.grouping = "stacked"
+    c.overlap = 100
+    c.add_data(Reference(ws, min_col=2, max_col=3, min_row=1, max_row=4), titles_from_data=True)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    ws.add_chart(c, at)
+wb.save(sys.argv[1] + ".tmp")
+# openpyxl numbers the order as it lists the series: the first chart's are swapped after.
+with zipfile.ZipFile(sys.argv[1] + ".tmp") as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename == "xl/charts/chart1.xml":
+            data = data.replace(b'<idx val="0"/><order val="0"/>', b'<idx val="0"/><order val="1"/>')
+            data = data.replace(b'<idx val="1"/><order val="1"/>', b'<idx val="1"/><order val="0"/>')
+        dst.writestr(item, data)
+)";
+
+// What openpyxl reads of each series of each chart, in the order it takes them: its name's
+// reference, idx and order.
+constexpr std::string_view kSeriesListing = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Data"]
+for chart in ws._charts:
+    print(" ".join("%s:%d:%d" % (s.tx.strRef.f, s.idx, s.order) for s in chart.series))
+)";
+
+// The save keeps a chart's series as the file lists them and numbers their order so, as they
+// are drawn: the open names the chart whose file ordered them otherwise (as Excel and openpyxl
+// take them), and no other, and the saved file, as openpyxl reads it, orders each chart's
+// series as it lists them.
+TEST(ChartPeers, ASeriesOrderOfTheFilesOwnIsNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kSeriesOrders);
+  ASSERT_FALSE(made.empty());
+  // openpyxl, as Excel, takes the series in their order: Cost first.
+  EXPECT_EQ(openpyxl_says(dir, kSeriesListing, made),
+            "'Data'!C1:1:0 'Data'!B1:0:1\n'Data'!B1:0:0 'Data'!C1:1:1\n");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  std::vector<std::string> named;
+  for (const std::string& w : r->warnings)
+    if (w.find("series order") != std::string::npos) named.push_back(w);
+  EXPECT_EQ(named, std::vector<std::string>{
+                       "chart xl/charts/chart1.xml: 1 chart's series order of its own was left out"});
+  EXPECT_EQ(r->dropped.chart_series_orders, 1u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, kSeriesListing, ours),
+            "Data!B1:0:0 Data!C1:1:1\nData!B1:0:0 Data!C1:1:1\n");
+  const auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dropped.chart_series_orders, 0u);
+}
+
 }  // namespace hidden_cells
 
 }  // namespace chart_peers_test

@@ -1133,6 +1133,18 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",
        [](Dropped&) {}},
+      {"series a plot orders otherwise than it lists them, beside plots listing theirs in order",
+       "<c:barChart><c:ser><c:idx val=\"0\"/><c:order val=\"1\"/>" + ser +
+           "</c:ser><c:ser><c:idx val=\"1\"/><c:order val=\"0\"/>" + ser +
+           "</c:ser></c:barChart><c:lineChart><c:ser><c:idx val=\"2\"/><c:order val=\"3\"/>" +
+           ser + "</c:ser><c:ser><c:idx val=\"3\"/><c:order val=\"5\"/>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_series_orders = 1; }},
+      {"series listed in their order from 1, and series without order numbers",
+       "<c:barChart><c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>" + ser +
+           "</c:ser><c:ser><c:idx val=\"2\"/><c:order val=\"2\"/>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+       [](Dropped&) {}},
       {"what a group no record holds shows is the series' loss",
        "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:surfaceChart><c:ser><c:errBars/>" +
            ser + "</c:ser></c:surfaceChart>",
@@ -1202,6 +1214,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   EXPECT_EQ(filtered.describe(), "1 chart series hidden by a chart filter");
   filtered.chart_filtered_series = 2;
   EXPECT_EQ(filtered.describe(), "2 chart series hidden by chart filters");
+  Dropped orders;
+  orders.chart_series_orders = 1;
+  EXPECT_EQ(orders.describe(), "1 chart's series order of its own");
+  orders.chart_series_orders = 2;
+  EXPECT_EQ(orders.describe(), "2 charts' series orders of their own");
   Dropped stacks;
   stacks.chart_full_stacks = 2;
   EXPECT_EQ(stacks.describe(), "2 area or line plots' stacking to 100%");

@@ -848,6 +848,15 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   for (const xml::El& g : plot->children) {
     const auto kind = group_kind(g);
     if (!kind) continue;
+    // A plot draws and lists its series by their order numbers; the record keeps them, and the
+    // save numbers them, as the file lists them.
+    std::optional<std::uint64_t> last_order;
+    g.each("ser", [&](const xml::El& ser) {
+      const auto order = small_unsigned(ser.child_val("order"), 4294967295u);
+      if (!order) return;
+      if (last_order && *order < *last_order) out.chart_series_orders = 1;
+      last_order = order;
+    });
     const std::vector<std::string> ids = axis_ids(g);
     if (!first_axes)
       first_axes = ids;
