@@ -312,6 +312,39 @@ TEST(ChartResolve, TableColumnsLeaveTheirHiddenCellsOut) {
   for (const auto& s : all.series) EXPECT_TRUE(s.hidden) << s.name;
 }
 
+// Categories of two columns, a year written once over its quarters, label each value's row
+// once, as the saved chart caches them in two levels: the year of a row without one is the
+// year above it. Across, categories of two rows label each column of a row of values. A hidden
+// row leaves its label out with its value.
+TEST(ChartResolve, CategoriesOfSeveralColumnsLabelEachPointOnce) {
+  Workbook wb;
+  const char* years[] = {"2023", "", "2024", ""};
+  for (int r = 0; r < 4; ++r) {
+    const std::string row = std::to_string(r + 2);
+    if (*years[r]) text(wb, "A" + row, years[r]);
+    text(wb, "B" + row, r % 2 ? "Q2" : "Q1");
+    num(wb, "C" + row, r + 1);
+    // The same laid across: years in row 10, quarters in row 11, values in row 12.
+    const std::string col(1, static_cast<char>('E' + r));
+    if (*years[r]) text(wb, col + "10", years[r]);
+    text(wb, col + "11", r % 2 ? "Q2" : "Q1");
+    num(wb, col + "12", r + 1);
+  }
+  Chart c;
+  c.series = {series("Sheet1!$C$2:$C$5", std::nullopt, "Sheet1!$A$2:$B$5")};
+  const std::vector<std::string> labels = {"2023 Q1", "2023 Q2", "2024 Q1", "2024 Q2"};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, labels);
+  EXPECT_EQ(d.series[0].values, opt({1, 2, 3, 4}));
+  c.series = {series("Sheet1!$E$12:$H$12", std::nullopt, "Sheet1!$E$10:$H$11")};
+  EXPECT_EQ(resolve(wb, 0, c).categories, labels);
+  c.series = {series("Sheet1!$C$2:$C$5", std::nullopt, "Sheet1!$A$2:$B$5")};
+  wb.sheet_mut(0)->rows[3].hidden = true;  // row 4: 2024 Q1
+  d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"2023 Q1", "2023 Q2", "2024 Q2"}));
+  EXPECT_EQ(d.series[0].values, opt({1, 2, 4}));
+}
+
 TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {
   Workbook wb;
   num(wb, "A1", 1);

@@ -302,6 +302,77 @@ struct Categories {
   std::string date_format;
 };
 
+// Whether line `at` of a sheet's rows or columns is hidden.
+bool line_hidden(const cellwright_model::sheet::LineMap& lines, double default_size,
+                 std::uint32_t at) {
+  const auto it = lines.find(at);
+  return it != lines.end() && effective_size(it->second, default_size) <= 0;
+}
+
+// The label of a category cell: its value formatted as the cell shows it when the cell has a
+// number format of its own, else its text.
+std::string cell_label(const Workbook& wb, const cellwright_model::sheet::Sheet& src,
+                       std::uint32_t row, std::uint32_t col) {
+  const Value v = src.value(row, col);
+  if (v.is_number()) {
+    const auto& code = wb.styles.get(src.style_id(row, col)).num_fmt.text();
+    if (!plv_base::ascii::iequal(code, "General"))
+      return cellwright_numfmt::format_value(
+                 v, cellwright_numfmt::parse_cache::get(code),
+                 wb.date_system == cellwright_core::date::DateSystem::D1904)
+          .text;
+  }
+  return value_text(v);
+}
+
+// Categories of several columns (or rows) label each point by a cell of each: one label per
+// row down the columns, or per column across the rows when the values are one row of cells, as
+// the saved chart caches them level by level. A label reads the levels from the outermost in,
+// an empty outer cell standing for the one above it (the group it belongs to), so that each
+// point is labelled once; the points of hidden rows (or columns) are left out, as their values
+// are. None for categories of one row or column, or that are not a reference.
+std::optional<std::vector<std::string>> level_labels(const Workbook& wb, std::size_t sheet,
+                                                     std::string_view text,
+                                                     std::string_view values) {
+  const auto ref = data_target(wb, sheet, text);
+  const auto* src = ref ? wb.sheet(ref->first) : nullptr;
+  if (!src) return std::nullopt;
+  const RangeRef& r = ref->second;
+  if (r.start.row == r.end.row || r.start.col == r.end.col) return std::nullopt;
+  const auto of_values = data_target(wb, sheet, values);
+  const bool across = of_values && of_values->second.start.row == of_values->second.end.row &&
+                      of_values->second.start.col != of_values->second.end.col;
+  const std::uint64_t rows = std::uint64_t{r.end.row} - r.start.row + 1;
+  const std::uint64_t cols = std::uint64_t{r.end.col} - r.start.col + 1;
+  const std::uint64_t levels = across ? rows : cols;
+  // As many points as the cells read for values at most, each with all its levels.
+  const std::uint64_t points =
+      std::min<std::uint64_t>(across ? cols : rows, kMaxValues / std::max<std::uint64_t>(levels, 1));
+  std::vector<std::string> outer(static_cast<std::size_t>(levels));
+  std::vector<std::string> out;
+  for (std::uint64_t p = 0; p < points; ++p) {
+    std::string label;
+    for (std::uint64_t l = 0; l < levels; ++l) {
+      const auto row = static_cast<std::uint32_t>(r.start.row + (across ? l : p));
+      const auto col = static_cast<std::uint32_t>(r.start.col + (across ? p : l));
+      std::string part = cell_label(wb, *src, row, col);
+      if (l + 1 < levels) {
+        if (part.empty()) part = outer[l];
+        outer[l] = part;
+      }
+      if (part.empty()) continue;
+      if (!label.empty()) label += ' ';
+      label += part;
+    }
+    const auto at = static_cast<std::uint32_t>((across ? r.start.col : r.start.row) + p);
+    if (across ? line_hidden(src->cols, src->default_col_width, at)
+               : line_hidden(src->rows, src->default_row_height, at))
+      continue;
+    out.push_back(std::move(label));
+  }
+  return out;
+}
+
 // Category labels of one series: formatted like their cells when those carry a format; and
 // their dates when each is a date or empty.
 Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
@@ -491,7 +562,13 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
         s.x_number_format = number_format_of(wb, sheet, *rec.categories);
       }
     }
-    if (!have_categories && rec.categories) {
+    auto levels = !have_categories && rec.categories
+                      ? level_labels(wb, sheet, *rec.categories, rec.values)
+                      : std::nullopt;
+    if (levels && !levels->empty()) {
+      out.categories = std::move(*levels);
+      have_categories = true;
+    } else if (!have_categories && rec.categories && !levels) {
       auto labels = category_labels(ev, sheet, *rec.categories);
       if (!labels.labels.empty()) {
         out.categories = std::move(labels.labels);
