@@ -345,6 +345,25 @@ TEST(ChartResolve, CategoriesOfSeveralColumnsLabelEachPointOnce) {
   EXPECT_EQ(d.series[0].values, opt({1, 2, 4}));
 }
 
+// A series over a defined name of cells plots the cells the sheet shows of them, as one over
+// the cells' reference does, and is not drawn when they are all hidden.
+TEST(ChartResolve, NamesOfCellsLeaveTheirHiddenCellsOut) {
+  Workbook wb;
+  for (int r = 1; r <= 4; ++r) num(wb, "B" + std::to_string(r), r);
+  wb.names.push_back({"Sales", std::nullopt, "=Sheet1!$B$1:$B$4", "", false});
+  wb.names.push_back({"Again", std::nullopt, "Sales", "", false});
+  wb.sheet_mut(0)->rows[1].hidden = true;
+  Chart c;
+  c.series = {series("Sales"), series("Again")};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.series[0].values, opt({1, 3, 4}));
+  EXPECT_EQ(d.series[1].values, opt({1, 3, 4}));
+  for (std::uint32_t r = 0; r < 4; ++r) wb.sheet_mut(0)->rows[r].hidden = true;
+  d = resolve(wb, 0, c);
+  EXPECT_TRUE(d.series[0].hidden);
+  EXPECT_TRUE(d.series[1].hidden);
+}
+
 TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {
   Workbook wb;
   num(wb, "A1", 1);

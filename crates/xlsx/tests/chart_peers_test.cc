@@ -1764,6 +1764,47 @@ TEST(ChartPeers, ASeriesOrderOfTheFilesOwnIsNamedWhenLeftOut) {
   EXPECT_EQ(back->dropped.chart_series_orders, 0u);
 }
 
+// Columns over the workbook's name SalesRange of Data!B2:B4, as Excel writes a series over a
+// name ("[0]!" and the name), made by openpyxl without a cache.
+const std::string kNamedRange = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.workbook.defined_name import DefinedName
+name = DefinedName("SalesRange", attr_text="Data!$B$2:$B$4")
+try:
+    wb.defined_names["SalesRange"] = name
+except (TypeError, AttributeError):
+    wb.defined_names.append(name)
+c = BarChart()
+s = Series(Reference(ws, min_col=2, min_row=2, max_row=4), title="Sales")
+s.val.numRef.f = "[0]!SalesRange"
+c.series.append(s)
+c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+ws.add_chart(c, "E2")
+wb.save(sys.argv[1])
+)";
+
+// A series over a name of cells is read as the name and saved in Excel's form of it with the
+// cells' values cached, which openpyxl reads back.
+TEST(ChartPeers, ASeriesOverANameOfCellsIsSavedWithItsPoints) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kNamedRange);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
+  EXPECT_EQ(r->workbook.sheets[0]->charts[0].series.at(0).values, "SalesRange");
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1])["Data"]._charts[0].series[0]
+print(s.val.numRef.f, [format(p.v, "g") for p in s.val.numRef.numCache.pt])
+)",
+                          ours),
+            "[0]!SalesRange ['4', '6', '5']\n");
+}
+
 }  // namespace hidden_cells
 
 }  // namespace chart_peers_test

@@ -198,6 +198,47 @@ TEST(ChartData, TableReferencesCacheTheCellsTheyName) {
     EXPECT_EQ(chart::num_data("val", text, wb, 0).find("Cache"), std::string::npos) << text;
 }
 
+// A series over a name of the workbook's cells, as Excel writes it ("[0]!" and the name),
+// reads as the name, is cached with the cells the name names (following a name of a name and
+// a name of a table column), is written back in Excel's form, and counts as hidden when its
+// cells are. A name of a sheet is read where the chart stands; a name of no cells has no cache.
+TEST(ChartData, NamesOfCellsCacheTheCellsTheyName) {
+  workbook::Workbook wb = book();
+  wb.sheets[0]->tables.push_back(month_table::monthly());
+  wb.names.push_back({"Sales", std::nullopt, "='My Data'!$B$2:$B$9", "", false});
+  wb.names.push_back({"Again", std::nullopt, "Sales", "", false});
+  wb.names.push_back({"Costs", std::nullopt, "Monthly[Cost]", "", false});
+  wb.names.push_back({"Local", 1, "Two!$A$1:$A$4", "", false});
+  wb.names.push_back({"Rate", std::nullopt, "0.5", "", false});
+  const auto read = chart::read_chart(parse(
+      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
+      "<c:f>'My Data'!$B$1</c:f></c:strRef></c:tx><c:val><c:numRef><c:f>[0]!Sales</c:f>"
+      "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->series.size(), 1u);
+  EXPECT_EQ(read->series[0].values, "Sales");
+  const auto cache = [](const std::string& part) { return part.substr(part.find("</c:f>")); };
+  const struct {
+    const char* text;
+    const char* range;
+    std::size_t sheet;
+  } cases[] = {{"Sales", "'My Data'!$B$2:$B$9", 0}, {"Again", "'My Data'!$B$2:$B$9", 0},
+               {"Costs", "'My Data'!$C$2:$C$9", 0}, {"Local", "Two!$A$1:$A$4", 1}};
+  for (const auto& c : cases) {
+    const std::string part = chart::num_data("val", c.text, wb, c.sheet);
+    EXPECT_NE(part.find("<c:numCache>"), std::string::npos) << c.text;
+    EXPECT_EQ(cache(part), cache(chart::num_data("val", c.range, wb, c.sheet))) << c.text;
+  }
+  EXPECT_NE(chart::num_data("val", "Sales", wb, 0).find("<c:f>[0]!Sales</c:f>"),
+            std::string::npos);
+  EXPECT_EQ(chart::num_data("val", "Rate", wb, 0).find("Cache"), std::string::npos);
+  EXPECT_EQ(chart::num_data("val", "Local", wb, 0).find("Cache"), std::string::npos);
+  EXPECT_FALSE(chart::all_cells_hidden(wb, 0, "Sales"));
+  wb.sheets[0]->cols[1].hidden = true;
+  EXPECT_TRUE(chart::all_cells_hidden(wb, 0, "Again"));
+  EXPECT_FALSE(chart::all_cells_hidden(wb, 0, "Costs"));
+}
+
 TEST(ChartData, AQuotedSheetNameStaysQuotedInTheFormula) {
   const auto wb = book();
   const std::string text = chart::num_data("val", "'My Data'!$A$1:$C$9", wb, 1);

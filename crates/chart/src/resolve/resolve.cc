@@ -9,7 +9,6 @@
 
 #include "cellwright_calc/one_off.h"
 #include "cellwright_core/number_text.h"
-#include "cellwright_formula/parser.h"
 #include "cellwright_formula/table_refs.h"
 #include "cellwright_model/color.h"
 #include "cellwright_model/line_index.h"
@@ -99,19 +98,13 @@ std::optional<std::vector<std::size_t>> shown_offsets(const cellwright_model::sh
 }
 
 // The sheet and cells of a data text: a plain reference, or a structured reference to a
-// named table's cells (a series over a table column), read as a formula reads it and as the
-// saved chart's caches and plotted cells are settled; none for anything else. A chart stands
-// in no cell, so a reference without a table name or to "#This Row" names nothing.
+// named table's cells (a series over a table column) or a defined name of cells, read as the
+// saved chart's caches and plotted cells are settled; none for anything else.
 std::optional<std::pair<std::size_t, RangeRef>> data_target(const Workbook& wb, std::size_t sheet,
                                                             std::string_view text) {
   if (auto ref = parse_ref(wb, sheet, text)) return ref;
-  if (text.find('[') == std::string_view::npos) return std::nullopt;
-  const auto parsed = cellwright_formula::parser::parse_syntax(trim(text), false);
-  if (!parsed || parsed->kind != cellwright_formula::ast::Kind::StructRef || !parsed->sref)
-    return std::nullopt;
-  const auto found = cellwright_formula::table_refs::area(wb, *parsed->sref, sheet, std::nullopt);
-  const auto* area = std::get_if<cellwright_formula::table_refs::Area>(&found);
-  if (!area || !wb.sheet(area->sheet)) return std::nullopt;
+  const auto area = cellwright_formula::table_refs::data_area(wb, trim(text), sheet);
+  if (!area) return std::nullopt;
   return std::make_pair(area->sheet, area->range);
 }
 
