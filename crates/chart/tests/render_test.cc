@@ -1042,6 +1042,32 @@ TEST(ChartStats, WaterfallBridge) {
   EXPECT_NEAR(bars[1]->h / bars[0]->h, 4, 1e-3);
 }
 
+// A bubble series without y values (as LibreOffice saves one) stands in the legend and draws no
+// bubble, as Excel shows a series whose values are empty; the series beside it is drawn.
+TEST(ChartScatter, ABubbleSeriesWithoutYValuesIsListedAndDrawsNothing) {
+  using cellwright_model::features::Series;
+  testing::Workbook wb;
+  for (int r = 1; r <= 3; ++r) {
+    const std::string row = std::to_string(r);
+    testing::num(wb, "A" + row, r);
+    testing::num(wb, "B" + row, 2 * r);
+    testing::num(wb, "C" + row, r);
+  }
+  Chart c = chart(ChartKind::Bubble, LegendPos::Right);
+  Series full, empty;
+  full.name = "\"Full\"";
+  full.categories = empty.categories = "Sheet1!$A$1:$A$3";
+  full.values = "Sheet1!$B$1:$B$3";
+  full.bubble_sizes = empty.bubble_sizes = "Sheet1!$C$1:$C$3";
+  empty.name = "\"No Y\"";
+  c.series = {full, empty};
+  const auto prims = draw(c, resolve::resolve(wb, 0, c), 400, 300);
+  EXPECT_TRUE(has_text(prims, "Full"));
+  EXPECT_TRUE(has_text(prims, "No Y"));
+  // Three bubbles of the first series and the two legend markers.
+  EXPECT_EQ(all<Prim::Circle>(prims).size(), 5u);
+}
+
 TEST(ChartScatter, BubblesLargestFirstAndTrendRange) {
   ChartData d;
   d.series = {series("B", {1, 2})};

@@ -373,6 +373,46 @@ std::string space(const std::string& plot, const std::string& chart_extra = "",
 
 std::optional<Chart> read(const std::string& text) { return chart::read_chart(parse(text)); }
 
+// A bubble series without y values, as LibreOffice saves one, keeps its place, its x values
+// and its sizes through a read and a save; its y values are written as an empty list, as the
+// series has none.
+TEST(ReadChart, ABubbleSeriesWithoutYValuesKeepsItsPlaceAndRanges) {
+  const workbook::Workbook wb = book();
+  const auto num = [](const char* tag, const char* f) {
+    return std::string("<c:") + tag + "><c:numRef><c:f>" + f + "</c:f></c:numRef></c:" + tag + ">";
+  };
+  const auto c = read(space(
+      "<c:bubbleChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" +
+      num("xVal", "'My Data'!$B$2:$B$9") + num("yVal", "'My Data'!$C$2:$C$9") +
+      num("bubbleSize", "'My Data'!$C$2:$C$9") + "</c:ser><c:ser><c:idx val=\"1\"/><c:order "
+      "val=\"1\"/>" + num("xVal", "'My Data'!$B$2:$B$9") + num("bubbleSize", "'My Data'!$B$2:$B$9") +
+      "</c:ser></c:bubbleChart>"));
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->series.size(), 2u);
+  EXPECT_EQ(c->series[1].values, "");
+  EXPECT_EQ(c->series[1].categories, "'My Data'!$B$2:$B$9");
+  EXPECT_EQ(c->series[1].bubble_sizes, "'My Data'!$B$2:$B$9");
+  const std::string text = chart::write_chart(wb, 0, *c);
+  const std::size_t second = text.find("<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>");
+  ASSERT_NE(second, std::string::npos) << text;
+  const std::string ser = text.substr(second, text.find("</c:ser>", second) - second);
+  EXPECT_NE(ser.find("<c:xVal><c:numRef><c:f>'My Data'!$B$2:$B$9</c:f><c:numCache>"),
+            std::string::npos)
+      << ser;
+  EXPECT_NE(ser.find("<c:yVal><c:numLit><c:ptCount val=\"0\"/></c:numLit></c:yVal>"),
+            std::string::npos)
+      << ser;
+  EXPECT_NE(ser.find("<c:bubbleSize><c:numRef><c:f>'My Data'!$B$2:$B$9</c:f><c:numCache>"),
+            std::string::npos)
+      << ser;
+  const auto back = read(text);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->series.size(), 2u);
+  EXPECT_EQ(back->series[0].values, c->series[0].values);
+  EXPECT_EQ(back->series[1].categories, c->series[1].categories);
+  EXPECT_EQ(back->series[1].bubble_sizes, c->series[1].bubble_sizes);
+}
+
 TEST(ReadChart, PlotGroupsGiveTheKind) {
   struct Case {
     std::string plot;
