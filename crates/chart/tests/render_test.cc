@@ -88,6 +88,58 @@ TEST(ChartRender, TitleFromRecordOrSingleSeries) {
   EXPECT_TRUE(has_text(draw(c, d, 200, 100), "Sales"));
 }
 
+// The automatic title of a chart of one drawn series is the series' own name: a series without
+// one (no name, or a name cell that is empty) is listed as Series1 in the legend, and the chart
+// stands untitled, as Excel shows it. A chart of two series whose other one is hidden is drawn
+// the same way.
+TEST(ChartRender, AnAutomaticTitleIsOnlyASeriesOwnName) {
+  using cellwright_model::features::Series;
+  testing::Workbook wb;
+  testing::text(wb, "B1", "Sales");
+  for (int r = 2; r <= 4; ++r) {
+    testing::num(wb, "B" + std::to_string(r), r);
+    testing::num(wb, "C" + std::to_string(r), r + 1);
+  }
+  wb.sheet_mut(0)->cols[2].hidden = true;
+  const auto one = [](std::optional<std::string> name, std::string values = "Sheet1!$B$2:$B$4") {
+    Series s;
+    s.values = std::move(values);
+    s.name = std::move(name);
+    return s;
+  };
+  const struct {
+    const char* what;
+    std::vector<Series> series;
+    const char* title;  // none: no title drawn
+  } cases[] = {
+      {"named", {one("Sheet1!$B$1")}, "Sales"},
+      {"literal", {one("\"Own\"")}, "Own"},
+      {"no name", {one(std::nullopt)}, nullptr},
+      {"empty name cell", {one("Sheet1!$A$1")}, nullptr},
+      {"hidden other, named", {one("Sheet1!$B$1"), one(std::nullopt, "Sheet1!$C$2:$C$4")},
+       "Sales"},
+      {"hidden other, no name", {one(std::nullopt), one("Sheet1!$B$1", "Sheet1!$C$2:$C$4")},
+       nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const LegendPos legend : {LegendPos::None, LegendPos::Right}) {
+      Chart c = chart(ChartKind::ColumnClustered, legend);
+      c.series = k.series;
+      const ChartData d = resolve::resolve(wb, 0, c);
+      const auto prims = draw(c, d, 400, 300);
+      // The title is the one text at the top, centred.
+      std::vector<std::string> tops;
+      for (const auto* t : all<Prim::Text>(prims))
+        if (t->h_align == 1 && t->v_align == 0 && t->y < 20) tops.push_back(t->text);
+      EXPECT_EQ(tops, k.title ? std::vector<std::string>{k.title} : std::vector<std::string>{});
+      if (legend == LegendPos::Right) {
+        EXPECT_TRUE(has_text(prims, k.title ? k.title : "Series1"));
+      }
+    }
+  }
+}
+
 // A title of several lines (as a file's paragraphs read) is drawn line under line, never as
 // one text holding a line feed, and the plot starts below its last line; a small chart keeps
 // the lines that fit three tenths of its height.
@@ -988,6 +1040,32 @@ TEST(ChartStats, WaterfallBridge) {
   const auto bars = all<Prim::Rect>(own.prims);
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_NEAR(bars[1]->h / bars[0]->h, 4, 1e-3);
+}
+
+// A bubble series without y values (as LibreOffice saves one) stands in the legend and draws no
+// bubble, as Excel shows a series whose values are empty; the series beside it is drawn.
+TEST(ChartScatter, ABubbleSeriesWithoutYValuesIsListedAndDrawsNothing) {
+  using cellwright_model::features::Series;
+  testing::Workbook wb;
+  for (int r = 1; r <= 3; ++r) {
+    const std::string row = std::to_string(r);
+    testing::num(wb, "A" + row, r);
+    testing::num(wb, "B" + row, 2 * r);
+    testing::num(wb, "C" + row, r);
+  }
+  Chart c = chart(ChartKind::Bubble, LegendPos::Right);
+  Series full, empty;
+  full.name = "\"Full\"";
+  full.categories = empty.categories = "Sheet1!$A$1:$A$3";
+  full.values = "Sheet1!$B$1:$B$3";
+  full.bubble_sizes = empty.bubble_sizes = "Sheet1!$C$1:$C$3";
+  empty.name = "\"No Y\"";
+  c.series = {full, empty};
+  const auto prims = draw(c, resolve::resolve(wb, 0, c), 400, 300);
+  EXPECT_TRUE(has_text(prims, "Full"));
+  EXPECT_TRUE(has_text(prims, "No Y"));
+  // Three bubbles of the first series and the two legend markers.
+  EXPECT_EQ(all<Prim::Circle>(prims).size(), 5u);
 }
 
 TEST(ChartScatter, BubblesLargestFirstAndTrendRange) {

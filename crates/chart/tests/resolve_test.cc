@@ -7,6 +7,7 @@
 #include "book.h"
 #include "cellwright_chart/resolve.h"
 #include "cellwright_model/color.h"
+#include "month_table.h"
 
 namespace cellwright_chart::resolve {
 namespace {
@@ -272,6 +273,95 @@ TEST(ChartResolve, HiddenRowsAndColumnsAreLeftOut) {
   // Shown again, the row is plotted again.
   sheet->rows[1].hidden = false;
   EXPECT_EQ(resolve(wb, 0, c).series[0].values, opt({10, 20, 30, 40}));
+}
+
+// A series over a table column plots the cells the sheet shows, as one over the same cells'
+// reference does: rows hidden by the table's filter and hidden columns are left out, and a
+// series whose column is hidden is not drawn.
+TEST(ChartResolve, TableColumnsLeaveTheirHiddenCellsOut) {
+  Workbook wb;
+  text(wb, "A1", "Month");
+  text(wb, "B1", "Sales");
+  text(wb, "C1", "Cost");
+  for (int r = 2; r <= 9; ++r) {
+    const std::string row = std::to_string(r);
+    text(wb, "A" + row, "m" + row);
+    testing::put(wb, 0, "B" + row, testing::Value::number(10 * r), "0.0");
+    num(wb, "C" + row, r);
+  }
+  auto* sheet = wb.sheet_mut(0);
+  sheet->tables.push_back(month_table::monthly());
+  for (std::uint32_t r = 2; r <= 7; ++r) sheet->rows[r].hidden = true;  // rows 3 to 8, filtered
+  sheet->cols[2].hidden = true;                                        // column C
+  Chart c;
+  c.series = {series("Monthly[Sales]", std::nullopt, "Monthly[Month]"),
+              series("Monthly[[#Data],[Cost]]"), series("Sheet1!$B$2:$B$9")};
+  const ChartData d = resolve(wb, 0, c);
+  ASSERT_EQ(d.series.size(), 3u);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"m2", "m9"}));
+  EXPECT_EQ(d.series[0].values, opt({20, 90}));
+  EXPECT_EQ(d.series[0].values, d.series[2].values);
+  EXPECT_EQ(d.series[0].number_format, "0.0");
+  EXPECT_FALSE(d.series[0].hidden);
+  EXPECT_TRUE(d.series[1].hidden);
+  EXPECT_FALSE(d.series[2].hidden);
+  // Every data row filtered out hides the table's series alike.
+  for (std::uint32_t r = 1; r <= 8; ++r) sheet->rows[r].hidden = true;
+  sheet->cols.erase(2);
+  const ChartData all = resolve(wb, 0, c);
+  for (const auto& s : all.series) EXPECT_TRUE(s.hidden) << s.name;
+}
+
+// Categories of two columns, a year written once over its quarters, label each value's row
+// once, as the saved chart caches them in two levels: the year of a row without one is the
+// year above it. Across, categories of two rows label each column of a row of values. A hidden
+// row leaves its label out with its value.
+TEST(ChartResolve, CategoriesOfSeveralColumnsLabelEachPointOnce) {
+  Workbook wb;
+  const char* years[] = {"2023", "", "2024", ""};
+  for (int r = 0; r < 4; ++r) {
+    const std::string row = std::to_string(r + 2);
+    if (*years[r]) text(wb, "A" + row, years[r]);
+    text(wb, "B" + row, r % 2 ? "Q2" : "Q1");
+    num(wb, "C" + row, r + 1);
+    // The same laid across: years in row 10, quarters in row 11, values in row 12.
+    const std::string col(1, static_cast<char>('E' + r));
+    if (*years[r]) text(wb, col + "10", years[r]);
+    text(wb, col + "11", r % 2 ? "Q2" : "Q1");
+    num(wb, col + "12", r + 1);
+  }
+  Chart c;
+  c.series = {series("Sheet1!$C$2:$C$5", std::nullopt, "Sheet1!$A$2:$B$5")};
+  const std::vector<std::string> labels = {"2023 Q1", "2023 Q2", "2024 Q1", "2024 Q2"};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, labels);
+  EXPECT_EQ(d.series[0].values, opt({1, 2, 3, 4}));
+  c.series = {series("Sheet1!$E$12:$H$12", std::nullopt, "Sheet1!$E$10:$H$11")};
+  EXPECT_EQ(resolve(wb, 0, c).categories, labels);
+  c.series = {series("Sheet1!$C$2:$C$5", std::nullopt, "Sheet1!$A$2:$B$5")};
+  wb.sheet_mut(0)->rows[3].hidden = true;  // row 4: 2024 Q1
+  d = resolve(wb, 0, c);
+  EXPECT_EQ(d.categories, (std::vector<std::string>{"2023 Q1", "2023 Q2", "2024 Q2"}));
+  EXPECT_EQ(d.series[0].values, opt({1, 2, 4}));
+}
+
+// A series over a defined name of cells plots the cells the sheet shows of them, as one over
+// the cells' reference does, and is not drawn when they are all hidden.
+TEST(ChartResolve, NamesOfCellsLeaveTheirHiddenCellsOut) {
+  Workbook wb;
+  for (int r = 1; r <= 4; ++r) num(wb, "B" + std::to_string(r), r);
+  wb.names.push_back({"Sales", std::nullopt, "=Sheet1!$B$1:$B$4", "", false});
+  wb.names.push_back({"Again", std::nullopt, "Sales", "", false});
+  wb.sheet_mut(0)->rows[1].hidden = true;
+  Chart c;
+  c.series = {series("Sales"), series("Again")};
+  ChartData d = resolve(wb, 0, c);
+  EXPECT_EQ(d.series[0].values, opt({1, 3, 4}));
+  EXPECT_EQ(d.series[1].values, opt({1, 3, 4}));
+  for (std::uint32_t r = 0; r < 4; ++r) wb.sheet_mut(0)->rows[r].hidden = true;
+  d = resolve(wb, 0, c);
+  EXPECT_TRUE(d.series[0].hidden);
+  EXPECT_TRUE(d.series[1].hidden);
 }
 
 TEST(ChartResolve, TrendLinesTakeTheSeriesColourWithoutTheirOwn) {

@@ -10,6 +10,7 @@
 #include "cmd/print/render.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
+#include "month_table.h"
 #include "pdf_streams.h"
 
 namespace print_objects_test {
@@ -271,6 +272,71 @@ TEST(PrintObjects, AnAutomaticTitlePrintsAsBeforeASave) {
     ASSERT_TRUE(back);
     ASSERT_EQ(back->workbook.sheet(0)->charts.size(), 1u);
     EXPECT_EQ(render(back->workbook).find("(Units) Tj") == std::string::npos, deleted);
+  }
+}
+
+// A chart of North over Sales and South over Cost of the table Monthly (A1:C9), with a series
+// over E1:E8 beside it, prints and saves the series the sheet shows: with column C hidden it
+// prints under North, as the save titles it, without South in its legend; with every row of
+// the table filtered out it prints the series beside it alone. Read back, the saved
+// file prints the same.
+TEST(PrintObjects, ASeriesOverHiddenTableCellsIsLeftOutAsTheSaveLeavesItOut) {
+  for (const bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "rows filtered" : "column hidden");
+    Workbook wb;
+    auto* sh = wb.sheet_mut(0);
+    sh->set_value(0, 0, Value::text("Month"));
+    sh->set_value(0, 1, Value::text("Sales"));
+    sh->set_value(0, 2, Value::text("Cost"));
+    for (std::uint32_t r = 1; r <= 8; ++r) {
+      sh->set_value(r, 0, Value::text("m" + std::to_string(r)));
+      sh->set_value(r, 1, Value::number(10.0 * r));
+      sh->set_value(r, 2, Value::number(r));
+      sh->set_value(r - 1, 4, Value::number(r + 0.5));
+    }
+    sh->tables.push_back(month_table::monthly());
+    if (rows) {
+      for (std::uint32_t r = 1; r <= 8; ++r) sh->rows[r].hidden = true;
+    } else {
+      sh->cols[2].hidden = true;
+    }
+    cellwright_model::features::Chart chart;
+    chart.id = 1;
+    chart.anchor.cell = CellRef(10, 1);
+    chart.anchor.width = 300;
+    chart.anchor.height = 200;
+    chart.legend = cellwright_model::features::LegendPos::Right;
+    for (const auto& [name, values] : {std::pair{"North", "Monthly[Sales]"},
+                                       std::pair{"South", "Monthly[Cost]"},
+                                       std::pair{"Beside", "Sheet1!$E$1:$E$8"}}) {
+      if (!rows && std::string_view(name) == "Beside") continue;
+      cellwright_model::features::Series series;
+      series.name = std::string("\"") + name + "\"";
+      series.values = values;
+      series.categories = "Monthly[Month]";
+      chart.series.push_back(series);
+    }
+    sh->charts.push_back(chart);
+    // The one series drawn titles the chart and stands in its legend: its name twice.
+    const std::string shown = rows ? "(Beside) Tj" : "(North) Tj";
+    const auto check = [&](const Workbook& book) {
+      const std::string pdf = render(book);
+      const std::size_t first = pdf.find(shown);
+      ASSERT_NE(first, std::string::npos);
+      EXPECT_NE(pdf.find(shown, first + 1), std::string::npos);
+      EXPECT_EQ(pdf.find("(South) Tj"), std::string::npos);
+      if (rows) {
+        EXPECT_EQ(pdf.find("(North) Tj"), std::string::npos);
+      }
+    };
+    check(wb);
+    const auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    const auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->workbook.sheet(0)->charts.size(), 1u);
+    EXPECT_EQ(back->workbook.sheet(0)->charts[0].title, rows ? "Beside" : "North");
+    check(back->workbook);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cellwright_formula/parser.h"
 #include "cellwright_model/workbook.h"
 
 namespace cellwright_formula::table_refs {
@@ -90,6 +91,49 @@ std::variant<Area, CellError> area(const cellwright_model::workbook::Workbook& w
     col_hi = std::max(*a, *b);
   }
   return Area{table_sheet, RangeRef(CellRef(row_lo, col_lo), CellRef(row_hi, col_hi))};
+}
+
+namespace {
+
+std::optional<Area> data_area_at(const cellwright_model::workbook::Workbook& wb,
+                                 std::string_view text, std::size_t at_sheet, int depth) {
+  const auto parsed = parser::parse_syntax(text, false);
+  if (!parsed) return std::nullopt;
+  const ast::Expr& e = *parsed;
+  std::optional<Area> out;
+  if (e.kind == ast::Kind::Ref && e.ref) {
+    const ast::Reference& ref = *e.ref;
+    if (ref.sheet.kind == ast::SheetSel::Kind::Span) return std::nullopt;
+    std::size_t index = at_sheet;
+    if (ref.sheet.kind == ast::SheetSel::Kind::One) {
+      const auto found = wb.sheet_index(ref.sheet.first);
+      if (!found) return std::nullopt;
+      index = *found;
+    }
+    out = Area{index, ref.range()};
+  } else if (e.kind == ast::Kind::StructRef && e.sref) {
+    // A chart stands in no cell, so "#This Row" and a reference without a table name name
+    // nothing.
+    const auto found = area(wb, *e.sref, at_sheet, std::nullopt);
+    if (const auto* a = std::get_if<Area>(&found)) out = *a;
+  } else if (e.kind == ast::Kind::Name && depth < 4) {
+    // A name that names cells, followed a few names deep at most (a name may name a name).
+    if (const auto* name = wb.name(e.text_view(), at_sheet)) {
+      std::string_view formula = name->formula;
+      while (!formula.empty() && (formula.front() == '=' || formula.front() == ' '))
+        formula.remove_prefix(1);
+      return data_area_at(wb, formula, name->scope.value_or(at_sheet), depth + 1);
+    }
+  }
+  if (out && !wb.sheet(out->sheet)) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<Area> data_area(const cellwright_model::workbook::Workbook& wb, std::string_view text,
+                              std::size_t at_sheet) {
+  return data_area_at(wb, text, at_sheet, 0);
 }
 
 }  // namespace cellwright_formula::table_refs

@@ -181,13 +181,21 @@ TEST(ChartPeers, OpenpyxlReadsTheCachedPointsOfATablesSeries) {
                      "]\n");
 }
 
+// The file an openpyxl script writes into the path it is given, as made; empty when the
+// script fails.
+fs::path made_by_openpyxl(const TempDir& dir, std::string_view script) {
+  const fs::path made = dir.path / "made.xlsx";
+  spit(dir.path / "make.py", std::string(script));
+  const std::string said =
+      run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() + " 2>&1");
+  EXPECT_EQ(said, "");
+  return said.empty() ? made : fs::path();
+}
+
 // The file an openpyxl script writes into the path it is given, read and saved by us.
 fs::path saved_by_us(const TempDir& dir, std::string_view script) {
-  const fs::path made = dir.path / "made.xlsx", ours = dir.path / "ours.xlsx";
-  spit(dir.path / "make.py", std::string(script));
-  EXPECT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
-                " 2>&1"),
-            "");
+  const fs::path made = made_by_openpyxl(dir, script), ours = dir.path / "ours.xlsx";
+  if (made.empty()) return {};
   auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
   if (!r) return {};
   auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
@@ -1052,17 +1060,21 @@ TEST(ChartPeers, LooksOfALibreOfficeChartItsRecordCannotHoldAreNamedWhenLeftOut)
   expect_lost_looks_named(saved, dir, {0});
 }
 
-// Areas and lines stacked to 100 %, columns so stacked, and areas and lines stacked by value,
-// made by openpyxl.
-constexpr std::string_view kFullStacks = R"(import sys
+// The start of an openpyxl script: the sheet Data holds three months of Sales and Costs.
+constexpr std::string_view kMonthsOfSalesAndCosts = R"(import sys
 from openpyxl import Workbook
-from openpyxl.chart import AreaChart, BarChart, LineChart, Reference
 wb = Workbook()
 ws = wb.active
 ws.title = "Data"
 ws.append(["Month", "Sales", "Costs"])
 for row in (("Jan", 4, 3), ("Feb", 6, 2), ("Mar", 5, 4)):
     ws.append(row)
+)";
+
+// Areas and lines stacked to 100 %, columns so stacked, and areas and lines stacked by value,
+// made by openpyxl.
+const std::string kFullStacks = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import AreaChart, BarChart, LineChart, Reference
 for kind, grouping, at in ((AreaChart, "percentStacked", "E2"), (LineChart, "percentStacked", "E20"),
                            (BarChart, "percentStacked", "E40"), (AreaChart, "stacked", "E60"),
                            (LineChart, "stacked", "E80")):
@@ -1509,11 +1521,8 @@ TEST(ChartPeers, HiddenCellsPlottedAreNamedOnlyWhereASeriesCrossesThem) {
   if (!have("/usr/bin/python3 -c 'import openpyxl, lxml'"))
     GTEST_SKIP() << "openpyxl or lxml is not installed";
   TempDir dir;
-  const fs::path made = dir.path / "made.xlsx";
-  spit(dir.path / "make.py", std::string(kHiddenCells));
-  ASSERT_EQ(run("/usr/bin/python3 " + (dir.path / "make.py").string() + " " + made.string() +
-                " 2>&1"),
-            "");
+  const fs::path made = made_by_openpyxl(dir, kHiddenCells);
+  ASSERT_FALSE(made.empty());
   const struct {
     std::string_view title;
     bool named;
@@ -1622,6 +1631,178 @@ TEST(ChartPeers, AChartDrawingOneOfItsSeriesIsSavedUnderThatSeriesName) {
   const fs::path lo_file = resaved_by_libreoffice(dir, ours);
   ASSERT_FALSE(lo_file.empty()) << "LibreOffice wrote no xlsx";
   check(lo_file, "LibreOffice");
+}
+
+// Charts made by openpyxl over Data, whose column C (Costs) is hidden: one series without a
+// name and no title; the same under an automatic title (a title element without text); an
+// unnamed series beside a named one over the hidden column; one named series.
+const std::string kUnnamed = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.chart.title import Title
+from openpyxl.chart.data_source import StrRef
+from openpyxl.chart.series import SeriesLabel
+ws.column_dimensions["C"].hidden = True
+def chart(columns, at, named=()):
+    c = BarChart()
+    for col in columns:
+        s = Series(Reference(ws, min_col=col, min_row=2, max_row=4))
+        if col in named:
+            s.tx = SeriesLabel(strRef=StrRef("'Data'!$" + "ABC"[col - 1] + "$1"))
+        c.series.append(s)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    ws.add_chart(c, at)
+    return c
+chart([2], "F2")
+automatic = chart([2], "F20")
+automatic.title = Title(overlay=False)
+automatic.title.tx = None
+chart([2, 3], "F40", named=(3,))
+chart([2], "F60", named=(2,))
+wb.save(sys.argv[1])
+)";
+
+// A chart of one drawn series takes the series' own name as its automatic title, and a series
+// without a name gives it none: the save writes no "Series1" title for such a chart, and one
+// whose file asks for the automatic title keeps the words Excel and LibreOffice show there.
+// LibreOffice shows the same titles in our saved file as in the file we read.
+TEST(ChartPeers, ASeriesWithoutANameGivesNoAutomaticTitle) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, lxml'"))
+    GTEST_SKIP() << "openpyxl or lxml is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kUnnamed);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  std::vector<std::optional<std::string>> titles;
+  for (const auto& c : r->workbook.sheets[0]->charts) titles.push_back(c.title);
+  EXPECT_EQ(titles, (std::vector<std::optional<std::string>>{std::nullopt, "Chart Title",
+                                                             std::nullopt, std::nullopt}));
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  // Title text and whether the automatic title is deleted, chart by chart.
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"", "0"}, {"Chart Title", "0"}, {"", "1"}, {"", "0"}};
+  const auto saved = heads(dir, ours);
+  ASSERT_EQ(saved.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(saved[i].at(1), want[i].first) << "chart " << i;
+    EXPECT_EQ(saved[i].at(2), want[i].second) << "chart " << i;
+  }
+  if (!have("/usr/bin/python3 -c 'import uno'") || !have("command -v soffice"))
+    GTEST_SKIP() << "LibreOffice with python3-uno is not installed";
+  const auto shown = [&](const fs::path& file) {
+    return run("timeout 300 /usr/bin/python3 " + (tools_dir() / "lo_objects.py").string() +
+               " --titles " + (dir.path / "profile").string() + " " + file.string());
+  };
+  // LibreOffice shows no name of a series whose name cell the file caches no text of (as
+  // openpyxl writes it), where our save caches the cell's text.
+  EXPECT_EQ(shown(made),
+            "[{\"name\": \"Data\", \"titles\": [null, \"Chart Title\", null, null]}]\n");
+  EXPECT_EQ(shown(ours),
+            "[{\"name\": \"Data\", \"titles\": [null, \"Chart Title\", null, \"Sales\"]}]\n");
+}
+
+// Stacked columns of Sales and Cost made by openpyxl, whose file lists Sales first but orders
+// Cost first (as Excel draws and lists them), and the same columns listed in their order.
+const std::string kSeriesOrders = std::string(kMonthsOfSalesAndCosts) + R"(
+import zipfile
+from openpyxl.chart import BarChart, Reference
+for at in ("E2", "E20"):
+    c = BarChart()
+    c.grouping = "stacked"
+    c.overlap = 100
+    c.add_data(Reference(ws, min_col=2, max_col=3, min_row=1, max_row=4), titles_from_data=True)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    ws.add_chart(c, at)
+wb.save(sys.argv[1] + ".tmp")
+# openpyxl numbers the order as it lists the series: the first chart's are swapped after.
+with zipfile.ZipFile(sys.argv[1] + ".tmp") as src, zipfile.ZipFile(sys.argv[1], "w") as dst:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename == "xl/charts/chart1.xml":
+            data = data.replace(b'<idx val="0"/><order val="0"/>', b'<idx val="0"/><order val="1"/>')
+            data = data.replace(b'<idx val="1"/><order val="1"/>', b'<idx val="1"/><order val="0"/>')
+        dst.writestr(item, data)
+)";
+
+// What openpyxl reads of each series of each chart, in the order it takes them: its name's
+// reference, idx and order.
+constexpr std::string_view kSeriesListing = R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Data"]
+for chart in ws._charts:
+    print(" ".join("%s:%d:%d" % (s.tx.strRef.f, s.idx, s.order) for s in chart.series))
+)";
+
+// The save keeps a chart's series as the file lists them and numbers their order so, as they
+// are drawn: the open names the chart whose file ordered them otherwise (as Excel and openpyxl
+// take them), and no other, and the saved file, as openpyxl reads it, orders each chart's
+// series as it lists them.
+TEST(ChartPeers, ASeriesOrderOfTheFilesOwnIsNamedWhenLeftOut) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kSeriesOrders);
+  ASSERT_FALSE(made.empty());
+  // openpyxl, as Excel, takes the series in their order: Cost first.
+  EXPECT_EQ(openpyxl_says(dir, kSeriesListing, made),
+            "'Data'!C1:1:0 'Data'!B1:0:1\n'Data'!B1:0:0 'Data'!C1:1:1\n");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  std::vector<std::string> named;
+  for (const std::string& w : r->warnings)
+    if (w.find("series order") != std::string::npos) named.push_back(w);
+  EXPECT_EQ(named, std::vector<std::string>{
+                       "chart xl/charts/chart1.xml: 1 chart's series order of its own was left out"});
+  EXPECT_EQ(r->dropped.chart_series_orders, 1u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, kSeriesListing, ours),
+            "Data!B1:0:0 Data!C1:1:1\nData!B1:0:0 Data!C1:1:1\n");
+  const auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->dropped.chart_series_orders, 0u);
+}
+
+// Columns over the workbook's name SalesRange of Data!B2:B4, as Excel writes a series over a
+// name ("[0]!" and the name), made by openpyxl without a cache.
+const std::string kNamedRange = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.workbook.defined_name import DefinedName
+name = DefinedName("SalesRange", attr_text="Data!$B$2:$B$4")
+try:
+    wb.defined_names["SalesRange"] = name
+except (TypeError, AttributeError):
+    wb.defined_names.append(name)
+c = BarChart()
+s = Series(Reference(ws, min_col=2, min_row=2, max_row=4), title="Sales")
+s.val.numRef.f = "[0]!SalesRange"
+c.series.append(s)
+c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+ws.add_chart(c, "E2")
+wb.save(sys.argv[1])
+)";
+
+// A series over a name of cells is read as the name and saved in Excel's form of it with the
+// cells' values cached, which openpyxl reads back.
+TEST(ChartPeers, ASeriesOverANameOfCellsIsSavedWithItsPoints) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kNamedRange);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
+  EXPECT_EQ(r->workbook.sheets[0]->charts[0].series.at(0).values, "SalesRange");
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1])["Data"]._charts[0].series[0]
+print(s.val.numRef.f, [format(p.v, "g") for p in s.val.numRef.numCache.pt])
+)",
+                          ours),
+            "[0]!SalesRange ['4', '6', '5']\n");
 }
 
 }  // namespace hidden_cells

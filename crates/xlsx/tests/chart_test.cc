@@ -198,6 +198,47 @@ TEST(ChartData, TableReferencesCacheTheCellsTheyName) {
     EXPECT_EQ(chart::num_data("val", text, wb, 0).find("Cache"), std::string::npos) << text;
 }
 
+// A series over a name of the workbook's cells, as Excel writes it ("[0]!" and the name),
+// reads as the name, is cached with the cells the name names (following a name of a name and
+// a name of a table column), is written back in Excel's form, and counts as hidden when its
+// cells are. A name of a sheet is read where the chart stands; a name of no cells has no cache.
+TEST(ChartData, NamesOfCellsCacheTheCellsTheyName) {
+  workbook::Workbook wb = book();
+  wb.sheets[0]->tables.push_back(month_table::monthly());
+  wb.names.push_back({"Sales", std::nullopt, "='My Data'!$B$2:$B$9", "", false});
+  wb.names.push_back({"Again", std::nullopt, "Sales", "", false});
+  wb.names.push_back({"Costs", std::nullopt, "Monthly[Cost]", "", false});
+  wb.names.push_back({"Local", 1, "Two!$A$1:$A$4", "", false});
+  wb.names.push_back({"Rate", std::nullopt, "0.5", "", false});
+  const auto read = chart::read_chart(parse(
+      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
+      "<c:f>'My Data'!$B$1</c:f></c:strRef></c:tx><c:val><c:numRef><c:f>[0]!Sales</c:f>"
+      "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->series.size(), 1u);
+  EXPECT_EQ(read->series[0].values, "Sales");
+  const auto cache = [](const std::string& part) { return part.substr(part.find("</c:f>")); };
+  const struct {
+    const char* text;
+    const char* range;
+    std::size_t sheet;
+  } cases[] = {{"Sales", "'My Data'!$B$2:$B$9", 0}, {"Again", "'My Data'!$B$2:$B$9", 0},
+               {"Costs", "'My Data'!$C$2:$C$9", 0}, {"Local", "Two!$A$1:$A$4", 1}};
+  for (const auto& c : cases) {
+    const std::string part = chart::num_data("val", c.text, wb, c.sheet);
+    EXPECT_NE(part.find("<c:numCache>"), std::string::npos) << c.text;
+    EXPECT_EQ(cache(part), cache(chart::num_data("val", c.range, wb, c.sheet))) << c.text;
+  }
+  EXPECT_NE(chart::num_data("val", "Sales", wb, 0).find("<c:f>[0]!Sales</c:f>"),
+            std::string::npos);
+  EXPECT_EQ(chart::num_data("val", "Rate", wb, 0).find("Cache"), std::string::npos);
+  EXPECT_EQ(chart::num_data("val", "Local", wb, 0).find("Cache"), std::string::npos);
+  EXPECT_FALSE(chart::all_cells_hidden(wb, 0, "Sales"));
+  wb.sheets[0]->cols[1].hidden = true;
+  EXPECT_TRUE(chart::all_cells_hidden(wb, 0, "Again"));
+  EXPECT_FALSE(chart::all_cells_hidden(wb, 0, "Costs"));
+}
+
 TEST(ChartData, AQuotedSheetNameStaysQuotedInTheFormula) {
   const auto wb = book();
   const std::string text = chart::num_data("val", "'My Data'!$A$1:$C$9", wb, 1);
@@ -331,6 +372,46 @@ std::string space(const std::string& plot, const std::string& chart_extra = "",
 }
 
 std::optional<Chart> read(const std::string& text) { return chart::read_chart(parse(text)); }
+
+// A bubble series without y values, as LibreOffice saves one, keeps its place, its x values
+// and its sizes through a read and a save; its y values are written as an empty list, as the
+// series has none.
+TEST(ReadChart, ABubbleSeriesWithoutYValuesKeepsItsPlaceAndRanges) {
+  const workbook::Workbook wb = book();
+  const auto num = [](const char* tag, const char* f) {
+    return std::string("<c:") + tag + "><c:numRef><c:f>" + f + "</c:f></c:numRef></c:" + tag + ">";
+  };
+  const auto c = read(space(
+      "<c:bubbleChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" +
+      num("xVal", "'My Data'!$B$2:$B$9") + num("yVal", "'My Data'!$C$2:$C$9") +
+      num("bubbleSize", "'My Data'!$C$2:$C$9") + "</c:ser><c:ser><c:idx val=\"1\"/><c:order "
+      "val=\"1\"/>" + num("xVal", "'My Data'!$B$2:$B$9") + num("bubbleSize", "'My Data'!$B$2:$B$9") +
+      "</c:ser></c:bubbleChart>"));
+  ASSERT_TRUE(c);
+  ASSERT_EQ(c->series.size(), 2u);
+  EXPECT_EQ(c->series[1].values, "");
+  EXPECT_EQ(c->series[1].categories, "'My Data'!$B$2:$B$9");
+  EXPECT_EQ(c->series[1].bubble_sizes, "'My Data'!$B$2:$B$9");
+  const std::string text = chart::write_chart(wb, 0, *c);
+  const std::size_t second = text.find("<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>");
+  ASSERT_NE(second, std::string::npos) << text;
+  const std::string ser = text.substr(second, text.find("</c:ser>", second) - second);
+  EXPECT_NE(ser.find("<c:xVal><c:numRef><c:f>'My Data'!$B$2:$B$9</c:f><c:numCache>"),
+            std::string::npos)
+      << ser;
+  EXPECT_NE(ser.find("<c:yVal><c:numLit><c:ptCount val=\"0\"/></c:numLit></c:yVal>"),
+            std::string::npos)
+      << ser;
+  EXPECT_NE(ser.find("<c:bubbleSize><c:numRef><c:f>'My Data'!$B$2:$B$9</c:f><c:numCache>"),
+            std::string::npos)
+      << ser;
+  const auto back = read(text);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->series.size(), 2u);
+  EXPECT_EQ(back->series[0].values, c->series[0].values);
+  EXPECT_EQ(back->series[1].categories, c->series[1].categories);
+  EXPECT_EQ(back->series[1].bubble_sizes, c->series[1].bubble_sizes);
+}
 
 TEST(ReadChart, PlotGroupsGiveTheKind) {
   struct Case {
@@ -1133,6 +1214,18 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
                                                  ser + "</c:ser><c:ser>" + ser +
                                                  "</c:ser><c:hiLowLines/></c:stockChart>",
        [](Dropped&) {}},
+      {"series a plot orders otherwise than it lists them, beside plots listing theirs in order",
+       "<c:barChart><c:ser><c:idx val=\"0\"/><c:order val=\"1\"/>" + ser +
+           "</c:ser><c:ser><c:idx val=\"1\"/><c:order val=\"0\"/>" + ser +
+           "</c:ser></c:barChart><c:lineChart><c:ser><c:idx val=\"2\"/><c:order val=\"3\"/>" +
+           ser + "</c:ser><c:ser><c:idx val=\"3\"/><c:order val=\"5\"/>" + ser +
+           "</c:ser></c:lineChart>",
+       [](Dropped& d) { d.chart_series_orders = 1; }},
+      {"series listed in their order from 1, and series without order numbers",
+       "<c:barChart><c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>" + ser +
+           "</c:ser><c:ser><c:idx val=\"2\"/><c:order val=\"2\"/>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+       [](Dropped&) {}},
       {"what a group no record holds shows is the series' loss",
        "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:surfaceChart><c:ser><c:errBars/>" +
            ser + "</c:ser></c:surfaceChart>",
@@ -1202,6 +1295,11 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   EXPECT_EQ(filtered.describe(), "1 chart series hidden by a chart filter");
   filtered.chart_filtered_series = 2;
   EXPECT_EQ(filtered.describe(), "2 chart series hidden by chart filters");
+  Dropped orders;
+  orders.chart_series_orders = 1;
+  EXPECT_EQ(orders.describe(), "1 chart's series order of its own");
+  orders.chart_series_orders = 2;
+  EXPECT_EQ(orders.describe(), "2 charts' series orders of their own");
   Dropped stacks;
   stacks.chart_full_stacks = 2;
   EXPECT_EQ(stacks.describe(), "2 area or line plots' stacking to 100%");
@@ -1656,8 +1754,9 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
   }
   // Read from a file: a deleted automatic title of one series is an empty title; one not
   // deleted (or a file that does not say) is no title, drawn as the series' name, and so is a
-  // title element without a text element; several series have no automatic title unless the
-  // file has such an element, which then shows "Chart Title" (a pie its first series' name).
+  // title element without a text element over a named series; several series (or one without
+  // a name) have no automatic title unless the file has such an element, which then shows
+  // "Chart Title" (a pie its first series' name).
   const std::string one = "<c:barChart><c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val>"
                           "</c:ser></c:barChart>";
   const std::string pair = "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>"
@@ -1673,7 +1772,10 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
       {one, "<c:autoTitleDeleted val=\"0\"/>", std::nullopt},
       {one, "", std::nullopt},
       {one, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"1\"/>",
-       std::nullopt},
+       "Chart Title"},
+      {"<c:barChart><c:ser><c:tx><c:v>Sales</c:v></c:tx><c:val><c:numRef><c:f>A1</c:f>"
+       "</c:numRef></c:val></c:ser></c:barChart>",
+       "<c:title><c:overlay val=\"0\"/></c:title>", std::nullopt},
       {two, "<c:autoTitleDeleted val=\"1\"/>", std::nullopt},
       {two, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>",
        "Chart Title"},
@@ -1851,7 +1953,8 @@ Chart with_names(Chart c, const std::vector<std::string>& formulas) {
 }
 
 // An extended chart part has no automatic title: a chart of one series without a title of its
-// own, drawn under the series' name, is saved under that name, and a part without a title reads
+// own, drawn under the series' own name, is saved under that name (and untitled without one),
+// and a part without a title reads
 // as a chart whose title is deleted, so that the series' name is not drawn where Excel shows
 // none.
 TEST(WriteChartex, ASeriesNameDrawnAsTheTitleIsSavedAsTheTitle) {
@@ -1866,7 +1969,8 @@ TEST(WriteChartex, ASeriesNameDrawnAsTheTitleIsSavedAsTheTitle) {
   const std::vector<Case> cases = {
       {ChartKind::Histogram, 1, "'My Data'!$B$1", std::nullopt, "Sales", "Sales"},
       {ChartKind::Waterfall, 1, "\"FY 2024\"", std::nullopt, "FY 2024", "FY 2024"},
-      {ChartKind::Funnel, 1, std::nullopt, std::nullopt, "Series1", "Series1"},
+      // A series without a name is drawn as Series1, but stands as no title.
+      {ChartKind::Funnel, 1, std::nullopt, std::nullopt, nullptr, ""},
       {ChartKind::Treemap, 1, "'My Data'!$B$1", "", nullptr, ""},
       {ChartKind::BoxWhisker, 1, "'My Data'!$B$1", "Mine", "Mine", "Mine"},
       {ChartKind::Sunburst, 2, "'My Data'!$B$1", std::nullopt, nullptr, std::nullopt},

@@ -56,6 +56,9 @@ struct MarkerData {
 
 struct SeriesData {
   std::string name;
+  // The name only tells the series' place ("Series2"): the series has none of its own (no
+  // name, or empty name cells). Such a name is no automatic title of a chart of one series.
+  bool place_name = false;
   std::vector<std::optional<double>> values;
   std::vector<TrendlineData> trendlines;
   std::string number_format = "General";

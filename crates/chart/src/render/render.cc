@@ -154,7 +154,9 @@ std::vector<Prim> render(const Chart& chart, const ChartData& input, const Measu
   std::string title;
   if (chart.title) {
     title = std::string(trim(*chart.title));
-  } else if (data.series.size() == 1) {
+  } else if (data.series.size() == 1 && !data.series.front().place_name) {
+    // The automatic title of a chart of one series is the series' own name; a series known
+    // only by its place ("Series1") leaves the chart untitled, as Excel shows it.
     title = data.series.front().name;
   }
   if (!title.empty()) {

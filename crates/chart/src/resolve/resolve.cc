@@ -9,6 +9,7 @@
 
 #include "cellwright_calc/one_off.h"
 #include "cellwright_core/number_text.h"
+#include "cellwright_formula/table_refs.h"
 #include "cellwright_model/color.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_model/sheet.h"
@@ -96,6 +97,17 @@ std::optional<std::vector<std::size_t>> shown_offsets(const cellwright_model::sh
   return shown;
 }
 
+// The sheet and cells of a data text: a plain reference, or a structured reference to a
+// named table's cells (a series over a table column) or a defined name of cells, read as the
+// saved chart's caches and plotted cells are settled; none for anything else.
+std::optional<std::pair<std::size_t, RangeRef>> data_target(const Workbook& wb, std::size_t sheet,
+                                                            std::string_view text) {
+  if (auto ref = parse_ref(wb, sheet, text)) return ref;
+  const auto area = cellwright_formula::table_refs::data_area(wb, trim(text), sheet);
+  if (!area) return std::nullopt;
+  return std::make_pair(area->sheet, area->range);
+}
+
 // Which cells of a plain reference a list takes: those the sheet shows, for what is plotted,
 // or all of them, for a series' name, which a chart shows even when its cell is hidden.
 enum class Cells : std::uint8_t { Shown, All };
@@ -103,7 +115,7 @@ enum class Cells : std::uint8_t { Shown, All };
 // Whether a values text is a plain reference whose every cell lies in hidden rows or columns:
 // such a series is left out of the drawing, its legend entry with it.
 bool all_hidden(const Workbook& wb, std::size_t sheet, std::string_view values) {
-  const auto ref = parse_ref(wb, sheet, values);
+  const auto ref = data_target(wb, sheet, values);
   const auto* s = ref ? wb.sheet(ref->first) : nullptr;
   if (!s) return false;
   const auto shown =
@@ -211,7 +223,7 @@ void eval_into(Evaluator& ev, std::size_t sheet, std::string_view text, int dept
       return;
     }
   }
-  if (auto ref = parse_ref(ev.workbook(), sheet, text)) {
+  if (auto ref = data_target(ev.workbook(), sheet, text)) {
     read_cells(ev.workbook(), ref->first, ref->second, cap - out.size(), which, out);
     return;
   }
@@ -244,8 +256,8 @@ bool is_scatter(ChartKind k) {
   return k == ChartKind::Scatter || k == ChartKind::ScatterLines || k == ChartKind::Bubble;
 }
 
-std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<std::string>& record,
-                        std::size_t i) {
+// The name a series' own record gives it; empty when it has none or its cells are empty.
+std::string own_name(Evaluator& ev, std::size_t sheet, const std::optional<std::string>& record) {
   std::string name;
   if (record) {
     const std::string_view t = trim(*record);
@@ -265,7 +277,6 @@ std::string series_name(Evaluator& ev, std::size_t sheet, const std::optional<st
       name = std::string(t);
     }
   }
-  if (name.empty()) name = "Series" + std::to_string(i + 1);
   return name;
 }
 
@@ -284,12 +295,83 @@ struct Categories {
   std::string date_format;
 };
 
+// Whether line `at` of a sheet's rows or columns is hidden.
+bool line_hidden(const cellwright_model::sheet::LineMap& lines, double default_size,
+                 std::uint32_t at) {
+  const auto it = lines.find(at);
+  return it != lines.end() && effective_size(it->second, default_size) <= 0;
+}
+
+// The label of a category cell: its value formatted as the cell shows it when the cell has a
+// number format of its own, else its text.
+std::string cell_label(const Workbook& wb, const cellwright_model::sheet::Sheet& src,
+                       std::uint32_t row, std::uint32_t col) {
+  const Value v = src.value(row, col);
+  if (v.is_number()) {
+    const auto& code = wb.styles.get(src.style_id(row, col)).num_fmt.text();
+    if (!plv_base::ascii::iequal(code, "General"))
+      return cellwright_numfmt::format_value(
+                 v, cellwright_numfmt::parse_cache::get(code),
+                 wb.date_system == cellwright_core::date::DateSystem::D1904)
+          .text;
+  }
+  return value_text(v);
+}
+
+// Categories of several columns (or rows) label each point by a cell of each: one label per
+// row down the columns, or per column across the rows when the values are one row of cells, as
+// the saved chart caches them level by level. A label reads the levels from the outermost in,
+// an empty outer cell standing for the one above it (the group it belongs to), so that each
+// point is labelled once; the points of hidden rows (or columns) are left out, as their values
+// are. None for categories of one row or column, or that are not a reference.
+std::optional<std::vector<std::string>> level_labels(const Workbook& wb, std::size_t sheet,
+                                                     std::string_view text,
+                                                     std::string_view values) {
+  const auto ref = data_target(wb, sheet, text);
+  const auto* src = ref ? wb.sheet(ref->first) : nullptr;
+  if (!src) return std::nullopt;
+  const RangeRef& r = ref->second;
+  if (r.start.row == r.end.row || r.start.col == r.end.col) return std::nullopt;
+  const auto of_values = data_target(wb, sheet, values);
+  const bool across = of_values && of_values->second.start.row == of_values->second.end.row &&
+                      of_values->second.start.col != of_values->second.end.col;
+  const std::uint64_t rows = std::uint64_t{r.end.row} - r.start.row + 1;
+  const std::uint64_t cols = std::uint64_t{r.end.col} - r.start.col + 1;
+  const std::uint64_t levels = across ? rows : cols;
+  // As many points as the cells read for values at most, each with all its levels.
+  const std::uint64_t points =
+      std::min<std::uint64_t>(across ? cols : rows, kMaxValues / std::max<std::uint64_t>(levels, 1));
+  std::vector<std::string> outer(static_cast<std::size_t>(levels));
+  std::vector<std::string> out;
+  for (std::uint64_t p = 0; p < points; ++p) {
+    std::string label;
+    for (std::uint64_t l = 0; l < levels; ++l) {
+      const auto row = static_cast<std::uint32_t>(r.start.row + (across ? l : p));
+      const auto col = static_cast<std::uint32_t>(r.start.col + (across ? p : l));
+      std::string part = cell_label(wb, *src, row, col);
+      if (l + 1 < levels) {
+        if (part.empty()) part = outer[l];
+        outer[l] = part;
+      }
+      if (part.empty()) continue;
+      if (!label.empty()) label += ' ';
+      label += part;
+    }
+    const auto at = static_cast<std::uint32_t>((across ? r.start.col : r.start.row) + p);
+    if (across ? line_hidden(src->cols, src->default_col_width, at)
+               : line_hidden(src->rows, src->default_row_height, at))
+      continue;
+    out.push_back(std::move(label));
+  }
+  return out;
+}
+
 // Category labels of one series: formatted like their cells when those carry a format; and
 // their dates when each is a date or empty.
 Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view text) {
   const Workbook& wb = ev.workbook();
   const auto values = eval_list(ev, sheet, text, Cells::Shown);
-  const auto ref = parse_ref(wb, sheet, text);
+  const auto ref = data_target(wb, sheet, text);
   const cellwright_model::sheet::Sheet* src = ref ? wb.sheet(ref->first) : nullptr;
   Categories out;
   std::vector<std::string>& labels = out.labels;
@@ -339,7 +421,7 @@ Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view te
 }
 
 std::string number_format_of(const Workbook& wb, std::size_t sheet, std::string_view values) {
-  const auto ref = parse_ref(wb, sheet, values);
+  const auto ref = data_target(wb, sheet, values);
   if (!ref) return "General";
   const auto* s = wb.sheet(ref->first);
   if (!s) return "General";
@@ -459,7 +541,9 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     SeriesData s;
     s.values = eval_nums(ev, sheet, rec.values, Cells::Shown);
     s.hidden = all_hidden(wb, sheet, rec.values);
-    s.name = series_name(ev, sheet, rec.name, i);
+    s.name = own_name(ev, sheet, rec.name);
+    s.place_name = s.name.empty();
+    if (s.place_name) s.name = "Series" + std::to_string(i + 1);
     std::optional<cellwright_model::style::Rgb8> own;
     if (rec.color) own = rec.color->resolve(wb.theme);
     s.color = own ? opaque(*own) : series_color(wb.theme, i);
@@ -471,7 +555,13 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
         s.x_number_format = number_format_of(wb, sheet, *rec.categories);
       }
     }
-    if (!have_categories && rec.categories) {
+    auto levels = !have_categories && rec.categories
+                      ? level_labels(wb, sheet, *rec.categories, rec.values)
+                      : std::nullopt;
+    if (levels && !levels->empty()) {
+      out.categories = std::move(*levels);
+      have_categories = true;
+    } else if (!have_categories && rec.categories && !levels) {
       auto labels = category_labels(ev, sheet, *rec.categories);
       if (!labels.labels.empty()) {
         out.categories = std::move(labels.labels);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -37,5 +38,13 @@ struct Area {
 std::variant<Area, cellwright_core::value::CellError> area(const cellwright_model::workbook::Workbook& wb,
                                                             const ast::StructRef& ref, std::size_t at_sheet,
                                                             std::optional<cellwright_core::addr::CellRef> at);
+
+// The cells a chart series' data text names (program form, without "="): a single reference
+// (a sheet of that name, else `at_sheet` without one), a structured reference to a named
+// table, or a defined name (scoped to `at_sheet`, else workbook-wide) that names one of
+// these. None for anything else, a sheet the workbook lacks or a span of sheets. The chart's
+// drawing, caches and hidden series all read their cells here, so that they agree.
+std::optional<Area> data_area(const cellwright_model::workbook::Workbook& wb, std::string_view text,
+                              std::size_t at_sheet);
 
 }  // namespace cellwright_formula::table_refs

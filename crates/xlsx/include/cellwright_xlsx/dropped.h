@@ -84,6 +84,7 @@ struct DroppedObjects {
   std::uint64_t chart_bubble_scale = 0;     // bubbles scaled, sized by width or negative
   std::uint64_t chart_full_stacks = 0;      // areas and lines stacked to 100 %
   std::uint64_t chart_filtered_series = 0;  // series a chart filter hides, kept beside the shown
+  std::uint64_t chart_series_orders = 0;    // charts drawing their series otherwise than listed
   std::uint64_t chart_pareto_lines = 0;     // the cumulative lines of Pareto histograms
   std::uint64_t chart_histogram_bins = 0;   // histogram series binned otherwise than by default
   std::uint64_t chart_waterfall_totals = 0;  // waterfall points drawn as totals

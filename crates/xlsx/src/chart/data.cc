@@ -181,23 +181,26 @@ std::optional<cellwright_core::addr::RangeRef> used_for_columns(
   return used;
 }
 
-// The sheet and cells of a series range: a single reference or a structured reference to a
-// named table; none for anything else or a sheet the workbook lacks.
+// The sheet and cells of a series range: a single reference, a structured reference to a
+// named table or a defined name of such cells; none for anything else or a sheet the workbook
+// lacks. A series over a table or a name keeps its formula as written.
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
-  // A series over a table names its cells by the table's name; the formula stays as written.
-  auto target = ref_target(wb, sheet, text);
-  if (!target)
-    if (auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-        parsed && parsed->kind == ast::Kind::StructRef && parsed->sref) {
-      // Read as a formula reads it; a chart stands in no cell, so "#This Row" names nothing.
-      auto found = cellwright_formula::table_refs::area(wb, *parsed->sref, sheet, std::nullopt);
-      if (const auto* area = std::get_if<cellwright_formula::table_refs::Area>(&found))
-        target = std::make_pair(area->sheet, area->range);
-    }
-  if (!target || target->first >= wb.sheets.size() || !wb.sheets[target->first])
-    return std::nullopt;
-  return target;
+  const auto area = cellwright_formula::table_refs::data_area(wb, text, sheet);
+  if (!area || area->sheet >= wb.sheets.size() || !wb.sheets[area->sheet]) return std::nullopt;
+  return std::make_pair(area->sheet, area->range);
+}
+
+// A series range as a chart part writes it: a name of the workbook's own as "[0]!" and the
+// name, as Excel writes one there (a bare name is no range to it); anything else in file form.
+std::string file_form(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                      std::string_view text) {
+  const auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+  if (parsed && parsed->kind == ast::Kind::Name) {
+    const auto* name = wb.name(parsed->text_view(), sheet);
+    if (name && !name->scope) return "[0]!" + name->name;
+  }
+  return fmla::text_to_file(text);
 }
 
 std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
@@ -318,7 +321,7 @@ std::string num_data(std::string_view tag, std::string_view text,
     s += "</c:numLit>";
   } else {
     s += "<c:numRef><c:f>";
-    s += xml::esc(fmla::text_to_file(text));
+    s += xml::esc(file_form(wb, sheet, text));
     s += "</c:f>";
     if (auto b = block_of(wb, sheet, text)) {
       // Room for the longest points (markup and a five-digit index 36 bytes, a number at most
@@ -395,7 +398,7 @@ std::string str_data(std::string_view tag, std::string_view text,
   open(s, tag);
   if (text.empty() || text.front() != '{') {
     s += "<c:strRef><c:f>";
-    s += xml::esc(fmla::text_to_file(text));
+    s += xml::esc(file_form(wb, sheet, text));
     s += "</c:f>";
     if (!text.empty())
       if (auto b = block_of(wb, sheet, text)) {
@@ -441,7 +444,7 @@ std::optional<std::string> multi_level_data(std::string_view tag, std::string_vi
   std::string s;
   open(s, tag);
   s += "<c:multiLvlStrRef><c:f>";
-  s += xml::esc(fmla::text_to_file(text));
+  s += xml::esc(file_form(wb, sheet, text));
   s += "</c:f>";
   if (auto b = block_of(wb, sheet, text)) {
     const std::size_t rows = b->r1 - b->r0 + 1, cols = b->c1 - b->c0 + 1;

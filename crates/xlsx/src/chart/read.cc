@@ -41,10 +41,12 @@ std::optional<double> f64_val(const xml::El& el, std::string_view name) {
   return c ? c->attr_f64("val") : std::nullopt;
 }
 
-// A formula text as the program holds it: trimmed, one leading "=" dropped.
+// A formula text as the program holds it: trimmed, one leading "=" dropped, and a name of the
+// workbook itself ("[0]!" and the name, as Excel writes one) as the bare name.
 std::string formula_text(std::string_view f) {
   f = trim_c_space(f);
   if (!f.empty() && f.front() == '=') f.remove_prefix(1);
+  if (f.starts_with("[0]!")) f.remove_prefix(4);
   return std::string(f);
 }
 
@@ -848,6 +850,15 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   for (const xml::El& g : plot->children) {
     const auto kind = group_kind(g);
     if (!kind) continue;
+    // A plot draws and lists its series by their order numbers; the record keeps them, and the
+    // save numbers them, as the file lists them.
+    std::optional<std::uint64_t> last_order;
+    g.each("ser", [&](const xml::El& ser) {
+      const auto order = small_unsigned(ser.child_val("order"), 4294967295u);
+      if (!order) return;
+      if (last_order && *order < *last_order) out.chart_series_orders = 1;
+      last_order = order;
+    });
     const std::vector<std::string> ids = axis_ids(g);
     if (!first_axes)
       first_axes = ids;
@@ -1085,11 +1096,11 @@ std::optional<Chart> read_chart(const xml::El& root) {
   }
   const xml::El* title = ch->child("title");
   c.title = title_text(title);
-  // A title without a text element is the automatic one: a chart of one series shows the
+  // A title without a text element is the automatic one: a chart of one named series shows the
   // series' name, as no title draws it; a pie or doughnut of several, which draws its first
-  // series alone, shows that series' name as the file gives it; any other chart the words Excel
-  // and LibreOffice show there.
-  if (title && !title->child("tx") && c.series.size() != 1) {
+  // series alone, shows that series' name as the file gives it; any other chart (one of a
+  // single series without a name among them) the words Excel and LibreOffice show there.
+  if (title && !title->child("tx") && (c.series.size() != 1 || !c.series[0].name)) {
     const bool round = c.kind == ChartKind::Pie || c.kind == ChartKind::Doughnut;
     const xml::El* first = round ? groups[0].first->child("ser") : nullptr;
     const std::string name = first ? given_name(*first) : std::string();

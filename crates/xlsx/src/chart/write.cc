@@ -582,9 +582,10 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
   return s;
 }
 
-// The name a series is drawn under, which its chart's automatic title shows: the texts of a
-// reference's cells, the literal name, or the series' number.
-std::string drawn_name(const Series& ser, std::size_t i, const Ctx& ctx) {
+// The series' own name as it is drawn, which its chart's automatic title shows: the texts of
+// a reference's cells, or the literal name; none when it has no name or its cells are empty
+// (it is drawn as "Series2" by its place then, which no automatic title shows).
+std::optional<std::string> own_drawn_name(const Series& ser, const Ctx& ctx) {
   std::string name;
   if (ser.name && is_reference(*ser.name)) {
     if (const auto cells = ref_values(ctx.wb, ctx.sheet, *ser.name))
@@ -597,7 +598,8 @@ std::string drawn_name(const Series& ser, std::size_t i, const Ctx& ctx) {
   } else if (ser.name) {
     name = literal_name(*ser.name);
   }
-  return name.empty() ? "Series" + std::to_string(i + 1) : name;
+  if (name.empty()) return std::nullopt;
+  return name;
 }
 
 // The one series a chart draws when every other series' cells are all hidden; none when it
@@ -649,17 +651,19 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
           "<c:pivotSource><c:name>" + xml::esc(p) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
   }
   s += "<c:chart>";
-  // A chart of one series without a title of its own is drawn under the series' name, as Excel
-  // and LibreOffice draw it where the automatic title is not deleted; an empty title is one
-  // deleted, and a chart of several series has no automatic title. A chart of several series
-  // that draws one alone, the others' cells all hidden, is drawn under that series' name too:
-  // other programs count every series for their automatic title, so the name is written as
-  // the title.
+  // A chart of one series without a title of its own is drawn under the series' own name (and
+  // untitled when it has none), as Excel and LibreOffice draw it where the automatic title is
+  // not deleted; an empty title is one deleted, and a chart of several series has no automatic
+  // title. A chart of several series that draws one alone, the others' cells all hidden, is
+  // drawn under that series' own name too: other programs count every series for their
+  // automatic title, so the name is written as the title.
   const std::optional<std::size_t> lone = chart.title ? std::nullopt : lone_drawn_series(chart, ctx);
+  const std::optional<std::string> lone_name =
+      lone ? own_drawn_name(chart.series[*lone], ctx) : std::nullopt;
   if (chart.title && !chart.title->empty())
     s += title_xml(*chart.title) + "<c:autoTitleDeleted val=\"0\"/>";
-  else if (lone)
-    s += title_xml(drawn_name(chart.series[*lone], *lone, ctx)) + "<c:autoTitleDeleted val=\"0\"/>";
+  else if (lone_name)
+    s += title_xml(*lone_name) + "<c:autoTitleDeleted val=\"0\"/>";
   else if (!chart.title && chart.series.size() == 1)
     s += "<c:autoTitleDeleted val=\"0\"/>";
   else

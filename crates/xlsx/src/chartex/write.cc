@@ -133,13 +133,13 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
          f_xml(wb, sheet, ser.values, formulas) + "</cx:numDim></cx:data>";
   }
   s += "</cx:chartData><cx:chart>";
-  // A chart of one series without a title of its own is drawn under the series' name. The part
-  // has no automatic title, so it is given that name as its title.
+  // A chart of one series without a title of its own is drawn under the series' own name, and
+  // untitled when it has none. The part has no automatic title, so it is given that name as
+  // its title.
   std::optional<std::string> title = chart.title;
   if (!title && chart.series.size() == 1) {
     const auto& name = chart.series[0].name;
     title = name ? name_text(wb, sheet, *name) : std::string();
-    if (title->empty()) title = "Series1";
   }
   if (title && !title->empty())
     s += text_title("<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\">", *title);

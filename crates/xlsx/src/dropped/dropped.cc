@@ -117,6 +117,8 @@ constexpr Kind kKinds[] = {
      "area or line plots' stacking to 100%"},
     {&DroppedObjects::chart_filtered_series, "chart series hidden by a chart filter",
      "chart series hidden by chart filters"},
+    {&DroppedObjects::chart_series_orders, "chart's series order of its own",
+     "charts' series orders of their own"},
     {&DroppedObjects::chart_pareto_lines, "Pareto line", "Pareto lines"},
     {&DroppedObjects::chart_histogram_bins, "histogram series' own bins",
      "histogram series' own bins"},
