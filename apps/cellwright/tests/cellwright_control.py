@@ -79,9 +79,9 @@ def wait_until(pred, what, timeout=10, step=0.05):
 def input_taken(c, timeout=20):
     """Waits until the window has taken all the input the channel queued: the queue read empty
     and two frames drawn since, as a click's press and release land a frame apart (at once
-    when the client asked for no such input since it last waited). Real input
-    sent before then would meet the queued clicks halfway and be applied before those asked
-    for earlier; the script stops when the window has not taken them in TIMEOUT seconds."""
+    when the client asked for no such input since it last waited). Real input sent before
+    then would meet the queued clicks halfway and be applied before some asked for earlier;
+    the script stops when the window has not taken them in TIMEOUT seconds."""
     if not getattr(c, "queued", True):
         return
     empty_at = None
@@ -306,7 +306,6 @@ def open_person(program, work, home, check, settle=0.4):
 
     wait_until(focused, "the keyboard focus on the window", 30, 0.2)
     wait_until(lambda: c.call("ui.inspect")["result"].get("grid"), "the window's grid drawn", 60)
-    input_taken(c)
     return wm, log, proc, c, win, x, Window(c, x, win, work, check, settle)
 
 
