@@ -46,6 +46,62 @@ def until(pred, timeout=10, step=0.05):
     return None
 
 
+# The program, window manager and log `open_window` started, which `stop` ends.
+_opened = {}
+
+
+def stop(why):
+    """Ends the script at once with WHY: prints it and the end of the program's log, ends the
+    program and the window manager and exits non-zero. For a step the rest of a script stands
+    on: going on without it would only fail later, somewhere that does not say why."""
+    print("STOPPED:", why, flush=True)
+    log, proc, wm = _opened.get("log"), _opened.get("proc"), _opened.get("wm")
+    if log:
+        log.flush()
+        log.seek(0)
+        print(log.read()[-4000:], flush=True)
+    for p in (proc, wm):
+        if p and p.poll() is None:
+            p.kill()
+            p.wait()
+    raise SystemExit("stopped: " + why)
+
+
+def wait_until(pred, what, timeout=10, step=0.05):
+    """Calls PRED until it answers something true and answers that; when TIMEOUT seconds pass
+    first, the script stops at once, naming WHAT it waited for."""
+    got = until(pred, timeout, step)
+    if not got:
+        stop("waited %g s for %s" % (timeout, what))
+    return got
+
+
+def input_taken(c, timeout=20):
+    """Waits until the window has taken all the input the channel queued: the queue read empty
+    and two frames drawn since, as a click's press and release land a frame apart (at once
+    when the client asked for no such input since it last waited). Real input sent before
+    then would meet the queued clicks halfway and be applied before some asked for earlier;
+    the script stops when the window has not taken them in TIMEOUT seconds."""
+    if not getattr(c, "queued", True):
+        return
+    empty_at = None
+    deadline = time.time() + timeout
+    while True:
+        got = c.call("ui.inspect")["result"]
+        frames = got.get("perf", {}).get("frames", 0)
+        if got.get("queuedInput") != 0:
+            empty_at = None
+        elif empty_at is None:
+            empty_at = frames
+        elif frames >= empty_at + 2:
+            c.queued = False
+            return
+        if time.time() > deadline:
+            stop("waited %g s for the window to take the input queued over the channel: %r"
+                 % (timeout, got.get("queuedInput")))
+        time.sleep(0.02)
+
+
 def quiet_capture(capture, quiet, timeout, step=0.02):
     """Calls CAPTURE until the window's picture has not changed for QUIET seconds or TIMEOUT
     seconds pass; answers the last picture."""
@@ -107,13 +163,18 @@ def start(program, env=None, log=None, timeout=60):
 
 
 class Client:
-    """One connection to the control channel."""
+    """One connection to the control channel. It notes when it asked for input the window
+    queues and takes over the next frames (`queued`), which `input_taken` waits out."""
+
+    QUEUES_INPUT = ("ui.click", "ui.cell.click", "ui.move", "ui.drag", "ui.cell.drag", "ui.key",
+                    "ui.text")
 
     def __init__(self, port, timeout=70):
         self.s = socket.create_connection(("127.0.0.1", port))
         self.s.settimeout(timeout)
         self.buf = b""
         self.n = 0
+        self.queued = False
 
     def line(self):
         """The next answer line, or None once the program closed the connection."""
@@ -128,6 +189,7 @@ class Client:
     def call(self, method, params=None):
         """Sends one request and answers its answer, which must carry the request's id."""
         self.n += 1
+        self.queued = self.queued or method in self.QUEUES_INPUT
         req = {"method": method, "id": self.n}
         if params is not None:
             req["params"] = params
@@ -158,21 +220,19 @@ def finish(c, proc, wm, failures, errlog):
 def click_centre(c, a1, selects=False):
     """Where the view shows cell A1's centre, as the channel's own click there answers it. The
     click is queued behind the window's frames, so this answers once the window has taken it
-    (the queue read empty on three frames running: the press and the release land a frame
-    apart): real pointer input sent before then would meet the queued click halfway. With
-    SELECTS (a cell no object covers) the centre is trusted only once the click made A1 the
-    active cell: on a busy machine the first frames after an open may still be the old
-    workbook's."""
+    (`input_taken`). With SELECTS (a cell no object covers) the centre is trusted only once
+    the click made A1 the active cell: on a busy machine the first frames after an open may
+    still be the old workbook's; the script stops when twenty clicks never did."""
     r = None
     for _ in range(20):
         r = c.call("ui.cell.click", {"cell": a1})["result"]
-        empty = 0
-        deadline = time.time() + 20
-        while empty < 3 and time.time() < deadline:
-            empty = empty + 1 if c.call("ui.inspect")["result"].get("queuedInput") == 0 else 0
-            time.sleep(0.02)
+        input_taken(c)
         if not selects or c.call("document.inspect")["result"].get("activeCell") == a1:
             break
+    else:
+        if selects:
+            stop("the channel's click on %s to select it: %r"
+                 % (a1, c.call("document.inspect")["result"].get("activeCell")))
     return r
 
 
@@ -202,32 +262,59 @@ def open_window(program, work, env, client_timeout=70):
     """Starts a window manager (openbox), then PROGRAM with ENV and its standard error in
     WORK/stderr.txt; answers (window manager, log, process, client, X window id). When the
     program reports no control port the window manager is ended before the SystemExit."""
+    import xinput  # here, so scripts/cellwright-shot, which shares this file, does without it
+
     wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _opened.update(wm=wm)
+    # The program's window is mapped only once the window manager has taken over the screen:
+    # one it took over later would be framed and moved after the script measured it.
+    display = xinput.Display()
+    wait_until(lambda: display.window_manager() or wm.poll() is not None, "the window manager", 30)
+    if wm.poll() is not None:
+        stop("the window manager ended at its start: %r" % wm.returncode)
     log = open(os.path.join(work, "stderr.txt"), "w+")
+    _opened.update(log=log)
     try:
         proc, port = start(program, env, log)
     except SystemExit:
         wm.terminate()
         raise
+    _opened.update(proc=proc)
     return wm, log, proc, Client(port, client_timeout), window_of(proc.pid)
 
 
 def open_person(program, work, home, check, settle=0.4):
     """The window as a person meets it: PROGRAM opened by `open_window` with HOME and no
     native menu, brought to the front, with real X input on it; answers (window manager, log,
-    process, client, X window id, xinput display, Window)."""
-    import xinput  # here, so scripts/cellwright-shot, which shares this file, does without it
+    process, client, X window id, xinput display, Window). It answers once the keys go to the
+    window and it has drawn its grid, so a script's first click and key land on a window
+    that takes them; the script stops when it does not come to that."""
+    import xinput
 
     wm, log, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
     x = xinput.Display()
-    subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True)
+
+    def focused():
+        if x.focus() == int(win):
+            return True
+        # The window manager may take a moment over a new window: asked again until it has.
+        try:
+            subprocess.run(["xdotool", "windowactivate", "--sync", win], capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            return False
+        return x.focus() == int(win)
+
+    wait_until(focused, "the keyboard focus on the window", 30, 0.2)
+    wait_until(lambda: c.call("ui.inspect")["result"].get("grid"), "the window's grid drawn", 60)
     return wm, log, proc, c, win, x, Window(c, x, win, work, check, settle)
 
 
 class Window:
     """The open window as a script with real input meets it: the control channel's reads and
     commands, and clicks and captures through an xinput.Display. `measure` once the grid
-    shows; captures and clicks are in the window's own pixels."""
+    shows; captures and clicks are in the window's own pixels. Its real input waits until the
+    window has taken what the channel queued before (`input_taken`), so that it lands after
+    the channel's clicks asked for before it, as it was sent."""
 
     def __init__(self, c, x, win, work, check, settle=0.4):
         self.c, self.x, self.win, self.work, self.check, self.settle = c, x, win, work, check, settle
@@ -258,8 +345,14 @@ class Window:
     def keys(self, *keys):
         """Real key presses by xdotool (names as `xdotool key` takes them), other modifiers
         held cleared; then a short wait for the window to take them."""
+        input_taken(self.c)
         subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(keys), capture_output=True)
         time.sleep(0.4)
+
+    def tap(self, name, *mods):
+        """A real key tap with the modifier keys (X key names) held around it."""
+        input_taken(self.c)
+        self.x.tap(name, *mods)
 
     def value(self, a1):
         """The value of cell A1 as the engine reads it, "(unread)" when the read fails."""
@@ -280,6 +373,7 @@ class Window:
         xinput.write_png(os.path.join(self.work, name), self.capture(), self.W, self.H)
 
     def click_at(self, px, py):
+        input_taken(self.c)
         self.x.move(int(self.ox + px), int(self.oy + py))
         time.sleep(0.05)
         self.x.button(True)
@@ -292,6 +386,7 @@ class Window:
 
     def drag(self, a, b, steps=8, settle=0.3):
         """A press at A, a move in STEPS to B and a release there, in the window's pixels."""
+        input_taken(self.c)
         self.x.move(self.ox + a[0], self.oy + a[1])
         time.sleep(0.1)
         self.x.button(True)

@@ -13,7 +13,7 @@ import time
 
 import openpyxl
 
-from cellwright_control import checker, fresh_work, open_person, quit_checked, until
+from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -22,7 +22,6 @@ check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-until(lambda: inspect().get("grid"), 30)
 W, H, ox, oy = ui.measure()
 
 
@@ -33,8 +32,8 @@ time.sleep(0.3)
 
 # The grid's own measure, from two cells away from the link (a click on it would follow it):
 # their centres give the cells' size and where the first cell starts.
-b2 = c.call("ui.cell.click", {"cell": "B2"})["result"]
-c3 = c.call("ui.cell.click", {"cell": "C3"})["result"]
+b2 = click_centre(c, "B2", True)
+c3 = click_centre(c, "C3", True)
 cw, rh = c3["x"] - b2["x"], c3["y"] - b2["y"]
 left0, top0 = b2["x"] - 1.5 * cw, b2["y"] - 1.5 * rh
 
@@ -91,14 +90,14 @@ def where(cell, others, step):
 check(marked("A1") >= 2, "the note's mark is drawn at A1 to begin with")
 # A click on a link follows it: the linked cell is reached with the arrow key, as a person does.
 ui.click_at(*centre("B1"))
-until(lambda: doc().get("activeCell") == "B1" or None, 10)
-x.tap("Left")
-until(lambda: doc().get("activeCell") == "A1" or None, 10)
-x.tap("x", "Control_L")
+wait_until(lambda: doc().get("activeCell") == "B1", "B1 selected by the click on it", 10)
+ui.tap("Left")
+wait_until(lambda: doc().get("activeCell") == "A1", "A1 selected by the Left key", 10)
+ui.tap("x", "Control_L")
 time.sleep(0.4)
 ui.click_at(*centre("C3"))
-until(lambda: doc().get("activeCell") == "C3" or None, 10)
-x.tap("v", "Control_L")
+wait_until(lambda: doc().get("activeCell") == "C3", "C3 selected by the click on it", 10)
+ui.tap("v", "Control_L")
 where("C3", ["A1"], "cut-and-pasted")
 
 # The pasted cell is selected; its top border is grabbed just inside and dragged two cells
@@ -117,7 +116,7 @@ links = sorted((cl.coordinate, cl.hyperlink.target) for row in ws.iter_rows() fo
 check(notes == [("E5", "hello")], "the saved notes: %r" % notes)
 check(links == [("E5", "https://example.com/")], "the saved links: %r" % links)
 
-x.tap("z", "Control_L")
+ui.tap("z", "Control_L")
 where("C3", ["A1", "E5"], "undone")
 
 quit_checked(c, proc, wm, errlog, check, failures)

@@ -18,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until
+from cellwright_control import checker, click_centre, fresh_work, open_person, png_of, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -27,7 +27,6 @@ check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-until(lambda: inspect().get("grid"), 30)
 W, H, ox, oy = ui.measure()
 
 
@@ -58,8 +57,8 @@ ids = {k: o["id"] for k, o in objects.items()}
 check(len(ids) == 6, "six objects placed: %r" % sorted(ids))
 
 # The grid's own measure: the first cell's centre and the next ones' give the cells' size.
-a1 = c.call("ui.cell.click", {"cell": "A1"})["result"]
-b2 = c.call("ui.cell.click", {"cell": "B2"})["result"]
+a1 = click_centre(c, "A1", True)
+b2 = click_centre(c, "B2", True)
 cw, rh = b2["x"] - a1["x"], b2["y"] - a1["y"]
 left0, top0 = a1["x"] - cw / 2, a1["y"] - rh / 2
 scale = rh / 20.0  # sheet rows are 20 points high
@@ -164,10 +163,10 @@ check(got == ids["chart:E5"], "the chart over the red picture sent back is selec
 entry = "a long entry typed over the chart"
 at = (left0 + col_of("C") * cw + cw / 2, top0 + row_of("C7") * rh + rh / 2)
 ui.click_at(*at)
-check(until(lambda: doc().get("activeCell") == "C7", 5), "C7 selected: %r" % doc().get("activeCell"))
+wait_until(lambda: doc().get("activeCell") == "C7", "C7 selected by the click on it", 5)
 subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
 editing = lambda: (inspect().get("editor") or {}).get("text")
-check(until(lambda: editing() == entry, 5), "typed over C7: %r" % editing())
+wait_until(lambda: editing() == entry, "the entry typed over C7", 5)
 ui.shot("entry-over-chart.png")
 ui.click_at(chart[0] + 12, at[1])
 ui.shot("entry-pressed-over-chart.png")
@@ -217,17 +216,17 @@ time.sleep(0.8)
 
 
 def cell_point(a1):
-    # The channel's own click on the cell: where the page shows it.
-    r = c.call("ui.cell.click", {"cell": a1})["result"]
-    time.sleep(0.6)
+    # The channel's own click on the cell: where the page shows it. E9 lies under the chart,
+    # whose selection the click makes instead.
+    r = click_centre(c, a1, a1 != "E9")
     return r["x"], r["y"]
 
 
 c9, e9, c16, c18, c20, b2 = (cell_point(a) for a in ("C9", "E9", "C16", "C18", "C20", "B2"))
 ui.click_at(*c9)
-check(until(lambda: doc().get("activeCell") == "C9", 5), "C9 selected on its page: %r" % doc().get("activeCell"))
+wait_until(lambda: doc().get("activeCell") == "C9", "C9 selected by the click on its page", 5)
 subprocess.run(["xdotool", "type", "--delay", "30", entry], capture_output=True)
-check(until(lambda: editing() == entry, 5), "typed over C9 on its page: %r" % editing())
+wait_until(lambda: editing() == entry, "the entry typed over C9 on its page", 5)
 ui.click_at(e9[0], c9[1])
 ui.shot("page-entry-pressed-over-chart.png")
 check(inspect().get("selectedChart") is None, "the press on the entry on its page selects no object: %r" % inspect().get("selectedChart"))
@@ -238,9 +237,9 @@ check(until(lambda: editing() is None, 5), "the press on the chart on its page e
 stored = c.call("cell.get", {"cell": "C9"}).get("result", {}).get("input")
 check(stored == entry, "the entry is stored in C9: %r" % stored)
 ui.click_at(*c16)
-check(until(lambda: doc().get("activeCell") == "C16", 5), "C16 selected on its page: %r" % doc().get("activeCell"))
+wait_until(lambda: doc().get("activeCell") == "C16", "C16 selected by the click on its page", 5)
 subprocess.run(["xdotool", "type", "--delay", "30", "nine"], capture_output=True)
-check(until(lambda: editing() == "nine", 5), "typed over C16: %r" % editing())
+wait_until(lambda: editing() == "nine", "nine typed over C16", 5)
 ui.click_at(*c18)
 check(until(lambda: doc().get("activeCell") == "C18", 5), "C18 pressed on its page: %r" % doc().get("activeCell"))
 check(until(lambda: editing() is None, 5), "the press on C18 ends C16's entry: %r" % editing())
@@ -249,9 +248,9 @@ check(stored == "nine", "the entry is stored in C16: %r" % stored)
 ui.shot("page-entry-stored-by-cell.png")
 # A formula being typed takes the reference of the cell clicked on its page, as on the grid.
 ui.click_at(*c20)
-check(until(lambda: doc().get("activeCell") == "C20", 5), "C20 selected on its page: %r" % doc().get("activeCell"))
+wait_until(lambda: doc().get("activeCell") == "C20", "C20 selected by the click on its page", 5)
 subprocess.run(["xdotool", "type", "--delay", "30", "=1+"], capture_output=True)
-check(until(lambda: editing() == "=1+", 5), "typed =1+ over C20: %r" % editing())
+wait_until(lambda: editing() == "=1+", "=1+ typed over C20", 5)
 ui.click_at(*b2)
 check(until(lambda: editing() == "=1+B2", 5), "the click on B2 put its reference in: %r" % editing())
 subprocess.run(["xdotool", "key", "Return"], capture_output=True)

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_window
+from cellwright_control import checker, fresh_work, input_taken, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -118,6 +118,7 @@ check(until(lambda: active() == "B9"), "the channel's click on B9 selects it: %r
 c.call("ui.cell.click", {"cell": "A2"})
 check(until(lambda: active() == "A2"), "the channel's click on A2 selects it: %r" % active())
 if at["ok"]:
+    input_taken(c)
     move(at["result"]["x"], at["result"]["y"])
     xdo("click", 1)
     check(until(lambda: active() == "B9"), "a real click on B9's place selects it: %r" % active())

@@ -112,6 +112,7 @@ wid = subprocess.run(["xdotool", "search", "--class", "com.plotvane.cellwright"]
 if wid:
     cc = c.call("ui.cell.click", {"cell": "C3"})
     if cc["ok"]:
+        cellwright_control.input_taken(c)
         # The window is two device pixels per point; xdotool speaks pixels.
         x, y = round(cc["result"]["x"] * 2), round(cc["result"]["y"] * 2)
         subprocess.run(["xdotool", "mousemove", "--window", wid[0], str(x), str(y), "click", "1"], check=True)

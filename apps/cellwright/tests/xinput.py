@@ -28,6 +28,14 @@ _x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_u
                                      ctypes.c_int, ctypes.c_int,
                                      ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                      ctypes.POINTER(ctypes.c_ulong)]
+_x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+_x.XInternAtom.restype = ctypes.c_ulong
+_x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                  ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                  ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                  ctypes.POINTER(ctypes.c_void_p)]
 _t.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                     ctypes.c_ulong]
 _t.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -61,6 +69,25 @@ class Display:
         _x.XTranslateCoordinates(self.d, int(window), self.root, 0, 0, ctypes.byref(x),
                                  ctypes.byref(y), ctypes.byref(child))
         return x.value, y.value
+
+    def focus(self):
+        """The window that has the keyboard focus, as the X server routes keys (0 for none)."""
+        w, revert = ctypes.c_ulong(), ctypes.c_int()
+        _x.XGetInputFocus(self.d, ctypes.byref(w), ctypes.byref(revert))
+        return w.value
+
+    def window_manager(self):
+        """Whether a window manager runs: it names its check window on the root window, as the
+        desktop's standard asks, once it has taken over the screen."""
+        atom = _x.XInternAtom(self.d, b"_NET_SUPPORTING_WM_CHECK", 0)
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        n, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        _x.XGetWindowProperty(self.d, self.root, atom, 0, 1, 0, 0, ctypes.byref(kind),
+                              ctypes.byref(fmt), ctypes.byref(n), ctypes.byref(after),
+                              ctypes.byref(data))
+        if data.value:
+            _x.XFree(data)
+        return n.value > 0
 
     def move(self, x, y):
         _t.XTestFakeMotionEvent(self.d, -1, int(x), int(y), 0)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cellwright_ui/control.h"
 #include "headless.h"
 
 namespace cellwright_ui {
@@ -24,6 +25,35 @@ TEST(Frame, FontsFirstThenDrawing) {
   app.ui(ctx);
   ctx.end_frame();
   EXPECT_FALSE(ctx.shapes().empty());
+}
+
+// A person who types or clicks the moment the window appears, before the first frame that
+// draws: the key and the press are taken once the window draws, not lost with the frames
+// that set the fonts up.
+TEST(Frame, InputBeforeTheFirstDrawnFrameIsTakenAfterIt) {
+  Headless warm;
+  const auto c3 = control::cell_center(warm.app, 2, 2);
+  ASSERT_TRUE(c3);
+  for (const bool key : {true, false}) {
+    SCOPED_TRACE(key ? "a key" : "a press where the pointer already is");
+    tk::Context ctx;
+    SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+    app.session().new_workbook();
+    auto frame = [&](std::vector<tk::Event> events) {
+      app.raw_input_hook(events);
+      ctx.begin_frame({1280, 800}, std::move(events));
+      app.logic(ctx);
+      app.ui(ctx);
+      ctx.end_frame();
+    };
+    if (key) {
+      frame({tk::Event::key_down(tk::Key::Right), tk::Event::key_up(tk::Key::Right)});
+    } else {
+      frame({tk::Event::press(*c3), tk::Event::release(*c3)});
+    }
+    for (int i = 0; i < 8; ++i) frame({});
+    EXPECT_EQ(app.active_doc()->selection.active.a1(), key ? "B1" : "C3");
+  }
 }
 
 TEST(Frame, TwoQueuedBatchesArriveInTwoFrames) {

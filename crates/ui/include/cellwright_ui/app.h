@@ -260,6 +260,8 @@ class SheetApp {
   bool fonts_set_up = false;
   bool fonts_ready = false;
   bool skip_frame = false;
+  // Input that came before the first frame that draws, given to that frame.
+  std::vector<tk::Event> held_input;
   std::optional<bool> fonts_for_japanese;
   std::vector<std::string> fonts_in_use;
   std::optional<std::uint64_t> fonts_scanned_doc;

@@ -51,6 +51,20 @@ SheetApp::SheetApp(std::unique_ptr<cellwright_engine::Session> s, Services svc)
 }
 
 void SheetApp::raw_input_hook(std::vector<tk::Event>& events) {
+  // The frames that set the fonts up draw nothing, so no part of the window would see their
+  // input: a key or a press made as the window appears is held for the first frame that draws.
+  // The channel's queued input stays queued meanwhile, behind it.
+  if (!fonts_ready) {
+    held_input.insert(held_input.end(), std::make_move_iterator(events.begin()),
+                      std::make_move_iterator(events.end()));
+    events.clear();
+    return;
+  }
+  if (!held_input.empty()) {
+    events.insert(events.begin(), std::make_move_iterator(held_input.begin()),
+                  std::make_move_iterator(held_input.end()));
+    held_input.clear();
+  }
   if (!injected_input.empty()) {
     std::vector<tk::Event> batch = std::move(injected_input.front());
     injected_input.pop_front();
@@ -80,6 +94,8 @@ void SheetApp::logic(tk::Context& ctx) {
     ctx.request_repaint();
   }
   control::poll(*this, ctx);
+  // Held input goes to the next frame, which must come without waiting for more input.
+  if (!held_input.empty()) ctx.request_repaint();
   refresh_traces();
   refresh_invalid_circles();
   open_handed_over_files();
