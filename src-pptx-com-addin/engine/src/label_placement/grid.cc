@@ -400,13 +400,16 @@ __attribute__((target("avx2"))) std::pair<std::size_t, std::size_t> strip_span_f
   return strip_search_four<true>(s, q, exclude, from, to, at, &o);
 }
 
-// The lesser and greater of two vectors without NaNs, as blends (the
-// instructions' own forms leave gcc warning of an unset operand).
+// The lesser and greater of two vectors without NaNs, as the instructions
+// take them (one instruction each, where a comparison and a blend took two
+// in the search's busiest units); zero-masked to every lane, as the plain
+// forms leave gcc warning of an unset operand. Between equal numbers they
+// may give the other zero, which strip_search_four's note allows for.
 __attribute__((target("avx512f"))) inline __m512d least8(__m512d a, __m512d b) {
-  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(b, a, _CMP_LT_OQ), a, b);
+  return _mm512_maskz_min_pd(0xff, a, b);
 }
 __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
-  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
+  return _mm512_maskz_max_pd(0xff, a, b);
 }
 
 // The eight-lane form of strip_search_four: the same test, and with kSpan
