@@ -154,9 +154,17 @@ __attribute__((target("avx2"))) inline __m256d min_of4(__m256d a, __m256d b) {
   return _mm256_blendv_pd(r, b, _mm256_cmp_pd(a, a, _CMP_UNORD_Q));
 }
 
-__attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const Probe& p,
-                                                      std::size_t from, std::size_t to,
-                                                      std::uint32_t* at, double* areas) {
+// With kFinite, for boxes and a query whose edges are all finite (the pairs'
+// rows): the instructions' own lesser and greater, and the width and the
+// product tested as the strips' search tests them. Between equal numbers
+// these may give the other zero, and without the clamps a width or height
+// at or below zero may give a product that is not +0; but then the width
+// or the product is not positive, and where both are, so is the height,
+// each clamp leaves its number as it is and the area is overlap_area's.
+template <bool kFinite>
+__attribute__((target("avx2"), always_inline)) inline std::size_t hits_four_of(
+    const Columns& cell, const Probe& p, std::size_t from, std::size_t to, std::uint32_t* at,
+    double* areas) {
   const __m256d ql = _mm256_set1_pd(p.q.left);
   const __m256d qt = _mm256_set1_pd(p.q.top);
   const __m256d qr = _mm256_set1_pd(p.q.right);
@@ -191,10 +199,19 @@ __attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const
     const __m128i mine = _mm_and_si128(_mm_cmpeq_epi32(ids, exclude), excludes);
     mask &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(mine, first))));
     if (mask == 0) continue;
-    const __m256d w = _mm256_sub_pd(min_of4(qr, er), max_of4(ql, el));
-    const __m256d h = _mm256_sub_pd(min_of4(qb, eb), max_of4(qt, et));
-    const __m256d a = _mm256_mul_pd(max_of4(w, zero), max_of4(h, zero));
-    mask &= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)));
+    __m256d a;
+    if constexpr (kFinite) {
+      const __m256d w = _mm256_sub_pd(_mm256_min_pd(qr, er), _mm256_max_pd(ql, el));
+      const __m256d h = _mm256_sub_pd(_mm256_min_pd(qb, eb), _mm256_max_pd(qt, et));
+      a = _mm256_mul_pd(w, h);
+      mask &= static_cast<unsigned>(_mm256_movemask_pd(
+          _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ))));
+    } else {
+      const __m256d w = _mm256_sub_pd(min_of4(qr, er), max_of4(ql, el));
+      const __m256d h = _mm256_sub_pd(min_of4(qb, eb), max_of4(qt, et));
+      a = _mm256_mul_pd(max_of4(w, zero), max_of4(h, zero));
+      mask &= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)));
+    }
     alignas(32) double lane[4];
     _mm256_store_pd(lane, a);
     for (; mask != 0; mask &= mask - 1) {
@@ -207,6 +224,17 @@ __attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const
   return count;
 }
 
+__attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const Probe& p,
+                                                      std::size_t from, std::size_t to,
+                                                      std::uint32_t* at, double* areas) {
+  return hits_four_of<false>(cell, p, from, to, at, areas);
+}
+__attribute__((target("avx2"))) std::size_t finite_hits_four(const Columns& cell, const Probe& p,
+                                                             std::size_t from, std::size_t to,
+                                                             std::uint32_t* at, double* areas) {
+  return hits_four_of<true>(cell, p, from, to, at, areas);
+}
+
 __attribute__((target("avx512f"))) inline __m512d max_of8(__m512d a, __m512d b) {
   const __m512d r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), r, b);
@@ -216,9 +244,11 @@ __attribute__((target("avx512f"))) inline __m512d min_of8(__m512d a, __m512d b) 
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), r, b);
 }
 
-__attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, const Probe& p,
-                                                          std::size_t from, std::size_t to,
-                                                          std::uint32_t* at, double* areas) {
+// hits_four_of in eight lanes.
+template <bool kFinite>
+__attribute__((target("avx512f"), always_inline)) inline std::size_t hits_eight_of(
+    const Columns& cell, const Probe& p, std::size_t from, std::size_t to, std::uint32_t* at,
+    double* areas) {
   const __m512d ql = _mm512_set1_pd(p.q.left);
   const __m512d qt = _mm512_set1_pd(p.q.top);
   const __m512d qr = _mm512_set1_pd(p.q.right);
@@ -254,9 +284,21 @@ __attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, c
     in &= static_cast<__mmask8>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(mine, first))));
     if (in == 0) continue;
-    const __m512d w = _mm512_sub_pd(min_of8(qr, er), max_of8(ql, el));
-    const __m512d h = _mm512_sub_pd(min_of8(qb, eb), max_of8(qt, et));
-    const __m512d a = _mm512_mul_pd(max_of8(w, zero), max_of8(h, zero));
+    __m512d a;
+    if constexpr (kFinite) {
+      // Zero-masked to every lane: the plain forms leave gcc warning of an
+      // unset operand.
+      const __m512d w =
+          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, qr, er), _mm512_maskz_max_pd(0xff, ql, el));
+      const __m512d h =
+          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, qb, eb), _mm512_maskz_max_pd(0xff, qt, et));
+      a = _mm512_mul_pd(w, h);
+      in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
+    } else {
+      const __m512d w = _mm512_sub_pd(min_of8(qr, er), max_of8(ql, el));
+      const __m512d h = _mm512_sub_pd(min_of8(qb, eb), max_of8(qt, et));
+      a = _mm512_mul_pd(max_of8(w, zero), max_of8(h, zero));
+    }
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
     // Compressed in registers and stored whole: a compressing store to
     // memory is slow on some processors. The lists have room for it.
@@ -268,6 +310,18 @@ __attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, c
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
   }
   return count;
+}
+
+__attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, const Probe& p,
+                                                          std::size_t from, std::size_t to,
+                                                          std::uint32_t* at, double* areas) {
+  return hits_eight_of<false>(cell, p, from, to, at, areas);
+}
+__attribute__((target("avx512f"))) std::size_t finite_hits_eight(const Columns& cell,
+                                                                 const Probe& p, std::size_t from,
+                                                                 std::size_t to, std::uint32_t* at,
+                                                                 double* areas) {
+  return hits_eight_of<true>(cell, p, from, to, at, areas);
 }
 
 // For each mask of four lanes, the byte shuffle that packs the 32-bit
@@ -1232,8 +1286,9 @@ void LabelPairs::later(std::size_t after, std::size_t before,
   probe.excludes = false;
   auto* hits = &grid_search::hits_one;
 #ifdef PLV_GRID_LANES
-  if (lanes_ == GridLanes::eight) hits = &grid_search::hits_eight;
-  if (lanes_ == GridLanes::four) hits = &grid_search::hits_four;
+  // Every box here is finite (build()).
+  if (lanes_ == GridLanes::eight) hits = &grid_search::finite_hits_eight;
+  if (lanes_ == GridLanes::four) hits = &grid_search::finite_hits_four;
 #endif
   const grid_search::Columns columns{left_.data(),   top_.data(), right_.data(),
                                      bottom_.data(), ids_.data(), firsts_.data()};
