@@ -478,15 +478,19 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
   const __m512d qr = _mm512_set1_pd(q.right);
   const __m512d qb = _mm512_set1_pd(q.bottom);
   const __m512d zero = _mm512_setzero_pd();
-  const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
-  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Sixteen places, of which the low eight count, from `from` on, eight
+  // more at each step.
+  __m512i places = _mm512_add_epi32(
+      _mm512_set1_epi32(static_cast<int>(from)),
+      _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m512i step = _mm512_set1_epi32(8);
   // Copies of the lists' places: the stores below may alias anything, and
   // the compiler would load the caller's again after each of them.
   const StripColumns c = s;
   const StripSpanOut out = kSpan ? *o : StripSpanOut{};
   std::size_t count = 0;
   std::size_t listed = 0;
-  for (std::size_t k = from; k < to; k += 8) {
+  for (std::size_t k = from; k < to; k += 8, places = _mm512_add_epi32(places, step)) {
     const __m512d el = _mm512_loadu_pd(c.left + k);
     const __m512d et = _mm512_loadu_pd(c.top + k);
     const __m512d er = _mm512_loadu_pd(c.right + k);
@@ -497,9 +501,10 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
     __mmask8 in = to - k < 8 ? static_cast<__mmask8>((1u << (to - k)) - 1) : __mmask8{0xff};
     in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
-    // Sixteen places, of which the low eight count.
-    const __m512i places = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step);
-    in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(places, mine));
+    // The place left out, where it is one of these eight, in the integer
+    // units, which the vector ones above keep busier.
+    const std::size_t lane = static_cast<std::size_t>(exclude) - k;
+    in &= static_cast<__mmask8>(~(lane < 8 ? 1u << lane : 0u));
     // Compressed in registers and stored whole, as the cells' search does.
     _mm512_storeu_si512(at + count, _mm512_maskz_compress_epi32(static_cast<__mmask16>(in), places));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
