@@ -155,12 +155,13 @@ __attribute__((target("avx2"))) inline __m256d min_of4(__m256d a, __m256d b) {
 }
 
 // With kFinite, for boxes and a query whose edges are all finite (the pairs'
-// rows): the instructions' own lesser and greater, and the width and the
-// product tested as the strips' search tests them. Between equal numbers
-// these may give the other zero, and without the clamps a width or height
-// at or below zero may give a product that is not +0; but then the width
-// or the product is not positive, and where both are, so is the height,
-// each clamp leaves its number as it is and the area is overlap_area's.
+// rows): the instructions' own lesser and greater, their operands turned so
+// that each gives what max_of and min_of give of numbers, and the width and
+// the product tested as the strips' search tests them. Without the clamps
+// a width or height at or below zero may give a product that is not +0;
+// but then the width or the product is not positive, and where both are,
+// so is the height, each clamp leaves its number as it is and the area is
+// overlap_area's.
 template <bool kFinite>
 __attribute__((target("avx2"), always_inline)) inline std::size_t hits_four_of(
     const Columns& cell, const Probe& p, std::size_t from, std::size_t to, std::uint32_t* at,
@@ -201,8 +202,8 @@ __attribute__((target("avx2"), always_inline)) inline std::size_t hits_four_of(
     if (mask == 0) continue;
     __m256d a;
     if constexpr (kFinite) {
-      const __m256d w = _mm256_sub_pd(_mm256_min_pd(qr, er), _mm256_max_pd(ql, el));
-      const __m256d h = _mm256_sub_pd(_mm256_min_pd(qb, eb), _mm256_max_pd(qt, et));
+      const __m256d w = _mm256_sub_pd(_mm256_min_pd(er, qr), _mm256_max_pd(el, ql));
+      const __m256d h = _mm256_sub_pd(_mm256_min_pd(eb, qb), _mm256_max_pd(et, qt));
       a = _mm256_mul_pd(w, h);
       mask &= static_cast<unsigned>(_mm256_movemask_pd(
           _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ))));
@@ -289,9 +290,9 @@ __attribute__((target("avx512f"), always_inline)) inline std::size_t hits_eight_
       // Zero-masked to every lane: the plain forms leave gcc warning of an
       // unset operand.
       const __m512d w =
-          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, qr, er), _mm512_maskz_max_pd(0xff, ql, el));
+          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, er, qr), _mm512_maskz_max_pd(0xff, el, ql));
       const __m512d h =
-          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, qb, eb), _mm512_maskz_max_pd(0xff, qt, et));
+          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, eb, qb), _mm512_maskz_max_pd(0xff, et, qt));
       a = _mm512_mul_pd(w, h);
       in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
     } else {
@@ -454,16 +455,17 @@ __attribute__((target("avx2"))) std::pair<std::size_t, std::size_t> strip_span_f
   return strip_search_four<true>(s, q, exclude, from, to, at, &o);
 }
 
-// The lesser and greater of two vectors without NaNs, as the instructions
-// take them (one instruction each, where a comparison and a blend took two
-// in the search's busiest units); zero-masked to every lane, as the plain
-// forms leave gcc warning of an unset operand. Between equal numbers they
-// may give the other zero, which strip_search_four's note allows for.
+// The lesser and greater of two vectors, b < a ? b : a and a < b ? b : a,
+// as the instructions take them with their operands turned (each gives
+// its second operand unless its first is the less, or the greater): one
+// instruction each, where a comparison and a blend took two in the
+// search's busiest units. Zero-masked to every lane, as the plain forms
+// leave gcc warning of an unset operand.
 __attribute__((target("avx512f"))) inline __m512d least8(__m512d a, __m512d b) {
-  return _mm512_maskz_min_pd(0xff, a, b);
+  return _mm512_maskz_min_pd(0xff, b, a);
 }
 __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
-  return _mm512_maskz_max_pd(0xff, a, b);
+  return _mm512_maskz_max_pd(0xff, b, a);
 }
 
 // The eight-lane form of strip_search_four: the same test, and with kSpan
