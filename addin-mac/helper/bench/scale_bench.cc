@@ -806,8 +806,12 @@
 // whose boxes are all finite, took the lesser and greater with one
 // instruction each and tested the width and the product in place of two
 // clamps at zero, and (4) the tied candidates' positive overlaps took theirs
-// with one instruction each: by perf's share at 10,000 categories (two turns
-// by turns with main's head, load 20 to 24) the strips' search 6.8 ms
+// with one instruction each (and, after the figures of this paragraph, (5)
+// a pick's column sums listed a block of bars on one baseline eight at a
+// time in 512-bit registers, its four-lane listing 1.4 to 1.5 ms at 10,000
+// categories against 1.1 to 1.2 by perf's share, two turns by turns, load
+// 20 to 22): by perf's share at 10,000 categories (two turns by turns
+// with main's head, load 20 to 24) the strips' search 6.8 ms
 // against 8.6 to 8.8, the estimates 8.5 against 9.0 to 9.4, the positive
 // overlaps 1.7 to 1.8 against 2.0 to 2.2 and the sweep's box tests 1.7
 // against 1.8 to 1.9, some 3 ms in all; the density bench's first placement
@@ -822,18 +826,18 @@
 // at 10,000 categories the first level misses 31.3 M times against 30.8 M
 // and the last 8.77 M either way (2.21 M and 0.79 M at 1,000 either way);
 // the instructions' first-level misses fell from 2.49 M to 1.42 M (0.31 M
-// to 0.24 M at 1,000), the code laid out anew. On one core (core 13, load
-// 19 to 24, while the tests ran on other cores), six turns of five by turns
-// with main's head: medians 0.276 to 0.291 / 0.972 to 0.999 / 8.13 to 8.84 /
-// 117 to 127 ms at 10 / 100 / 1,000 / 10,000 categories against 0.279 to
-// 0.284 / 0.984 to 1.04 / 8.64 to 9.31 / 123 to 134 ms; paired 0.92 to 1.01
-// of the time at 10,000 categories (median 0.965) and 0.91 to 1.01 at 1,000
-// (median 0.955), and in two more turns taken the other way about 0.98 and
-// 0.91 at 10,000, 0.98 and 0.92 at 1,000. Both sizes gain alike, so the
-// ratio stays some 14.3x from 1,000 to 10,000 (14.3 to 14.5x against 13.7
-// to 14.6x): the gain at 10,000 categories is some 3 ms of the searches'
-// own, and at 1,000 more than these searches take there, which the new
-// code's layout (its fewer instruction misses) may account for.
+// to 0.24 M at 1,000), the code laid out anew. On one core (core 13), with
+// (1) to (5), nine turns of five by turns with main's head under a load of 6
+// to 16 (three of them taking this build first): medians 0.254 to 0.277 /
+// 0.900 to 0.991 / 7.58 to 8.54 / 105 to 122 ms at 10 / 100 / 1,000 /
+// 10,000 categories against 0.261 to 0.290 / 0.923 to 1.01 / 7.78 to 8.97 /
+// 110 to 127 ms; paired 0.946 to 1.055 of the time at 10,000 categories
+// (median 0.974) and 0.894 to 1.020 at 1,000 (median 0.988); from 1,000 to
+// 10,000 13.6 to 15.0x (median 14.1) against 13.7 to 14.3x (median 14.2).
+// (Six turns of (1) to (4) alone under a load of 19 to 24 had 1,000 gaining
+// as much as 10,000, 0.955 and 0.965 by median, beyond what these searches
+// take there.) Some 3 ms of the plan at 10,000 categories, about the
+// machine's noise from turn to turn; still some 14x from 1,000 to 10,000.
 //
 // Measured and dropped: (1) the lanes a search keeps packed by a permute
 // from a table of each mask's lanes instead of the compressing
@@ -848,7 +852,13 @@
 // 40 ms against 34 (the asking itself costing more than the misses it
 // saved), so not taken into the plan. (3) The estimates' test of a tile
 // made of maximum instructions instead of tests and blends: no different
-// (10.1 to 10.3 ms against 9.9 to 10.4 in the density bench).
+// (10.1 to 10.3 ms against 9.9 to 10.4 in the density bench). (4) A
+// crowded pick asking at its own start for its row's records in the
+// layout, which placing it reads last (85 % of placing's samples fall on
+// the first read of the row's state there, though the block's asking ahead
+// covers it): placing's share stayed 2.2 to 2.6 % of the plan at 10,000
+// categories either way (two turns by turns), so the miss is not the line's
+// distance alone.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
