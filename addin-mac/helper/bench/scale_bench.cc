@@ -824,6 +824,99 @@
 // 12.5x (deferred_pick's own work 1.8 and 21.9 ms, 12x). So x12 with 1,000
 // categories unchanged asks some three quarters of the crowd's work to go at
 // 10,000 categories, not a shortcut for a tenth of the picks.
+//
+// The plan's time split by function with perf (AVX-512, one core, the build
+// of main's head): of 8.7 ms at 1,000 categories and 126 ms at 10,000 the
+// functions whose time grows past 12x take some 80 ms at 10,000 (63 %): the
+// density's 512-bit estimates 0.10 and 8.5 ms (82x; 6.7 % of the plan at
+// 10,000), the strips' search with its listing 0.10 and 7.5 ms (74x, 5.9 %),
+// the collision counts from edges in sixteen and eight lanes 0.06 and 3.8 ms
+// (57 to 74x, 3.0 %), the tied candidates' positive overlaps 0.07 and 1.9
+// ms (30x), the pairs' sweep 0.13 and 3.2 ms (its rows 20x, its box tests
+// 33x), the column sums' listing and products 0.08 and 2.6 ms (33x), the
+// stacks' listing 0.17 and 3.9 ms (24x), the attempt's own loop 0.10 and
+// 2.5 ms (25x), placing a label 0.05 and 2.0 ms (39x, 85 % of its samples
+// on its first read of its row's state in the layout, cold), and outside
+// the placement the copies (the scene's strings) 0.23 and 3.9 ms (17x), the
+// scene's destruction 1.3 ms (48x) and the heap's merging 1.2 ms (37x); the
+// picks' own work (deferred_pick) 1.6 and 19.4 ms, 12.1x. The clock grows
+// past the instructions first through the 512-bit routes, which callgrind
+// does not run (it takes the AVX2 routes and the exact density tiles): the
+// estimates, the strips' eight lanes, the sixteen-lane counts, the positive
+// overlaps and the column products are some 23 ms at 10,000 categories and
+// 0.4 ms at 1,000 (57x); then the first reads of a row's records in
+// placing order (the stacks' listing, placing, the attempt's loop), some
+// 8.4 ms and 0.3 ms (27x). A block of eight boxes of the strips' search
+// cost some 4.7 ns at 10,000 categories (0.59 ns a box, 0.79 at 1,000,
+// whose stretches are short), a comparison and a blend for each of its
+// four lesser and greater edges among its operations, on a processor (AMD)
+// whose 512-bit operations take a 256-bit unit twice.
+//
+// After (1) the strips' eight-lane search took each box's lesser and
+// greater edges with one instruction each (their operands turned so that
+// each gives the blend's number), stepped its places by eight and left its
+// own label out with integer operations, (2) the density estimates passed
+// over a tile of eight later labels wherever its anchors lie 120 px or
+// more from the group's along and across the axis together (the rounded
+// squares of the two gaps summed), not across alone (at 10,000 categories
+// 14.6 % of the tiles worked out held no pair that counts and 13.8 % lie so
+// far apart; 78 % of the lanes worked out count), (3) the pairs' sweep,
+// whose boxes are all finite, took the lesser and greater with one
+// instruction each and tested the width and the product in place of two
+// clamps at zero, and (4) the tied candidates' positive overlaps took theirs
+// with one instruction each (and, after the figures of this paragraph, (5)
+// a pick's column sums listed a block of bars on one baseline eight at a
+// time in 512-bit registers, its four-lane listing 1.4 to 1.5 ms at 10,000
+// categories against 1.1 to 1.2 by perf's share, two turns by turns, load
+// 20 to 22): by perf's share at 10,000 categories (two turns by turns
+// with main's head, load 20 to 24) the strips' search 6.8 ms
+// against 8.6 to 8.8, the estimates 8.5 against 9.0 to 9.4, the positive
+// overlaps 1.7 to 1.8 against 2.0 to 2.2 and the sweep's box tests 1.7
+// against 1.8 to 1.9, some 3 ms in all; the density bench's first placement
+// order 10.6 to 10.9 ms at 10,000 categories against 11.2 to 11.5, and
+// 0.212 to 0.217 against 0.215 to 0.218 at 1,000 (three turns of five).
+// Under callgrind (AVX2 routes, which only (3) touches; one plan and its
+// document's setup) the placement at 10,000 categories runs 1,392.8 M
+// instructions against 1,400.9 M (the sweep's box tests 31.2 M against
+// 38.8 M, its rows 54.1 M against 61.7 M), the run 2,065.4 M against
+// 2,073.4 M; at 1,000 60.88 M against 61.04 M and 147.08 M against
+// 147.26 M. Under cachegrind (first level 32 KB, last 1 MB; the same run)
+// at 10,000 categories the first level misses 31.3 M times against 30.8 M
+// and the last 8.77 M either way (2.21 M and 0.79 M at 1,000 either way);
+// the instructions' first-level misses fell from 2.49 M to 1.42 M (0.31 M
+// to 0.24 M at 1,000), the code laid out anew. On one core (core 13), with
+// (1) to (5), nine turns of five by turns with main's head under a load of 6
+// to 16 (three of them taking this build first): medians 0.254 to 0.277 /
+// 0.900 to 0.991 / 7.58 to 8.54 / 105 to 122 ms at 10 / 100 / 1,000 /
+// 10,000 categories against 0.261 to 0.290 / 0.923 to 1.01 / 7.78 to 8.97 /
+// 110 to 127 ms; paired 0.946 to 1.055 of the time at 10,000 categories
+// (median 0.974) and 0.894 to 1.020 at 1,000 (median 0.988); from 1,000 to
+// 10,000 13.6 to 15.0x (median 14.1) against 13.7 to 14.3x (median 14.2).
+// (Six turns of (1) to (4) alone under a load of 19 to 24 had 1,000 gaining
+// as much as 10,000, 0.955 and 0.965 by median, beyond what these searches
+// take there.) Some 3 ms of the plan at 10,000 categories, about the
+// machine's noise from turn to turn; still some 14x from 1,000 to 10,000.
+//
+// Measured and dropped: (1) the lanes a search keeps packed by a permute
+// from a table of each mask's lanes instead of the compressing
+// instruction, which costs two of the processor's permutes here: a loop of
+// three such lists alone took 2.5 ns a block against 3.7, but by perf's
+// share at 10,000 categories the strips' search took 8.4 to 8.5 ms against
+// 8.0 to 8.1 (the table's load waits on the mask, and each block's chain
+// grew); the positive overlaps and the cells' search were no faster. (2)
+// The next gathering's stretches asked for ahead, every line of their
+// boxes and marks: on a bench of 20,000 crowded labels whose stretches
+// hold some 2,100 boxes, gathered in an order that jumps along the axis,
+// 40 ms against 34 (the asking itself costing more than the misses it
+// saved), so not taken into the plan. (3) The estimates' test of a tile
+// made of maximum instructions instead of tests and blends: no different
+// (10.1 to 10.3 ms against 9.9 to 10.4 in the density bench). (4) A
+// crowded pick asking at its own start for its row's records in the
+// layout, which placing it reads last (85 % of placing's samples fall on
+// the first read of the row's state there, though the block's asking ahead
+// covers it): placing's share stayed 2.2 to 2.6 % of the plan at 10,000
+// categories either way (two turns by turns), so the miss is not the line's
+// distance alone.
 #include <benchmark/benchmark.h>
 
 #include <fstream>

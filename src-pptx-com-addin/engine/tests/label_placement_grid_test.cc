@@ -641,7 +641,8 @@ TEST(LabelPlacementGrid, StripsGatherWhatTheyFindAndListTheMarkedAcrossTheColumn
 // ascending index, with overlap_area's area bit for bit, each pair once
 // however many rows both span. Crowds of label boxes (edges on whole
 // pixels, no width, no height, touching edge to edge), boxes so small that
-// a positive width and height give no area, and boxes far out.
+// a positive width and height give no area, boxes far out, and boxes
+// turned inside out among the others.
 TEST(LabelPlacementGrid, PairsRowsGiveEachLaterOverlapOnceWithItsArea) {
   struct Crowd {
     const char* name;
@@ -666,12 +667,22 @@ TEST(LabelPlacementGrid, PairsRowsGiveEachLaterOverlapOnceWithItsArea) {
     const double l = static_cast<double>(j / 2) * 22;
     edge_to_edge.push_back({l, static_cast<double>(j % 3) * 8, l + 22, 40});
   }
+  std::vector<Edges> inside_out;
+  for (std::size_t j = 0; j < 200; ++j) {
+    // Every other box turned inside out within one row, its left edge past
+    // its right and its top below its bottom: against a box beside it,
+    // each edge passes the other's, yet the width and the height are both
+    // negative, and so their product is positive.
+    const double x = static_cast<double>(j / 2) * 6;
+    inside_out.push_back(j % 2 == 0 ? Edges{x, 20, x + 22, 34} : Edges{x + 20, 30, x + 2, 26});
+  }
   const Crowd crowds[] = {
       {"crowded", crowd(700, 0, 30)},
       {"spread across rows", crowd(400, 0, 120)},
       {"too small for an area", tiny},
       {"edge to edge", edge_to_edge},
       {"far out", crowd(300, 0x1p40, 30)},
+      {"inside out", inside_out},
   };
   for (const Crowd& c : crowds) {
     const std::size_t n = c.boxes.size();

@@ -154,9 +154,18 @@ __attribute__((target("avx2"))) inline __m256d min_of4(__m256d a, __m256d b) {
   return _mm256_blendv_pd(r, b, _mm256_cmp_pd(a, a, _CMP_UNORD_Q));
 }
 
-__attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const Probe& p,
-                                                      std::size_t from, std::size_t to,
-                                                      std::uint32_t* at, double* areas) {
+// With kFinite, for boxes and a query whose edges are all finite (the pairs'
+// rows): the instructions' own lesser and greater, their operands turned so
+// that each gives what max_of and min_of give of numbers, and the width and
+// the product tested as the strips' search tests them. Without the clamps
+// a width or height at or below zero may give a product that is not +0;
+// but then the width or the product is not positive, and where both are,
+// so is the height, each clamp leaves its number as it is and the area is
+// overlap_area's.
+template <bool kFinite>
+__attribute__((target("avx2"), always_inline)) inline std::size_t hits_four_of(
+    const Columns& cell, const Probe& p, std::size_t from, std::size_t to, std::uint32_t* at,
+    double* areas) {
   const __m256d ql = _mm256_set1_pd(p.q.left);
   const __m256d qt = _mm256_set1_pd(p.q.top);
   const __m256d qr = _mm256_set1_pd(p.q.right);
@@ -191,10 +200,19 @@ __attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const
     const __m128i mine = _mm_and_si128(_mm_cmpeq_epi32(ids, exclude), excludes);
     mask &= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(mine, first))));
     if (mask == 0) continue;
-    const __m256d w = _mm256_sub_pd(min_of4(qr, er), max_of4(ql, el));
-    const __m256d h = _mm256_sub_pd(min_of4(qb, eb), max_of4(qt, et));
-    const __m256d a = _mm256_mul_pd(max_of4(w, zero), max_of4(h, zero));
-    mask &= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)));
+    __m256d a;
+    if constexpr (kFinite) {
+      const __m256d w = _mm256_sub_pd(_mm256_min_pd(er, qr), _mm256_max_pd(el, ql));
+      const __m256d h = _mm256_sub_pd(_mm256_min_pd(eb, qb), _mm256_max_pd(et, qt));
+      a = _mm256_mul_pd(w, h);
+      mask &= static_cast<unsigned>(_mm256_movemask_pd(
+          _mm256_and_pd(_mm256_cmp_pd(w, zero, _CMP_GT_OQ), _mm256_cmp_pd(a, zero, _CMP_GT_OQ))));
+    } else {
+      const __m256d w = _mm256_sub_pd(min_of4(qr, er), max_of4(ql, el));
+      const __m256d h = _mm256_sub_pd(min_of4(qb, eb), max_of4(qt, et));
+      a = _mm256_mul_pd(max_of4(w, zero), max_of4(h, zero));
+      mask &= static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(a, zero, _CMP_GT_OQ)));
+    }
     alignas(32) double lane[4];
     _mm256_store_pd(lane, a);
     for (; mask != 0; mask &= mask - 1) {
@@ -207,6 +225,17 @@ __attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const
   return count;
 }
 
+__attribute__((target("avx2"))) std::size_t hits_four(const Columns& cell, const Probe& p,
+                                                      std::size_t from, std::size_t to,
+                                                      std::uint32_t* at, double* areas) {
+  return hits_four_of<false>(cell, p, from, to, at, areas);
+}
+__attribute__((target("avx2"))) std::size_t finite_hits_four(const Columns& cell, const Probe& p,
+                                                             std::size_t from, std::size_t to,
+                                                             std::uint32_t* at, double* areas) {
+  return hits_four_of<true>(cell, p, from, to, at, areas);
+}
+
 __attribute__((target("avx512f"))) inline __m512d max_of8(__m512d a, __m512d b) {
   const __m512d r = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), r, b);
@@ -216,9 +245,11 @@ __attribute__((target("avx512f"))) inline __m512d min_of8(__m512d a, __m512d b) 
   return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q), r, b);
 }
 
-__attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, const Probe& p,
-                                                          std::size_t from, std::size_t to,
-                                                          std::uint32_t* at, double* areas) {
+// hits_four_of in eight lanes.
+template <bool kFinite>
+__attribute__((target("avx512f"), always_inline)) inline std::size_t hits_eight_of(
+    const Columns& cell, const Probe& p, std::size_t from, std::size_t to, std::uint32_t* at,
+    double* areas) {
   const __m512d ql = _mm512_set1_pd(p.q.left);
   const __m512d qt = _mm512_set1_pd(p.q.top);
   const __m512d qr = _mm512_set1_pd(p.q.right);
@@ -254,9 +285,21 @@ __attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, c
     in &= static_cast<__mmask8>(
         _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(mine, first))));
     if (in == 0) continue;
-    const __m512d w = _mm512_sub_pd(min_of8(qr, er), max_of8(ql, el));
-    const __m512d h = _mm512_sub_pd(min_of8(qb, eb), max_of8(qt, et));
-    const __m512d a = _mm512_mul_pd(max_of8(w, zero), max_of8(h, zero));
+    __m512d a;
+    if constexpr (kFinite) {
+      // Zero-masked to every lane: the plain forms leave gcc warning of an
+      // unset operand.
+      const __m512d w =
+          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, er, qr), _mm512_maskz_max_pd(0xff, el, ql));
+      const __m512d h =
+          _mm512_sub_pd(_mm512_maskz_min_pd(0xff, eb, qb), _mm512_maskz_max_pd(0xff, et, qt));
+      a = _mm512_mul_pd(w, h);
+      in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
+    } else {
+      const __m512d w = _mm512_sub_pd(min_of8(qr, er), max_of8(ql, el));
+      const __m512d h = _mm512_sub_pd(min_of8(qb, eb), max_of8(qt, et));
+      a = _mm512_mul_pd(max_of8(w, zero), max_of8(h, zero));
+    }
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
     // Compressed in registers and stored whole: a compressing store to
     // memory is slow on some processors. The lists have room for it.
@@ -268,6 +311,18 @@ __attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, c
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
   }
   return count;
+}
+
+__attribute__((target("avx512f"))) std::size_t hits_eight(const Columns& cell, const Probe& p,
+                                                          std::size_t from, std::size_t to,
+                                                          std::uint32_t* at, double* areas) {
+  return hits_eight_of<false>(cell, p, from, to, at, areas);
+}
+__attribute__((target("avx512f"))) std::size_t finite_hits_eight(const Columns& cell,
+                                                                 const Probe& p, std::size_t from,
+                                                                 std::size_t to, std::uint32_t* at,
+                                                                 double* areas) {
+  return hits_eight_of<true>(cell, p, from, to, at, areas);
 }
 
 // For each mask of four lanes, the byte shuffle that packs the 32-bit
@@ -400,13 +455,17 @@ __attribute__((target("avx2"))) std::pair<std::size_t, std::size_t> strip_span_f
   return strip_search_four<true>(s, q, exclude, from, to, at, &o);
 }
 
-// The lesser and greater of two vectors without NaNs, as blends (the
-// instructions' own forms leave gcc warning of an unset operand).
+// The lesser and greater of two vectors, b < a ? b : a and a < b ? b : a,
+// as the instructions take them with their operands turned (each gives
+// its second operand unless its first is the less, or the greater): one
+// instruction each, where a comparison and a blend took two in the
+// search's busiest units. Zero-masked to every lane, as the plain forms
+// leave gcc warning of an unset operand.
 __attribute__((target("avx512f"))) inline __m512d least8(__m512d a, __m512d b) {
-  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(b, a, _CMP_LT_OQ), a, b);
+  return _mm512_maskz_min_pd(0xff, b, a);
 }
 __attribute__((target("avx512f"))) inline __m512d most8(__m512d a, __m512d b) {
-  return _mm512_mask_blend_pd(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ), a, b);
+  return _mm512_maskz_max_pd(0xff, b, a);
 }
 
 // The eight-lane form of strip_search_four: the same test, and with kSpan
@@ -421,15 +480,19 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
   const __m512d qr = _mm512_set1_pd(q.right);
   const __m512d qb = _mm512_set1_pd(q.bottom);
   const __m512d zero = _mm512_setzero_pd();
-  const __m512i mine = _mm512_set1_epi32(static_cast<int>(exclude));
-  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // Sixteen places, of which the low eight count, from `from` on, eight
+  // more at each step.
+  __m512i places = _mm512_add_epi32(
+      _mm512_set1_epi32(static_cast<int>(from)),
+      _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m512i step = _mm512_set1_epi32(8);
   // Copies of the lists' places: the stores below may alias anything, and
   // the compiler would load the caller's again after each of them.
   const StripColumns c = s;
   const StripSpanOut out = kSpan ? *o : StripSpanOut{};
   std::size_t count = 0;
   std::size_t listed = 0;
-  for (std::size_t k = from; k < to; k += 8) {
+  for (std::size_t k = from; k < to; k += 8, places = _mm512_add_epi32(places, step)) {
     const __m512d el = _mm512_loadu_pd(c.left + k);
     const __m512d et = _mm512_loadu_pd(c.top + k);
     const __m512d er = _mm512_loadu_pd(c.right + k);
@@ -440,9 +503,10 @@ strip_search_eight(const StripColumns& s, const plv_pptx_scene::Edges& q, std::u
     __mmask8 in = to - k < 8 ? static_cast<__mmask8>((1u << (to - k)) - 1) : __mmask8{0xff};
     in = _mm512_mask_cmp_pd_mask(in, w, zero, _CMP_GT_OQ);
     in = _mm512_mask_cmp_pd_mask(in, a, zero, _CMP_GT_OQ);
-    // Sixteen places, of which the low eight count.
-    const __m512i places = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(k)), step);
-    in &= static_cast<__mmask8>(~_mm512_cmpeq_epi32_mask(places, mine));
+    // The place left out, where it is one of these eight, in the integer
+    // units, which the vector ones above keep busier.
+    const std::size_t lane = static_cast<std::size_t>(exclude) - k;
+    in &= static_cast<__mmask8>(~(lane < 8 ? 1u << lane : 0u));
     // Compressed in registers and stored whole, as the cells' search does.
     _mm512_storeu_si512(at + count, _mm512_maskz_compress_epi32(static_cast<__mmask16>(in), places));
     count += static_cast<std::size_t>(std::popcount(static_cast<unsigned>(in)));
@@ -1229,8 +1293,9 @@ void LabelPairs::later(std::size_t after, std::size_t before,
   probe.excludes = false;
   auto* hits = &grid_search::hits_one;
 #ifdef PLV_GRID_LANES
-  if (lanes_ == GridLanes::eight) hits = &grid_search::hits_eight;
-  if (lanes_ == GridLanes::four) hits = &grid_search::hits_four;
+  // Every box here is finite (build()).
+  if (lanes_ == GridLanes::eight) hits = &grid_search::finite_hits_eight;
+  if (lanes_ == GridLanes::four) hits = &grid_search::finite_hits_four;
 #endif
   const grid_search::Columns columns{left_.data(),   top_.data(), right_.data(),
                                      bottom_.data(), ids_.data(), firsts_.data()};
