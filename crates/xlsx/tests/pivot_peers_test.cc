@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -401,6 +402,67 @@ TEST(PivotForms, TheFormsCaptionsAndDataPositionAreWrittenBack) {
     for (const auto& w : c.want) EXPECT_NE(c.part->find(w), std::string::npos) << w << "\n" << *c.part;
     for (const auto& u : c.unwanted) EXPECT_EQ(c.part->find(u), std::string::npos) << u;
   }
+}
+
+// The options a file sets on a table beyond its record and form stay on the table written anew
+// after a change, as openpyxl reads them: columns not fitted on update, the indent of compact
+// rows, print titles, tips, the classic layout, a PivotChart's format and a tag. Report filters
+// laid out across columns, which Cellwright lays out one under another, are named at open and
+// by the save.
+TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path original = dir.path / "forms.xlsx", optioned = dir.path / "options.xlsx",
+                 ours = dir.path / "ours.xlsx";
+  run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_forms.py").string() + " " +
+      original.string() + " 2>&1");
+  // The Compact table gets the options and a report filter on Rep.
+  const fs::path patch = dir.path / "patch.py";
+  std::ofstream(patch) << R"(import sys, zipfile
+src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
+for item in src.infolist():
+    data = src.read(item.filename)
+    if item.filename == "xl/pivotTables/pivotTable1.xml":
+        text = data.decode()
+        text = text.replace('useAutoFormatting="1" itemPrintTitles="1" createdVersion="6" indent="0"',
+                            'useAutoFormatting="0" itemPrintTitles="0" createdVersion="6" indent="2" '
+                            'showDataTips="0" gridDropZones="1" chartFormat="7" printDrill="1" '
+                            'tag="kept &amp; sound" pageWrap="1"')
+        text = text.replace('<pivotField showAll="0"/><pivotField showAll="0"/>',
+                            '<pivotField axis="axisPage" showAll="0"><items count="1">'
+                            '<item t="default"/></items></pivotField><pivotField showAll="0"/>', 1)
+        text = text.replace('<dataFields', '<pageFields count="1"><pageField fld="2" hier="-1"/>'
+                            '</pageFields><dataFields', 1)
+        data = text.encode()
+    out.writestr(item, data)
+out.close()
+)";
+  run("/usr/bin/python3 " + patch.string() + " " + original.string() + " " + optioned.string() +
+      " 2>&1");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(optioned));
+  ASSERT_TRUE(r);
+  const std::string across =
+      "PivotTable \"Compact\": report filters laid out across columns are shown one under another";
+  EXPECT_NE(std::find(r->warnings.begin(), r->warnings.end(), across), r->warnings.end());
+  auto& report = *r->workbook.sheets[1];
+  ASSERT_EQ(report.pivots.size(), 3u);
+  ASSERT_EQ(report.pivots[0].name, "Compact");
+  report.pivots[0].style = "PivotStyleDark2";
+  const auto losses = cellwright_xlsx::pivot::save_losses(r->workbook);
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_EQ(losses[0],
+            "PivotTable \"Compact\" on sheet \"Report\" is written from what Cellwright holds of "
+            "it, without the layout of its report filters across columns.");
+  save(ours, r->workbook);
+  const fs::path py = dir.path / "p.py";
+  std::ofstream(py) << R"(import sys
+from openpyxl import load_workbook
+p = [p for p in load_workbook(sys.argv[1])["Report"]._pivots if p.name == "Compact"][0]
+print(p.pivotTableStyleInfo.name, p.useAutoFormatting, p.itemPrintTitles, p.indent, p.showDataTips,
+      p.gridDropZones, p.chartFormat, p.printDrill, p.tag)
+)";
+  EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + ours.string() + " 2>&1"),
+            "PivotStyleDark2 False False 2 False True 7 True kept & sound\n");
 }
 
 // LibreOffice lays every table out anew from its file when it refreshes it: from our copy it lays

@@ -57,6 +57,11 @@ struct PivotKept {
   PivotKeptStyles styles;
   std::shared_ptr<const PivotKeptCache> cache;
   std::vector<PivotKnownItems> known_items;
+  // The report's options its definition sets that neither the record nor its form holds (the
+  // column widths fitted on update, the indent of compact rows, print titles, tips, the field
+  // list, the classic layout and the like), as attribute names and values ready to write: a
+  // save that writes the table from its record gives them back.
+  std::vector<std::pair<std::string, std::string>> options;
   // The report was laid out again from the source since it was read: the cache's records may
   // be older than the cells the report now shows, so a save asks Excel to refresh the cache
   // when it opens the file.

@@ -698,6 +698,45 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df, const std::s
   return unsupported(*as);
 }
 
+// The options of a report's definition kept for a save that writes the table afresh, by the
+// form their value must read as: a value that does not is left out, and the writer's own
+// default stands.
+enum class OptionForm : std::uint8_t { Flag, Count, Text };
+constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
+    {"applyNumberFormats", OptionForm::Flag},     {"applyBorderFormats", OptionForm::Flag},
+    {"applyFontFormats", OptionForm::Flag},       {"applyPatternFormats", OptionForm::Flag},
+    {"applyAlignmentFormats", OptionForm::Flag},  {"applyWidthHeightFormats", OptionForm::Flag},
+    {"useAutoFormatting", OptionForm::Flag},      {"itemPrintTitles", OptionForm::Flag},
+    {"indent", OptionForm::Count},                {"multipleFieldFilters", OptionForm::Flag},
+    {"autoFormatId", OptionForm::Count},          {"chartFormat", OptionForm::Count},
+    {"asteriskTotals", OptionForm::Flag},         {"showDataTips", OptionForm::Flag},
+    {"showMemberPropertyTips", OptionForm::Flag}, {"showEmptyRow", OptionForm::Flag},
+    {"showEmptyCol", OptionForm::Flag},           {"showItems", OptionForm::Flag},
+    {"fieldPrintTitles", OptionForm::Flag},       {"printDrill", OptionForm::Flag},
+    {"disableFieldList", OptionForm::Flag},       {"editData", OptionForm::Flag},
+    {"enableWizard", OptionForm::Flag},           {"enableFieldProperties", OptionForm::Flag},
+    {"gridDropZones", OptionForm::Flag},          {"customListSort", OptionForm::Flag},
+    {"preserveFormatting", OptionForm::Flag},     {"showDataDropDown", OptionForm::Flag},
+    {"showMultipleLabel", OptionForm::Flag},      {"fieldListSortAscending", OptionForm::Flag},
+    {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
+    {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
+
+std::vector<std::pair<std::string, std::string>> view_options(const xml::El& root) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, form] : kViewOptions) {
+    const std::string* v = root.attr(name);
+    if (!v) continue;
+    if (form == OptionForm::Flag) {
+      if (auto b = xml::parse_bool(*v)) out.emplace_back(name, *b ? "1" : "0");
+    } else if (form == OptionForm::Count) {
+      if (auto n = xml::parse_u32(*v)) out.emplace_back(name, std::to_string(*n));
+    } else {
+      out.emplace_back(name, *v);
+    }
+  }
+  return out;
+}
+
 // The table's form flags, captions and data position, and each field's, as the file gives them.
 features::PivotForm read_form(const xml::El& root, const CacheIn& cache,
                               const std::vector<const xml::El*>& pfields,
@@ -861,6 +900,16 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     ctx.report.warn("PivotTable \"" + t.name +
                     "\": calculated items and label/value filters are not supported");
     lacks_add(lacks, "its calculated items and label or value filters");
+  }
+
+  // Report filters the file lays out in several columns, or across before down, are laid out
+  // here one under another.
+  const xml::El* pages = root.child("pageFields");
+  if (pages && pages->child("pageField") &&
+      (root.attr_u32("pageWrap").value_or(0) > 0 || root.attr_bool("pageOverThenDown") == true)) {
+    ctx.report.warn("PivotTable \"" + t.name +
+                    "\": report filters laid out across columns are shown one under another");
+    lacks_add(lacks, "the layout of its report filters across columns");
   }
 
   // Formats set on parts of the report name them by field and item positions of this
@@ -1120,6 +1169,7 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     kept->as_read = *table;
     kept->lacks = std::move(lacks);
     kept->known_items = std::move(known);
+    kept->options = view_options(root);
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);
       kept->definition = std::move(text);

@@ -136,16 +136,31 @@ std::string table_xml(
       if (axis[i]) ++position;
   }
 
+  // The options the table was read with, else a table made here's. Those given a default below
+  // take the read value in its place; the others follow the attributes written here.
+  const std::vector<std::pair<std::string, std::string>> no_options;
+  const auto& options = t.kept ? t.kept->options : no_options;
+  std::vector<bool> placed(options.size(), false);
+  const auto option = [&](std::string_view attr, std::string_view fallback) {
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (options[i].first == attr) {
+        placed[i] = true;
+        return " " + std::string(attr) + "=\"" + xml::esc_attr(options[i].second) + "\"";
+      }
+    return " " + std::string(attr) + "=\"" + std::string(fallback) + "\"";
+  };
+
   std::string x(kDecl);
   x += "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
        "name=\"" +
-       xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) +
-       "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" "
-       "applyPatternFormats=\"0\" applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" "
-       "dataCaption=\"" +
+       xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) + "\"" +
+       option("applyNumberFormats", "0") + option("applyBorderFormats", "0") +
+       option("applyFontFormats", "0") + option("applyPatternFormats", "0") +
+       option("applyAlignmentFormats", "0") + option("applyWidthHeightFormats", "1") +
+       " dataCaption=\"" +
        xml::esc_attr(form && form->data_caption ? *form->data_caption : std::string("Values")) +
-       "\" updatedVersion=\"6\" minRefreshableVersion=\"3\" "
-       "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
+       "\" updatedVersion=\"6\" minRefreshableVersion=\"3\"" + option("useAutoFormatting", "1") +
+       option("itemPrintTitles", "1") + " createdVersion=\"6\"" + option("indent", "0");
   if (form) {
     const std::pair<std::string_view, const std::optional<std::string>*> captions[] = {
         {"grandTotalCaption", &form->grand_total_caption},
@@ -179,7 +194,10 @@ std::string table_xml(
   if (!t.show_headers) x += " showHeaders=\"0\"";
   if (!t.grand_totals_cols) x += " rowGrandTotals=\"0\"";
   if (!t.grand_totals_rows) x += " colGrandTotals=\"0\"";
-  x += " multipleFieldFilters=\"0\">";
+  x += option("multipleFieldFilters", "0");
+  for (std::size_t i = 0; i < options.size(); ++i)
+    if (!placed[i]) x += " " + options[i].first + "=\"" + xml::esc_attr(options[i].second) + "\"";
+  x += ">";
 
   const RangeRef loc = location(t);
   const std::size_t first_row = C > 0 ? C + 1 + (on_cols ? 1 : 0) : 1;
