@@ -62,6 +62,12 @@ struct PivotKept {
   // list, the classic layout and the like), as attribute names and values ready to write: a
   // save that writes the table from its record gives them back.
   std::vector<std::pair<std::string, std::string>> options;
+  // Likewise each field's options (page breaks after its items, new items hidden or taken into
+  // its filter, its filter buttons, where it may be dragged, several items picked in a report
+  // filter, a top or bottom items filter, a built-in number format for its items), by the name
+  // of its cache field.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+      field_options;
   // The report was laid out again from the source since it was read: the cache's records may
   // be older than the cells the report now shows, so a save asks Excel to refresh the cache
   // when it opens the file.

@@ -721,10 +721,24 @@ constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
     {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
     {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
 
-std::vector<std::pair<std::string, std::string>> view_options(const xml::El& root) {
+constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
+    {"insertPageBreak", OptionForm::Flag},       {"hideNewItems", OptionForm::Flag},
+    {"includeNewItemsInFilter", OptionForm::Flag}, {"showDropDowns", OptionForm::Flag},
+    {"dataSourceSort", OptionForm::Flag},        {"nonAutoSortDefault", OptionForm::Flag},
+    {"dragToRow", OptionForm::Flag},             {"dragToCol", OptionForm::Flag},
+    {"dragToPage", OptionForm::Flag},            {"dragToData", OptionForm::Flag},
+    {"dragOff", OptionForm::Flag},               {"multipleItemSelectionAllowed", OptionForm::Flag},
+    {"showPropTip", OptionForm::Flag},           {"showPropCell", OptionForm::Flag},
+    {"showPropAsCaption", OptionForm::Flag},     {"autoShow", OptionForm::Flag},
+    {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
+    {"rankBy", OptionForm::Count}};
+
+template <std::size_t N>
+std::vector<std::pair<std::string, std::string>> options_of(
+    const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [name, form] : kViewOptions) {
-    const std::string* v = root.attr(name);
+  for (const auto& [name, form] : list) {
+    const std::string* v = el.attr(name);
     if (!v) continue;
     if (form == OptionForm::Flag) {
       if (auto b = xml::parse_bool(*v)) out.emplace_back(name, *b ? "1" : "0");
@@ -901,6 +915,14 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
                     "\": calculated items and label/value filters are not supported");
     lacks_add(lacks, "its calculated items and label or value filters");
   }
+
+  // A field showing only its top or bottom items by a value: the report here shows them all,
+  // and a save keeps the filter for Excel to apply.
+  for (std::size_t i = 0; i < pfields.size() && i < cache.fields.size(); ++i)
+    if (pfields[i]->attr_bool("autoShow") == true)
+      ctx.report.warn("PivotTable field \"" + cache.fields[i].name +
+                      "\": its top or bottom items filter is not applied here; all items are "
+                      "shown");
 
   // Report filters the file lays out in several columns, or across before down, are laid out
   // here one under another.
@@ -1169,7 +1191,22 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     kept->as_read = *table;
     kept->lacks = std::move(lacks);
     kept->known_items = std::move(known);
-    kept->options = view_options(root);
+    kept->options = options_of(root, kViewOptions);
+    if (const xml::El* list = root.child("pivotFields")) {
+      std::size_t i = 0;
+      for (const xml::El& pf : list->children) {
+        if (pf.name != "pivotField") continue;
+        if (i >= cache->fields.size()) break;
+        auto options = options_of(pf, kFieldOptions);
+        // The number format of its item labels, when it is a built-in one: those keep their id
+        // in every package, where a format of the file's own would need its id of the save.
+        if (auto id = pf.attr_u32("numFmtId"); id && *id != 0 && *id < 164)
+          options.emplace_back("numFmtId", std::to_string(*id));
+        if (!options.empty())
+          kept->field_options.emplace_back(cache->fields[i].name, std::move(options));
+        ++i;
+      }
+    }
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);
       kept->definition = std::move(text);

@@ -220,6 +220,7 @@ std::string table_xml(
     const bool in_pages =
         std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == f; });
     const bool has_axis = in_rows || in_cols || in_pages;
+    const std::size_t field_start = x.size();
     x += "<pivotField";
     const features::PivotFieldForm* ff = field_form(cf);
     if (ff && ff->caption) x += " name=\"" + xml::esc_attr(*ff->caption) + "\"";
@@ -267,6 +268,23 @@ std::string table_xml(
     if (!subtotals) x += " defaultSubtotal=\"0\"";
     if (!(kept_subtotals && ff ? ff->subtotals_top : t.subtotals_top)) x += " subtotalTop=\"0\"";
     if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
+    // The field's options as the file set them, but those written above for the table as it
+    // is now; a top or bottom items filter only while the value it ranks by is still there.
+    if (t.kept)
+      for (const auto& [field, options] : t.kept->field_options) {
+        if (!same(field, cf.name)) continue;
+        const auto rank = std::find_if(options.begin(), options.end(),
+                                       [](const auto& o) { return o.first == "rankBy"; });
+        const bool ranks = rank == options.end() || std::stoull(rank->second) < data.size();
+        for (const auto& [attr, value] : options) {
+          if (!ranks && (attr == "autoShow" || attr == "topAutoShow" || attr == "itemPageCount" ||
+                         attr == "rankBy"))
+            continue;
+          if (x.find(" " + attr + "=\"", field_start) == std::string::npos)
+            x += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+        }
+        break;
+      }
     // Repeated item labels are Excel 2010's, in the field's extension list after its items.
     const std::string repeat =
         ff && ff->repeat_labels
