@@ -404,12 +404,16 @@ TEST(PivotForms, TheFormsCaptionsAndDataPositionAreWrittenBack) {
   }
 }
 
-// The forms' file with the Compact table's definition given more attributes: `root` in place of
-// its autofit, print titles, version and indent, `region` on its first field, and, with `filter`, a report filter on Rep. Read back.
+// The forms' file with the Compact table's definition given more: `root` in place of its
+// autofit, print titles, version and indent attributes, `region` on its first field, with
+// `filter` a report filter on Rep, `before_style` before its style and `ext` as its extension
+// list. Read back.
 std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& dir,
                                                                 const std::string& root,
                                                                 const std::string& region,
-                                                                bool filter) {
+                                                                bool filter,
+                                                                const std::string& before_style = "",
+                                                                const std::string& ext = "") {
   const fs::path original = dir.path / "forms.xlsx", optioned = dir.path / "options.xlsx";
   run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_forms.py").string() + " " +
       original.string() + " 2>&1");
@@ -417,6 +421,7 @@ std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& d
   std::ofstream(patch) << R"(import sys, zipfile
 src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
 root, region, pages = sys.argv[3], sys.argv[4], sys.argv[5] == "1"
+before_style, ext = sys.argv[6], sys.argv[7]
 for item in src.infolist():
     data = src.read(item.filename)
     if item.filename == "xl/pivotTables/pivotTable1.xml":
@@ -424,6 +429,8 @@ for item in src.infolist():
         text = text.replace('useAutoFormatting="1" itemPrintTitles="1" createdVersion="6" indent="0"',
                             root, 1)
         text = text.replace('insertBlankRow="1"', 'insertBlankRow="1" ' + region, 1)
+        text = text.replace('<pivotTableStyleInfo', before_style + '<pivotTableStyleInfo', 1)
+        text = text.replace('</pivotTableDefinition>', ext + '</pivotTableDefinition>', 1)
         if pages:
             text = text.replace('<pivotField showAll="0"/><pivotField showAll="0"/>',
                                 '<pivotField axis="axisPage" showAll="0"><items count="1">'
@@ -435,7 +442,8 @@ for item in src.infolist():
 out.close()
 )";
   run("/usr/bin/python3 " + patch.string() + " " + original.string() + " " + optioned.string() +
-      " '" + root + "' '" + region + "' " + (filter ? "1" : "0") + " 2>&1");
+      " '" + root + "' '" + region + "' " + (filter ? "1" : "0") + " '" + before_style + "' '" + ext +
+      "' 2>&1");
   auto r = cellwright_xlsx::read::read_xlsx(slurp(optioned));
   if (!r) return std::nullopt;
   return std::move(*r);
@@ -454,9 +462,10 @@ std::string openpyxl_compact(const TempDir& dir, const fs::path& file,
 
 // The options a file sets on a table beyond its record and form stay on the table written anew
 // after a change, as openpyxl reads them: columns not fitted on update, the indent of compact
-// rows, print titles, tips, the classic layout, a PivotChart's format and a tag. Report filters
-// laid out across columns, which Cellwright lays out one under another, are named at open and
-// by the save.
+// rows, print titles, tips, the classic layout, a PivotChart's format and a tag, and in its
+// extension the values row hidden and the alternative text. Report filters laid out across
+// columns, which Cellwright lays out one under another, are named at open and by the save, and
+// so are the formats of its PivotChart's series, whose places name fields by position.
 TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
   TempDir dir;
@@ -464,7 +473,16 @@ TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
                           "useAutoFormatting=\"0\" itemPrintTitles=\"0\" createdVersion=\"6\" "
                           "indent=\"2\" showDataTips=\"0\" gridDropZones=\"1\" chartFormat=\"7\" "
                           "printDrill=\"1\" tag=\"kept &amp; sound\" pageWrap=\"1\"",
-                          "", true);
+                          "", true,
+                          "<chartFormats count=\"1\"><chartFormat chart=\"0\" format=\"1\" "
+                          "series=\"1\"><pivotArea type=\"data\" outline=\"0\" fieldPosition=\"0\">"
+                          "<references count=\"1\"><reference field=\"4294967294\" count=\"1\" "
+                          "selected=\"0\"><x v=\"0\"/></reference></references></pivotArea>"
+                          "</chartFormat></chartFormats>",
+                          "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
+                          "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                          "<x14:pivotTableDefinition hideValuesRow=\"1\" altText=\"Sales by area\" "
+                          "altTextSummary=\"Areas &amp; reps\"/></ext></extLst>");
   ASSERT_TRUE(r);
   const std::string across =
       "PivotTable \"Compact\": report filters laid out across columns are shown one under another";
@@ -477,13 +495,20 @@ TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
   ASSERT_EQ(losses.size(), 1u);
   EXPECT_EQ(losses[0],
             "PivotTable \"Compact\" on sheet \"Report\" is written from what Cellwright holds of "
-            "it, without the layout of its report filters across columns.");
+            "it, without the layout of its report filters across columns and the formats of "
+            "its PivotChart's series.");
   const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
   EXPECT_EQ(openpyxl_compact(dir, ours,
                              "p.pivotTableStyleInfo.name, p.useAutoFormatting, p.itemPrintTitles, "
                              "p.indent, p.showDataTips, p.gridDropZones, p.chartFormat, "
                              "p.printDrill, p.tag"),
             "PivotStyleDark2 False False 2 False True 7 True kept & sound\n");
+  // openpyxl keeps no extension list of a table: the part itself holds it.
+  const std::string part = write_check::unzip(slurp(ours)).text["xl/pivotTables/pivotTable1.xml"];
+  EXPECT_NE(part.find("<x14:pivotTableDefinition hideValuesRow=\"1\" altText=\"Sales by area\" "
+                      "altTextSummary=\"Areas &amp; reps\"/></ext></extLst></pivotTableDefinition>"),
+            std::string::npos)
+      << part;
 }
 
 // A field's options the file set stay on the table written anew after a change: page breaks

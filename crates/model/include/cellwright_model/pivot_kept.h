@@ -68,6 +68,9 @@ struct PivotKept {
   // of its cache field.
   std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
       field_options;
+  // The options of the definition's Excel 2010 extension (the values row hidden, item labels
+  // repeated by default, the alternative text), likewise.
+  std::vector<std::pair<std::string, std::string>> x14_options;
   // The report was laid out again from the source since it was read: the cache's records may
   // be older than the cells the report now shows, so a save asks Excel to refresh the cache
   // when it opens the file.

@@ -733,6 +733,12 @@ constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
     {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
     {"rankBy", OptionForm::Count}};
 
+constexpr std::pair<std::string_view, OptionForm> kX14Options[] = {
+    {"hideValuesRow", OptionForm::Flag},        {"fillDownLabelsDefault", OptionForm::Flag},
+    {"visualTotalsForSets", OptionForm::Flag},  {"calculatedMembersInFilters", OptionForm::Flag},
+    {"enableEdit", OptionForm::Flag},           {"autoApply", OptionForm::Flag},
+    {"altText", OptionForm::Text},              {"altTextSummary", OptionForm::Text}};
+
 template <std::size_t N>
 std::vector<std::pair<std::string, std::string>> options_of(
     const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
@@ -941,6 +947,8 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     return el && el->child(item);
   };
   if (listed("formats", "format")) lacks_add(lacks, "the formats set on its cells");
+  if (listed("chartFormats", "chartFormat"))
+    lacks_add(lacks, "the formats of its PivotChart's series");
   if (listed("conditionalFormats", "conditionalFormat"))
     lacks_add(lacks, "its conditional formats");
 
@@ -1192,6 +1200,12 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     kept->lacks = std::move(lacks);
     kept->known_items = std::move(known);
     kept->options = options_of(root, kViewOptions);
+    if (const xml::El* ext_list = root.child("extLst"))
+      for (const xml::El& e : ext_list->children)
+        if (const xml::El* x14 = e.name == "ext" ? e.child("pivotTableDefinition") : nullptr) {
+          kept->x14_options = options_of(*x14, kX14Options);
+          break;
+        }
     if (const xml::El* list = root.child("pivotFields")) {
       std::size_t i = 0;
       for (const xml::El& pf : list->children) {

@@ -392,7 +392,16 @@ std::string table_xml(
   x += std::string(" showRowHeaders") + flag(marks.style_row_headers) + " showColHeaders" +
        flag(marks.style_col_headers) + " showRowStripes" + flag(marks.style_row_stripes) +
        " showColStripes" + flag(marks.style_col_stripes) + " showLastColumn" +
-       flag(marks.style_last_column) + "/></pivotTableDefinition>";
+       flag(marks.style_last_column) + "/>";
+  if (t.kept && !t.kept->x14_options.empty()) {
+    x += "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
+         "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+         "<x14:pivotTableDefinition";
+    for (const auto& [attr, value] : t.kept->x14_options)
+      x += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+    x += "/></ext></extLst>";
+  }
+  x += "</pivotTableDefinition>";
   return x;
 }
 
