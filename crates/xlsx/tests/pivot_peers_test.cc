@@ -407,13 +407,14 @@ TEST(PivotForms, TheFormsCaptionsAndDataPositionAreWrittenBack) {
 // The forms' file with the Compact table's definition given more: `root` in place of its
 // autofit, print titles, version and indent attributes, `region` on its first field, with
 // `filter` a report filter on Rep, `before_style` before its style and `ext` as its extension
-// list. Read back.
+// list; `cache` on the root of the cache the three tables share. Read back.
 std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& dir,
                                                                 const std::string& root,
                                                                 const std::string& region,
                                                                 bool filter,
                                                                 const std::string& before_style = "",
-                                                                const std::string& ext = "") {
+                                                                const std::string& ext = "",
+                                                                const std::string& cache = "") {
   const fs::path original = dir.path / "forms.xlsx", optioned = dir.path / "options.xlsx";
   run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_forms.py").string() + " " +
       original.string() + " 2>&1");
@@ -421,7 +422,7 @@ std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& d
   std::ofstream(patch) << R"(import sys, zipfile
 src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
 root, region, pages = sys.argv[3], sys.argv[4], sys.argv[5] == "1"
-before_style, ext = sys.argv[6], sys.argv[7]
+before_style, ext, cache = sys.argv[6], sys.argv[7], sys.argv[8]
 for item in src.infolist():
     data = src.read(item.filename)
     if item.filename == "xl/pivotTables/pivotTable1.xml":
@@ -438,12 +439,14 @@ for item in src.infolist():
             text = text.replace('<dataFields', '<pageFields count="1"><pageField fld="2" hier="-1"/>'
                                 '</pageFields><dataFields', 1)
         data = text.encode()
+    if item.filename == "xl/pivotCache/pivotCacheDefinition1.xml":
+        data = data.decode().replace('r:id="rId1" ', 'r:id="rId1" ' + cache + ' ', 1).encode()
     out.writestr(item, data)
 out.close()
 )";
   run("/usr/bin/python3 " + patch.string() + " " + original.string() + " " + optioned.string() +
       " '" + root + "' '" + region + "' " + (filter ? "1" : "0") + " '" + before_style + "' '" + ext +
-      "' 2>&1");
+      "' '" + cache + "' 2>&1");
   auto r = cellwright_xlsx::read::read_xlsx(slurp(optioned));
   if (!r) return std::nullopt;
   return std::move(*r);
@@ -465,7 +468,8 @@ std::string openpyxl_compact(const TempDir& dir, const fs::path& file,
 // rows, print titles, tips, the classic layout, a PivotChart's format and a tag, and in its
 // extension the values row hidden and the alternative text. Report filters laid out across
 // columns, which Cellwright lays out one under another, are named at open and by the save, and
-// so are the formats of its PivotChart's series, whose places name fields by position.
+// so are the formats of its PivotChart's series, whose places name fields by position. The
+// cache made for it keeps the options of the one it had.
 TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
   if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
   TempDir dir;
@@ -482,7 +486,9 @@ TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
                           "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
                           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
                           "<x14:pivotTableDefinition hideValuesRow=\"1\" altText=\"Sales by area\" "
-                          "altTextSummary=\"Areas &amp; reps\"/></ext></extLst>");
+                          "altTextSummary=\"Areas &amp; reps\"/></ext></extLst>",
+                          "missingItemsLimit=\"0\" enableRefresh=\"0\" backgroundQuery=\"1\" "
+                          "optimizeMemory=\"1\" upgradeOnRefresh=\"1\"");
   ASSERT_TRUE(r);
   const std::string across =
       "PivotTable \"Compact\": report filters laid out across columns are shown one under another";
@@ -503,6 +509,12 @@ TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
                              "p.indent, p.showDataTips, p.gridDropZones, p.chartFormat, "
                              "p.printDrill, p.tag"),
             "PivotStyleDark2 False False 2 False True 7 True kept & sound\n");
+  // The cache written for the changed table keeps the options of the one it was read with.
+  EXPECT_EQ(openpyxl_compact(dir, ours,
+                             "p.cache.missingItemsLimit, p.cache.enableRefresh, "
+                             "p.cache.backgroundQuery, p.cache.optimizeMemory, "
+                             "p.cache.upgradeOnRefresh, p.cache.refreshedBy"),
+            "0 False True True True Cellwright\n");
   // openpyxl keeps no extension list of a table: the part itself holds it.
   const std::string part = write_check::unzip(slurp(ours)).text["xl/pivotTables/pivotTable1.xml"];
   EXPECT_NE(part.find("<x14:pivotTableDefinition hideValuesRow=\"1\" altText=\"Sales by area\" "

@@ -71,6 +71,9 @@ struct PivotKept {
   // The options of the definition's Excel 2010 extension (the values row hidden, item labels
   // repeated by default, the alternative text), likewise.
   std::vector<std::pair<std::string, std::string>> x14_options;
+  // And its cache's (the items kept of a source that lost them, refresh allowed, queries in
+  // the background, memory optimised, upgraded on refresh), for a cache written afresh.
+  std::vector<std::pair<std::string, std::string>> cache_options;
   // The report was laid out again from the source since it was read: the cache's records may
   // be older than the cells the report now shows, so a save asks Excel to refresh the cache
   // when it opens the file.

@@ -346,6 +346,70 @@ std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const
   return kept;
 }
 
+// The options of a report's definition kept for a save that writes the table afresh, by the
+// form their value must read as: a value that does not is left out, and the writer's own
+// default stands.
+enum class OptionForm : std::uint8_t { Flag, Count, Text };
+constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
+    {"applyNumberFormats", OptionForm::Flag},     {"applyBorderFormats", OptionForm::Flag},
+    {"applyFontFormats", OptionForm::Flag},       {"applyPatternFormats", OptionForm::Flag},
+    {"applyAlignmentFormats", OptionForm::Flag},  {"applyWidthHeightFormats", OptionForm::Flag},
+    {"useAutoFormatting", OptionForm::Flag},      {"itemPrintTitles", OptionForm::Flag},
+    {"indent", OptionForm::Count},                {"multipleFieldFilters", OptionForm::Flag},
+    {"autoFormatId", OptionForm::Count},          {"chartFormat", OptionForm::Count},
+    {"asteriskTotals", OptionForm::Flag},         {"showDataTips", OptionForm::Flag},
+    {"showMemberPropertyTips", OptionForm::Flag}, {"showEmptyRow", OptionForm::Flag},
+    {"showEmptyCol", OptionForm::Flag},           {"showItems", OptionForm::Flag},
+    {"fieldPrintTitles", OptionForm::Flag},       {"printDrill", OptionForm::Flag},
+    {"disableFieldList", OptionForm::Flag},       {"editData", OptionForm::Flag},
+    {"enableWizard", OptionForm::Flag},           {"enableFieldProperties", OptionForm::Flag},
+    {"gridDropZones", OptionForm::Flag},          {"customListSort", OptionForm::Flag},
+    {"preserveFormatting", OptionForm::Flag},     {"showDataDropDown", OptionForm::Flag},
+    {"showMultipleLabel", OptionForm::Flag},      {"fieldListSortAscending", OptionForm::Flag},
+    {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
+    {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
+
+constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
+    {"insertPageBreak", OptionForm::Flag},       {"hideNewItems", OptionForm::Flag},
+    {"includeNewItemsInFilter", OptionForm::Flag}, {"showDropDowns", OptionForm::Flag},
+    {"dataSourceSort", OptionForm::Flag},        {"nonAutoSortDefault", OptionForm::Flag},
+    {"dragToRow", OptionForm::Flag},             {"dragToCol", OptionForm::Flag},
+    {"dragToPage", OptionForm::Flag},            {"dragToData", OptionForm::Flag},
+    {"dragOff", OptionForm::Flag},               {"multipleItemSelectionAllowed", OptionForm::Flag},
+    {"showPropTip", OptionForm::Flag},           {"showPropCell", OptionForm::Flag},
+    {"showPropAsCaption", OptionForm::Flag},     {"autoShow", OptionForm::Flag},
+    {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
+    {"rankBy", OptionForm::Count}};
+
+constexpr std::pair<std::string_view, OptionForm> kX14Options[] = {
+    {"hideValuesRow", OptionForm::Flag},        {"fillDownLabelsDefault", OptionForm::Flag},
+    {"visualTotalsForSets", OptionForm::Flag},  {"calculatedMembersInFilters", OptionForm::Flag},
+    {"enableEdit", OptionForm::Flag},           {"autoApply", OptionForm::Flag},
+    {"altText", OptionForm::Text},              {"altTextSummary", OptionForm::Text}};
+
+constexpr std::pair<std::string_view, OptionForm> kCacheOptions[] = {
+    {"missingItemsLimit", OptionForm::Count}, {"enableRefresh", OptionForm::Flag},
+    {"backgroundQuery", OptionForm::Flag},    {"optimizeMemory", OptionForm::Flag},
+    {"upgradeOnRefresh", OptionForm::Flag}};
+
+template <std::size_t N>
+std::vector<std::pair<std::string, std::string>> options_of(
+    const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, form] : list) {
+    const std::string* v = el.attr(name);
+    if (!v) continue;
+    if (form == OptionForm::Flag) {
+      if (auto b = xml::parse_bool(*v)) out.emplace_back(name, *b ? "1" : "0");
+    } else if (form == OptionForm::Count) {
+      if (auto n = xml::parse_u32(*v)) out.emplace_back(name, std::to_string(*n));
+    } else {
+      out.emplace_back(name, *v);
+    }
+  }
+  return out;
+}
+
 std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                                    std::string_view sheet_name) {
   ItemBound bound(ItemBound::Part::Cache);
@@ -384,6 +448,7 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
     return std::nullopt;
   }
   CacheIn cache;
+  cache.options = options_of(root, kCacheOptions);
   if (const std::string* name = ws->attr("name"); name && !trim(*name).empty()) {
     cache.source = std::string(trim(*name));
   } else {
@@ -696,65 +761,6 @@ features::PivotShowAs show_as_of(read::Ctx& ctx, const xml::El& df, const std::s
   if (*as == "percentOfRow") return S::PercentOfRowTotal;
   if (*as == "runTotal") return S::RunningTotal;
   return unsupported(*as);
-}
-
-// The options of a report's definition kept for a save that writes the table afresh, by the
-// form their value must read as: a value that does not is left out, and the writer's own
-// default stands.
-enum class OptionForm : std::uint8_t { Flag, Count, Text };
-constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
-    {"applyNumberFormats", OptionForm::Flag},     {"applyBorderFormats", OptionForm::Flag},
-    {"applyFontFormats", OptionForm::Flag},       {"applyPatternFormats", OptionForm::Flag},
-    {"applyAlignmentFormats", OptionForm::Flag},  {"applyWidthHeightFormats", OptionForm::Flag},
-    {"useAutoFormatting", OptionForm::Flag},      {"itemPrintTitles", OptionForm::Flag},
-    {"indent", OptionForm::Count},                {"multipleFieldFilters", OptionForm::Flag},
-    {"autoFormatId", OptionForm::Count},          {"chartFormat", OptionForm::Count},
-    {"asteriskTotals", OptionForm::Flag},         {"showDataTips", OptionForm::Flag},
-    {"showMemberPropertyTips", OptionForm::Flag}, {"showEmptyRow", OptionForm::Flag},
-    {"showEmptyCol", OptionForm::Flag},           {"showItems", OptionForm::Flag},
-    {"fieldPrintTitles", OptionForm::Flag},       {"printDrill", OptionForm::Flag},
-    {"disableFieldList", OptionForm::Flag},       {"editData", OptionForm::Flag},
-    {"enableWizard", OptionForm::Flag},           {"enableFieldProperties", OptionForm::Flag},
-    {"gridDropZones", OptionForm::Flag},          {"customListSort", OptionForm::Flag},
-    {"preserveFormatting", OptionForm::Flag},     {"showDataDropDown", OptionForm::Flag},
-    {"showMultipleLabel", OptionForm::Flag},      {"fieldListSortAscending", OptionForm::Flag},
-    {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
-    {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
-
-constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
-    {"insertPageBreak", OptionForm::Flag},       {"hideNewItems", OptionForm::Flag},
-    {"includeNewItemsInFilter", OptionForm::Flag}, {"showDropDowns", OptionForm::Flag},
-    {"dataSourceSort", OptionForm::Flag},        {"nonAutoSortDefault", OptionForm::Flag},
-    {"dragToRow", OptionForm::Flag},             {"dragToCol", OptionForm::Flag},
-    {"dragToPage", OptionForm::Flag},            {"dragToData", OptionForm::Flag},
-    {"dragOff", OptionForm::Flag},               {"multipleItemSelectionAllowed", OptionForm::Flag},
-    {"showPropTip", OptionForm::Flag},           {"showPropCell", OptionForm::Flag},
-    {"showPropAsCaption", OptionForm::Flag},     {"autoShow", OptionForm::Flag},
-    {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
-    {"rankBy", OptionForm::Count}};
-
-constexpr std::pair<std::string_view, OptionForm> kX14Options[] = {
-    {"hideValuesRow", OptionForm::Flag},        {"fillDownLabelsDefault", OptionForm::Flag},
-    {"visualTotalsForSets", OptionForm::Flag},  {"calculatedMembersInFilters", OptionForm::Flag},
-    {"enableEdit", OptionForm::Flag},           {"autoApply", OptionForm::Flag},
-    {"altText", OptionForm::Text},              {"altTextSummary", OptionForm::Text}};
-
-template <std::size_t N>
-std::vector<std::pair<std::string, std::string>> options_of(
-    const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [name, form] : list) {
-    const std::string* v = el.attr(name);
-    if (!v) continue;
-    if (form == OptionForm::Flag) {
-      if (auto b = xml::parse_bool(*v)) out.emplace_back(name, *b ? "1" : "0");
-    } else if (form == OptionForm::Count) {
-      if (auto n = xml::parse_u32(*v)) out.emplace_back(name, std::to_string(*n));
-    } else {
-      out.emplace_back(name, *v);
-    }
-  }
-  return out;
 }
 
 // The table's form flags, captions and data position, and each field's, as the file gives them.
@@ -1200,6 +1206,7 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     kept->lacks = std::move(lacks);
     kept->known_items = std::move(known);
     kept->options = options_of(root, kViewOptions);
+    kept->cache_options = cache->options;
     if (const xml::El* ext_list = root.child("extLst"))
       for (const xml::El& e : ext_list->children)
         if (const xml::El* x14 = e.name == "ext" ? e.child("pivotTableDefinition") : nullptr) {
