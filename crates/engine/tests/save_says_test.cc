@@ -229,6 +229,33 @@ Package with_pivot() {
 // A data bar over A1:A2 whose main element has the attributes given and, with an extension
 // element's attributes, the 2010 extension Excel writes beside it; then the extension's rules
 // of its own.
+// Sparkline groups as Excel writes them in the sheet's extension list, over A1:B1 and A2:B2.
+// `groups` holds the "x14:sparklineGroup" elements; `line` makes one of a group's sparklines.
+std::string spark_line(const std::string& source, const std::string& cell) {
+  return "<x14:sparkline><xm:f>" + source + "</xm:f><xm:sqref>" + cell +
+         "</xm:sqref></x14:sparkline>";
+}
+std::string spark_group(const std::string& attrs, const std::string& colours,
+                        const std::string& lines) {
+  return "<x14:sparklineGroup" + attrs + ">" + colours + "<x14:sparklines>" + lines +
+         "</x14:sparklines></x14:sparklineGroup>";
+}
+Package with_sparklines(const std::string& groups) {
+  Package p;
+  p.sheet_tail =
+      "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">" +
+      groups + "</x14:sparklineGroups></ext></extLst>";
+  return p;
+}
+// Every colour of a group in one colour, markers included, as a group made here has them.
+const std::string kOneColour =
+    "<x14:colorSeries rgb=\"FF376092\"/><x14:colorNegative rgb=\"FF376092\"/>"
+    "<x14:colorAxis rgb=\"FF000000\"/><x14:colorMarkers rgb=\"FF376092\"/>"
+    "<x14:colorFirst rgb=\"FF376092\"/><x14:colorLast rgb=\"FF376092\"/>"
+    "<x14:colorHigh rgb=\"FF376092\"/><x14:colorLow rgb=\"FF376092\"/>";
+
 Package with_data_bar(const std::string& main_attrs, std::optional<std::string> ext_attrs,
                       const std::string& more_ext_rules = "") {
   Package p;
@@ -538,6 +565,33 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 conditional format of the Excel 2010 extensions of the file that "
        "was opened: they were removed when it was read.",
        false},
+      {"a sparkline group marking its high and low points saved as JSON",
+       with_sparklines(spark_group(" displayEmptyCellsAs=\"gap\" high=\"1\" low=\"1\"", kOneColour,
+                                   spark_line("Data!A1:B1", "C1"))),
+       nullptr, "spark.json", "",
+       "The saved file lacks 1 sparkline group's own settings and grouping: a JSON workbook "
+       "cannot hold them; save it as .xlsx to keep them.",
+       true},
+      {"sparkline groups of their own axes, gaps, line and marker colour saved as JSON",
+       with_sparklines(
+           spark_group(" minAxisType=\"group\" maxAxisType=\"group\"", kOneColour,
+                       spark_line("Data!A1:B1", "C1")) +
+           spark_group(" displayEmptyCellsAs=\"zero\"", kOneColour, spark_line("Data!A2:B2", "C2")) +
+           spark_group(" lineWeight=\"2.25\"", kOneColour, spark_line("Data!A1:B1", "D1")) +
+           spark_group(" markers=\"1\"",
+                       "<x14:colorSeries rgb=\"FF376092\"/><x14:colorMarkers rgb=\"FFD00000\"/>",
+                       spark_line("Data!A2:B2", "D2"))),
+       nullptr, "sparks.json", "",
+       "The saved file lacks 4 sparkline groups' own settings and groupings: a JSON workbook "
+       "cannot hold them; save it as .xlsx to keep them.",
+       true},
+      {"one sparkline group of two sparklines saved as JSON",
+       with_sparklines(spark_group("", kOneColour,
+                                   spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
+       nullptr, "pair.json", "",
+       "The saved file lacks 1 sparkline group's own settings and grouping: a JSON workbook "
+       "cannot hold them; save it as .xlsx to keep them.",
+       true},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -588,6 +642,16 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
       {"macros saved as a template with macros", with_macros(), "macros.xltm"},
       {"macros saved as JSON", with_macros(), "macros.json"},
       {"an embedded document", with_embedded(), "embedded.xlsx"},
+      {"sparkline groups of settings of their own saved as .xlsx",
+       with_sparklines(spark_group(" high=\"1\" rightToLeft=\"1\"", kOneColour,
+                                   spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
+       "sparks.xlsx"},
+      {"a plain sparkline of markers in its series colour saved as JSON",
+       with_sparklines(spark_group(" displayEmptyCellsAs=\"gap\" markers=\"1\" high=\"0\" "
+                                   "lineWeight=\"0.75\" minAxisType=\"individual\"",
+                                   kOneColour, spark_line("Data!A1:B1", "C1")) +
+                       spark_group(" type=\"column\"", "", spark_line("Data!A2:B2", "C2"))),
+       "spark.json"},
       {"a data bar of the usual lengths, solid",
        with_data_bar(" minLength=\"10\" maxLength=\"90\"", " gradient=\"0\""), "bar.xlsx"},
   };

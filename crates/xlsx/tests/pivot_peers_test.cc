@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -401,6 +402,163 @@ TEST(PivotForms, TheFormsCaptionsAndDataPositionAreWrittenBack) {
     for (const auto& w : c.want) EXPECT_NE(c.part->find(w), std::string::npos) << w << "\n" << *c.part;
     for (const auto& u : c.unwanted) EXPECT_EQ(c.part->find(u), std::string::npos) << u;
   }
+}
+
+// The forms' file with the Compact table's definition given more: `root` in place of its
+// autofit, print titles, version and indent attributes, `region` on its first field, with
+// `filter` a report filter on Rep, `before_style` before its style and `ext` as its extension
+// list; `cache` on the root of the cache the three tables share. Read back.
+std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& dir,
+                                                                const std::string& root,
+                                                                const std::string& region,
+                                                                bool filter,
+                                                                const std::string& before_style = "",
+                                                                const std::string& ext = "",
+                                                                const std::string& cache = "") {
+  const fs::path original = dir.path / "forms.xlsx", optioned = dir.path / "options.xlsx";
+  run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_forms.py").string() + " " +
+      original.string() + " 2>&1");
+  const fs::path patch = dir.path / "patch.py";
+  std::ofstream(patch) << R"(import sys, zipfile
+src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
+root, region, pages = sys.argv[3], sys.argv[4], sys.argv[5] == "1"
+before_style, ext, cache = sys.argv[6], sys.argv[7], sys.argv[8]
+for item in src.infolist():
+    data = src.read(item.filename)
+    if item.filename == "xl/pivotTables/pivotTable1.xml":
+        text = data.decode()
+        text = text.replace('useAutoFormatting="1" itemPrintTitles="1" createdVersion="6" indent="0"',
+                            root, 1)
+        text = text.replace('insertBlankRow="1"', 'insertBlankRow="1" ' + region, 1)
+        text = text.replace('<pivotTableStyleInfo', before_style + '<pivotTableStyleInfo', 1)
+        text = text.replace('</pivotTableDefinition>', ext + '</pivotTableDefinition>', 1)
+        if pages:
+            text = text.replace('<pivotField showAll="0"/><pivotField showAll="0"/>',
+                                '<pivotField axis="axisPage" showAll="0"><items count="1">'
+                                '<item t="default"/></items></pivotField><pivotField showAll="0"/>', 1)
+            text = text.replace('<dataFields', '<pageFields count="1"><pageField fld="2" hier="-1"/>'
+                                '</pageFields><dataFields', 1)
+        data = text.encode()
+    if item.filename == "xl/pivotCache/pivotCacheDefinition1.xml":
+        data = data.decode().replace('r:id="rId1" ', 'r:id="rId1" ' + cache + ' ', 1).encode()
+    out.writestr(item, data)
+out.close()
+)";
+  run("/usr/bin/python3 " + patch.string() + " " + original.string() + " " + optioned.string() +
+      " '" + root + "' '" + region + "' " + (filter ? "1" : "0") + " '" + before_style + "' '" + ext +
+      "' '" + cache + "' 2>&1");
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(optioned));
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+// What openpyxl reads of the Compact table in a file: `expression` over `p`, the table.
+std::string openpyxl_compact(const TempDir& dir, const fs::path& file,
+                             const std::string& expression) {
+  const fs::path py = dir.path / "p.py";
+  std::ofstream(py) << "import sys\nfrom openpyxl import load_workbook\n"
+                       "p = [p for p in load_workbook(sys.argv[1])[\"Report\"]._pivots "
+                       "if p.name == \"Compact\"][0]\nprint(" +
+                           expression + ")\n";
+  return run("/usr/bin/python3 " + py.string() + " " + file.string() + " 2>&1");
+}
+
+// The options a file sets on a table beyond its record and form stay on the table written anew
+// after a change, as openpyxl reads them: columns not fitted on update, the indent of compact
+// rows, print titles, tips, the classic layout, a PivotChart's format and a tag, and in its
+// extension the values row hidden and the alternative text. Report filters laid out across
+// columns, which Cellwright lays out one under another, are named at open and by the save, and
+// so are the formats of its PivotChart's series, whose places name fields by position. The
+// cache made for it keeps the options of the one it had.
+TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  auto r = optioned_forms(dir,
+                          "useAutoFormatting=\"0\" itemPrintTitles=\"0\" createdVersion=\"6\" "
+                          "indent=\"2\" showDataTips=\"0\" gridDropZones=\"1\" chartFormat=\"7\" "
+                          "printDrill=\"1\" tag=\"kept &amp; sound\" pageWrap=\"1\"",
+                          "", true,
+                          "<chartFormats count=\"1\"><chartFormat chart=\"0\" format=\"1\" "
+                          "series=\"1\"><pivotArea type=\"data\" outline=\"0\" fieldPosition=\"0\">"
+                          "<references count=\"1\"><reference field=\"4294967294\" count=\"1\" "
+                          "selected=\"0\"><x v=\"0\"/></reference></references></pivotArea>"
+                          "</chartFormat></chartFormats>",
+                          "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
+                          "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                          "<x14:pivotTableDefinition hideValuesRow=\"1\" altText=\"Sales by area\" "
+                          "altTextSummary=\"Areas &amp; reps\"/></ext></extLst>",
+                          "missingItemsLimit=\"0\" enableRefresh=\"0\" backgroundQuery=\"1\" "
+                          "optimizeMemory=\"1\" upgradeOnRefresh=\"1\"");
+  ASSERT_TRUE(r);
+  const std::string across =
+      "PivotTable \"Compact\": report filters laid out across columns are shown one under another";
+  EXPECT_NE(std::find(r->warnings.begin(), r->warnings.end(), across), r->warnings.end());
+  auto& report = *r->workbook.sheets[1];
+  ASSERT_EQ(report.pivots.size(), 3u);
+  ASSERT_EQ(report.pivots[0].name, "Compact");
+  report.pivots[0].style = "PivotStyleDark2";
+  const auto losses = cellwright_xlsx::pivot::save_losses(r->workbook);
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_EQ(losses[0],
+            "PivotTable \"Compact\" on sheet \"Report\" is written from what Cellwright holds of "
+            "it, without the layout of its report filters across columns and the formats of "
+            "its PivotChart's series.");
+  const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
+  EXPECT_EQ(openpyxl_compact(dir, ours,
+                             "p.pivotTableStyleInfo.name, p.useAutoFormatting, p.itemPrintTitles, "
+                             "p.indent, p.showDataTips, p.gridDropZones, p.chartFormat, "
+                             "p.printDrill, p.tag"),
+            "PivotStyleDark2 False False 2 False True 7 True kept & sound\n");
+  // The cache written for the changed table keeps the options of the one it was read with.
+  EXPECT_EQ(openpyxl_compact(dir, ours,
+                             "p.cache.missingItemsLimit, p.cache.enableRefresh, "
+                             "p.cache.backgroundQuery, p.cache.optimizeMemory, "
+                             "p.cache.upgradeOnRefresh, p.cache.refreshedBy"),
+            "0 False True True True Cellwright\n");
+  // openpyxl keeps no extension list of a table: the part itself holds it.
+  const std::string part = write_check::unzip(slurp(ours)).text["xl/pivotTables/pivotTable1.xml"];
+  EXPECT_NE(part.find("<x14:pivotTableDefinition hideValuesRow=\"1\" altText=\"Sales by area\" "
+                      "altTextSummary=\"Areas &amp; reps\"/></ext></extLst></pivotTableDefinition>"),
+            std::string::npos)
+      << part;
+}
+
+// A field's options the file set stay on the table written anew after a change: page breaks
+// after its items, new items hidden, its filter button, where it may be dragged, a built-in
+// format of its items, and a top items filter, which the open names as not applied here.
+TEST(PivotForms, AChangedTableKeepsItsFieldsOptions) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  auto r = optioned_forms(dir,
+                          "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" "
+                          "indent=\"0\"",
+                          "insertPageBreak=\"1\" hideNewItems=\"1\" showDropDowns=\"0\" "
+                          "dragToCol=\"0\" numFmtId=\"3\" autoShow=\"1\" itemPageCount=\"2\" "
+                          "rankBy=\"0\"",
+                          false);
+  ASSERT_TRUE(r);
+  const std::string top =
+      "PivotTable field \"Region\": its top or bottom items filter is not applied here; all "
+      "items are shown";
+  EXPECT_NE(std::find(r->warnings.begin(), r->warnings.end(), top), r->warnings.end());
+  auto& report = *r->workbook.sheets[1];
+  ASSERT_EQ(report.pivots[0].name, "Compact");
+  report.pivots[0].style = "PivotStyleDark2";
+  EXPECT_TRUE(cellwright_xlsx::pivot::save_losses(r->workbook).empty());
+  const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
+  EXPECT_EQ(openpyxl_compact(dir, ours,
+                             "p.pivotTableStyleInfo.name, [(f.insertPageBreak, f.hideNewItems, "
+                             "f.showDropDowns, f.dragToCol, f.numFmtId, f.autoShow, "
+                             "f.itemPageCount, f.rankBy) for f in p.pivotFields[:2]]"),
+            "PivotStyleDark2 [(True, True, False, False, 3, True, 2, 0), (None, None, True, "
+            "True, None, None, 10, None)]\n");
+  // Without the value it ranks by, the top items filter goes; the other options stay.
+  report.pivots[0].values.clear();
+  const fs::path bare = save(dir.path / "bare.xlsx", r->workbook);
+  EXPECT_EQ(openpyxl_compact(dir, bare,
+                             "[(f.insertPageBreak, f.autoShow, f.itemPageCount, f.rankBy) for f "
+                             "in p.pivotFields[:1]]"),
+            "[(True, None, 10, None)]\n");
 }
 
 // LibreOffice lays every table out anew from its file when it refreshes it: from our copy it lays

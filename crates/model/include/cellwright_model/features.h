@@ -650,6 +650,11 @@ struct SparklineGroup {
   SparklineKind kind = SparklineKind::Line;
   style::Color color;
   bool markers = false;
+  // The group sets something a sparkline record cannot hold and a group made here does not
+  // have: points marked, an axis, empty cells not shown as gaps, a line weight, a date axis,
+  // right to left, hidden data shown, axis bounds other than each sparkline's own, or markers
+  // in a colour other than the series'. A JSON workbook loses it.
+  bool own_settings = false;
   friend bool operator==(const SparklineGroup&, const SparklineGroup&) = default;
 };
 

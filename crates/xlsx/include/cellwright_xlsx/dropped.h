@@ -35,6 +35,9 @@ struct DroppedObjects {
   // Rules of the worksheet's 2010 extension list that are not read (icon sets of the newer
   // sets or of icons picked one by one, scales and bars kept there alone).
   std::uint64_t extension_cond_formats = 0;
+  // Sparkline groups that a JSON workbook splits into one plain group per sparkline: groups
+  // of several sparklines, or of settings of their own.
+  std::uint64_t sparkline_groups = 0;
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;

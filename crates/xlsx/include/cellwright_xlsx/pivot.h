@@ -79,6 +79,8 @@ struct FieldIn {
 struct CacheIn {
   std::string source;
   std::vector<FieldIn> fields;
+  // The definition's options a cache written afresh keeps (`PivotKept::cache_options`).
+  std::vector<std::pair<std::string, std::string>> options;
   // The cache's parts as read, for the tables on it that a save writes back as read; none when
   // they cannot be kept (too large, or reaching other parts).
   std::shared_ptr<const cellwright_model::features::PivotKeptCache> kept;

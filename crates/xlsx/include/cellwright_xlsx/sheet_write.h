@@ -36,6 +36,10 @@ std::string_view cf_op_name(cellwright_model::features::CfOperator op);
 std::string password_attrs(const cellwright_model::password::PasswordHash& hash,
                            std::string_view prefix);
 
+// The sparkline groups of a sheet that a record per sparkline cannot stand for: groups still as
+// read that hold several sparklines or settings of their own.
+std::uint64_t sparkline_groups_beyond_records(const cellwright_model::sheet::Sheet& sheet);
+
 // Conditional formats.
 std::string cf_rule_xml(const cellwright_model::features::CondFormat& format,
                         std::uint32_t priority, write::Out& out);

@@ -312,8 +312,9 @@ DroppedObjects left_out(const cellwright_model::workbook::Workbook& workbook,
                         XlsxKind kind = XlsxKind::Xlsx);
 
 // The package content a workbook keeps from the file it was read from, by kind (chart sheets,
-// embedded documents, form controls, links to other workbooks): what a save in a format that
-// holds no kept content, such as the JSON workbook, leaves out.
+// embedded documents, form controls, links to other workbooks, sparkline groups beyond their
+// sparklines' records): what a save in a format that holds no kept content, such as the JSON
+// workbook, leaves out.
 DroppedObjects kept_objects(const cellwright_model::workbook::Workbook& workbook);
 
 // An absolute A1 reference for defined names: $A:$B, $1:$2, $C$3 or $A$1:$B$2.

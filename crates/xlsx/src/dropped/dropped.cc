@@ -43,6 +43,8 @@ constexpr Kind kKinds[] = {
      "data bars' borders, directions, axes or negative-value colours"},
     {&DroppedObjects::extension_cond_formats, "conditional format of the Excel 2010 extensions",
      "conditional formats of the Excel 2010 extensions"},
+    {&DroppedObjects::sparkline_groups, "sparkline group's own settings and grouping",
+     "sparkline groups' own settings and groupings"},
     {&DroppedObjects::combined_series, "series of a combination chart",
      "series of combination charts"},
     {&DroppedObjects::chart_series, "chart series", "chart series"},

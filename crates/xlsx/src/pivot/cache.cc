@@ -856,7 +856,15 @@ void PivotWriter::write_caches(const cellwright_model::workbook::Workbook& wb, w
     }
     def +=
         " refreshOnLoad=\"1\" refreshedBy=\"Cellwright\" createdVersion=\"6\" "
-        "refreshedVersion=\"6\" minRefreshableVersion=\"3\">";
+        "refreshedVersion=\"6\" minRefreshableVersion=\"3\"";
+    // The options of the cache the first of its tables was read with.
+    for (const features::PivotTable* t : tables)
+      if (t->kept && !t->kept->cache_options.empty()) {
+        for (const auto& [attr, value] : t->kept->cache_options)
+          def += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+        break;
+      }
+    def += ">";
     def += "<cacheSource type=\"worksheet\">" + g.source.xml + "</cacheSource>";
     def += "<cacheFields count=\"" + std::to_string(cache->fields.size()) + "\">";
     for (const CField& f : cache->fields) cache_field_xml(f, wb.date_system, def);

@@ -346,6 +346,70 @@ std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const
   return kept;
 }
 
+// The options of a report's definition kept for a save that writes the table afresh, by the
+// form their value must read as: a value that does not is left out, and the writer's own
+// default stands.
+enum class OptionForm : std::uint8_t { Flag, Count, Text };
+constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
+    {"applyNumberFormats", OptionForm::Flag},     {"applyBorderFormats", OptionForm::Flag},
+    {"applyFontFormats", OptionForm::Flag},       {"applyPatternFormats", OptionForm::Flag},
+    {"applyAlignmentFormats", OptionForm::Flag},  {"applyWidthHeightFormats", OptionForm::Flag},
+    {"useAutoFormatting", OptionForm::Flag},      {"itemPrintTitles", OptionForm::Flag},
+    {"indent", OptionForm::Count},                {"multipleFieldFilters", OptionForm::Flag},
+    {"autoFormatId", OptionForm::Count},          {"chartFormat", OptionForm::Count},
+    {"asteriskTotals", OptionForm::Flag},         {"showDataTips", OptionForm::Flag},
+    {"showMemberPropertyTips", OptionForm::Flag}, {"showEmptyRow", OptionForm::Flag},
+    {"showEmptyCol", OptionForm::Flag},           {"showItems", OptionForm::Flag},
+    {"fieldPrintTitles", OptionForm::Flag},       {"printDrill", OptionForm::Flag},
+    {"disableFieldList", OptionForm::Flag},       {"editData", OptionForm::Flag},
+    {"enableWizard", OptionForm::Flag},           {"enableFieldProperties", OptionForm::Flag},
+    {"gridDropZones", OptionForm::Flag},          {"customListSort", OptionForm::Flag},
+    {"preserveFormatting", OptionForm::Flag},     {"showDataDropDown", OptionForm::Flag},
+    {"showMultipleLabel", OptionForm::Flag},      {"fieldListSortAscending", OptionForm::Flag},
+    {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
+    {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
+
+constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
+    {"insertPageBreak", OptionForm::Flag},       {"hideNewItems", OptionForm::Flag},
+    {"includeNewItemsInFilter", OptionForm::Flag}, {"showDropDowns", OptionForm::Flag},
+    {"dataSourceSort", OptionForm::Flag},        {"nonAutoSortDefault", OptionForm::Flag},
+    {"dragToRow", OptionForm::Flag},             {"dragToCol", OptionForm::Flag},
+    {"dragToPage", OptionForm::Flag},            {"dragToData", OptionForm::Flag},
+    {"dragOff", OptionForm::Flag},               {"multipleItemSelectionAllowed", OptionForm::Flag},
+    {"showPropTip", OptionForm::Flag},           {"showPropCell", OptionForm::Flag},
+    {"showPropAsCaption", OptionForm::Flag},     {"autoShow", OptionForm::Flag},
+    {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
+    {"rankBy", OptionForm::Count}};
+
+constexpr std::pair<std::string_view, OptionForm> kX14Options[] = {
+    {"hideValuesRow", OptionForm::Flag},        {"fillDownLabelsDefault", OptionForm::Flag},
+    {"visualTotalsForSets", OptionForm::Flag},  {"calculatedMembersInFilters", OptionForm::Flag},
+    {"enableEdit", OptionForm::Flag},           {"autoApply", OptionForm::Flag},
+    {"altText", OptionForm::Text},              {"altTextSummary", OptionForm::Text}};
+
+constexpr std::pair<std::string_view, OptionForm> kCacheOptions[] = {
+    {"missingItemsLimit", OptionForm::Count}, {"enableRefresh", OptionForm::Flag},
+    {"backgroundQuery", OptionForm::Flag},    {"optimizeMemory", OptionForm::Flag},
+    {"upgradeOnRefresh", OptionForm::Flag}};
+
+template <std::size_t N>
+std::vector<std::pair<std::string, std::string>> options_of(
+    const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [name, form] : list) {
+    const std::string* v = el.attr(name);
+    if (!v) continue;
+    if (form == OptionForm::Flag) {
+      if (auto b = xml::parse_bool(*v)) out.emplace_back(name, *b ? "1" : "0");
+    } else if (form == OptionForm::Count) {
+      if (auto n = xml::parse_u32(*v)) out.emplace_back(name, std::to_string(*n));
+    } else {
+      out.emplace_back(name, *v);
+    }
+  }
+  return out;
+}
+
 std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
                                    std::string_view sheet_name) {
   ItemBound bound(ItemBound::Part::Cache);
@@ -384,6 +448,7 @@ std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
     return std::nullopt;
   }
   CacheIn cache;
+  cache.options = options_of(root, kCacheOptions);
   if (const std::string* name = ws->attr("name"); name && !trim(*name).empty()) {
     cache.source = std::string(trim(*name));
   } else {
@@ -863,6 +928,24 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     lacks_add(lacks, "its calculated items and label or value filters");
   }
 
+  // A field showing only its top or bottom items by a value: the report here shows them all,
+  // and a save keeps the filter for Excel to apply.
+  for (std::size_t i = 0; i < pfields.size() && i < cache.fields.size(); ++i)
+    if (pfields[i]->attr_bool("autoShow") == true)
+      ctx.report.warn("PivotTable field \"" + cache.fields[i].name +
+                      "\": its top or bottom items filter is not applied here; all items are "
+                      "shown");
+
+  // Report filters the file lays out in several columns, or across before down, are laid out
+  // here one under another.
+  const xml::El* pages = root.child("pageFields");
+  if (pages && pages->child("pageField") &&
+      (root.attr_u32("pageWrap").value_or(0) > 0 || root.attr_bool("pageOverThenDown") == true)) {
+    ctx.report.warn("PivotTable \"" + t.name +
+                    "\": report filters laid out across columns are shown one under another");
+    lacks_add(lacks, "the layout of its report filters across columns");
+  }
+
   // Formats set on parts of the report name them by field and item positions of this
   // definition, which a table written anew from its record does not keep: they are named.
   const auto listed = [&](std::string_view list, std::string_view item) {
@@ -870,6 +953,8 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
     return el && el->child(item);
   };
   if (listed("formats", "format")) lacks_add(lacks, "the formats set on its cells");
+  if (listed("chartFormats", "chartFormat"))
+    lacks_add(lacks, "the formats of its PivotChart's series");
   if (listed("conditionalFormats", "conditionalFormat"))
     lacks_add(lacks, "its conditional formats");
 
@@ -1120,6 +1205,29 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     kept->as_read = *table;
     kept->lacks = std::move(lacks);
     kept->known_items = std::move(known);
+    kept->options = options_of(root, kViewOptions);
+    kept->cache_options = cache->options;
+    if (const xml::El* ext_list = root.child("extLst"))
+      for (const xml::El& e : ext_list->children)
+        if (const xml::El* x14 = e.name == "ext" ? e.child("pivotTableDefinition") : nullptr) {
+          kept->x14_options = options_of(*x14, kX14Options);
+          break;
+        }
+    if (const xml::El* list = root.child("pivotFields")) {
+      std::size_t i = 0;
+      for (const xml::El& pf : list->children) {
+        if (pf.name != "pivotField") continue;
+        if (i >= cache->fields.size()) break;
+        auto options = options_of(pf, kFieldOptions);
+        // The number format of its item labels, when it is a built-in one: those keep their id
+        // in every package, where a format of the file's own would need its id of the save.
+        if (auto id = pf.attr_u32("numFmtId"); id && *id != 0 && *id < 164)
+          options.emplace_back("numFmtId", std::to_string(*id));
+        if (!options.empty())
+          kept->field_options.emplace_back(cache->fields[i].name, std::move(options));
+        ++i;
+      }
+    }
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);
       kept->definition = std::move(text);

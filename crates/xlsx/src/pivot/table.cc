@@ -136,16 +136,31 @@ std::string table_xml(
       if (axis[i]) ++position;
   }
 
+  // The options the table was read with, else a table made here's. Those given a default below
+  // take the read value in its place; the others follow the attributes written here.
+  const std::vector<std::pair<std::string, std::string>> no_options;
+  const auto& options = t.kept ? t.kept->options : no_options;
+  std::vector<bool> placed(options.size(), false);
+  const auto option = [&](std::string_view attr, std::string_view fallback) {
+    for (std::size_t i = 0; i < options.size(); ++i)
+      if (options[i].first == attr) {
+        placed[i] = true;
+        return " " + std::string(attr) + "=\"" + xml::esc_attr(options[i].second) + "\"";
+      }
+    return " " + std::string(attr) + "=\"" + std::string(fallback) + "\"";
+  };
+
   std::string x(kDecl);
   x += "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
        "name=\"" +
-       xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) +
-       "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" "
-       "applyPatternFormats=\"0\" applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" "
-       "dataCaption=\"" +
+       xml::esc_attr(name) + "\" cacheId=\"" + std::to_string(p.cache_id) + "\"" +
+       option("applyNumberFormats", "0") + option("applyBorderFormats", "0") +
+       option("applyFontFormats", "0") + option("applyPatternFormats", "0") +
+       option("applyAlignmentFormats", "0") + option("applyWidthHeightFormats", "1") +
+       " dataCaption=\"" +
        xml::esc_attr(form && form->data_caption ? *form->data_caption : std::string("Values")) +
-       "\" updatedVersion=\"6\" minRefreshableVersion=\"3\" "
-       "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
+       "\" updatedVersion=\"6\" minRefreshableVersion=\"3\"" + option("useAutoFormatting", "1") +
+       option("itemPrintTitles", "1") + " createdVersion=\"6\"" + option("indent", "0");
   if (form) {
     const std::pair<std::string_view, const std::optional<std::string>*> captions[] = {
         {"grandTotalCaption", &form->grand_total_caption},
@@ -179,7 +194,10 @@ std::string table_xml(
   if (!t.show_headers) x += " showHeaders=\"0\"";
   if (!t.grand_totals_cols) x += " rowGrandTotals=\"0\"";
   if (!t.grand_totals_rows) x += " colGrandTotals=\"0\"";
-  x += " multipleFieldFilters=\"0\">";
+  x += option("multipleFieldFilters", "0");
+  for (std::size_t i = 0; i < options.size(); ++i)
+    if (!placed[i]) x += " " + options[i].first + "=\"" + xml::esc_attr(options[i].second) + "\"";
+  x += ">";
 
   const RangeRef loc = location(t);
   const std::size_t first_row = C > 0 ? C + 1 + (on_cols ? 1 : 0) : 1;
@@ -202,6 +220,7 @@ std::string table_xml(
     const bool in_pages =
         std::any_of(pages.begin(), pages.end(), [&](const auto& e) { return e.first == f; });
     const bool has_axis = in_rows || in_cols || in_pages;
+    const std::size_t field_start = x.size();
     x += "<pivotField";
     const features::PivotFieldForm* ff = field_form(cf);
     if (ff && ff->caption) x += " name=\"" + xml::esc_attr(*ff->caption) + "\"";
@@ -249,6 +268,23 @@ std::string table_xml(
     if (!subtotals) x += " defaultSubtotal=\"0\"";
     if (!(kept_subtotals && ff ? ff->subtotals_top : t.subtotals_top)) x += " subtotalTop=\"0\"";
     if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
+    // The field's options as the file set them, but those written above for the table as it
+    // is now; a top or bottom items filter only while the value it ranks by is still there.
+    if (t.kept)
+      for (const auto& [field, options] : t.kept->field_options) {
+        if (!same(field, cf.name)) continue;
+        const auto rank = std::find_if(options.begin(), options.end(),
+                                       [](const auto& o) { return o.first == "rankBy"; });
+        const bool ranks = rank == options.end() || std::stoull(rank->second) < data.size();
+        for (const auto& [attr, value] : options) {
+          if (!ranks && (attr == "autoShow" || attr == "topAutoShow" || attr == "itemPageCount" ||
+                         attr == "rankBy"))
+            continue;
+          if (x.find(" " + attr + "=\"", field_start) == std::string::npos)
+            x += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+        }
+        break;
+      }
     // Repeated item labels are Excel 2010's, in the field's extension list after its items.
     const std::string repeat =
         ff && ff->repeat_labels
@@ -356,7 +392,16 @@ std::string table_xml(
   x += std::string(" showRowHeaders") + flag(marks.style_row_headers) + " showColHeaders" +
        flag(marks.style_col_headers) + " showRowStripes" + flag(marks.style_row_stripes) +
        " showColStripes" + flag(marks.style_col_stripes) + " showLastColumn" +
-       flag(marks.style_last_column) + "/></pivotTableDefinition>";
+       flag(marks.style_last_column) + "/>";
+  if (t.kept && !t.kept->x14_options.empty()) {
+    x += "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
+         "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+         "<x14:pivotTableDefinition";
+    for (const auto& [attr, value] : t.kept->x14_options)
+      x += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+    x += "/></ext></extLst>";
+  }
+  x += "</pivotTableDefinition>";
   return x;
 }
 

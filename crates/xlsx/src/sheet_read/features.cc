@@ -441,6 +441,37 @@ std::string colour_element(const xml::El& c) {
   return s + "/>";
 }
 
+// Whether the group sets what neither a sparkline record nor a group made here holds. Values
+// that do not read as their attribute's form count as absent, as when the group is written.
+bool own_settings(const xml::El& g) {
+  const auto fits = [&](std::string_view name, AttrForm form) -> const std::string* {
+    const std::string* v = g.attr(name);
+    return v && attr_fits(form, *v) ? v : nullptr;
+  };
+  for (std::string_view flag : {"dateAxis", "high", "low", "first", "last", "negative",
+                                "displayXAxis", "displayHidden", "rightToLeft"})
+    if (const std::string* v = fits(flag, AttrForm::Flag); v && *xml::parse_bool(*v)) return true;
+  if (const std::string* v = fits("displayEmptyCellsAs", AttrForm::Empty); v && *v != "gap")
+    return true;
+  for (std::string_view axis : {"minAxisType", "maxAxisType"})
+    if (const std::string* v = fits(axis, AttrForm::AxisType); v && *v != "individual")
+      return true;
+  // Excel's line is three quarters of a point wide unless the group says otherwise.
+  if (const std::string* v = fits("lineWeight", AttrForm::Number); v && *xml::parse_f64(*v) != 0.75)
+    return true;
+  // A group made here marks its points in the series colour.
+  if (const std::string* v = fits("markers", AttrForm::Flag); v && *xml::parse_bool(*v)) {
+    const xml::El* series = g.child("colorSeries");
+    const xml::El* marks = g.child("colorMarkers");
+    const auto attrs = [](const xml::El& c) {
+      const std::string e = colour_element(c);
+      return e.substr(e.find(' ') == std::string::npos ? e.size() : e.find(' '));
+    };
+    if (marks && (!series || attrs(*marks) != attrs(*series))) return true;
+  }
+  return false;
+}
+
 // What a group holds beyond its sparklines, ready to be written back.
 SparklineGroup kept_group(const xml::El& g) {
   SparklineGroup kept;
@@ -451,6 +482,7 @@ SparklineGroup kept_group(const xml::El& g) {
     if (const xml::El* c = g.child(name)) kept.elements += colour_element(*c);
   // The date axis's range, when the group has one.
   if (const xml::El* f = g.child("f")) kept.date_range = plv_base::utf8::trim_white_space(f->text);
+  kept.own_settings = own_settings(g) || !kept.date_range.empty();
   return kept;
 }
 

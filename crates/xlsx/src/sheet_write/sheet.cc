@@ -357,6 +357,16 @@ std::string sparklines_ext(const sheet::Sheet& sh) {
 
 }  // namespace
 
+std::uint64_t sparkline_groups_beyond_records(const sheet::Sheet& sh) {
+  std::unordered_map<const features::SparklineGroup*, std::size_t> members;
+  for (const auto& sp : sh.sparklines)
+    if (in_kept_group(sp)) members[sp.group.get()] += 1;
+  std::uint64_t n = 0;
+  for (const auto& [group, count] : members)
+    if (count > 1 || group->own_settings) n += 1;
+  return n;
+}
+
 std::string sqref(const std::vector<RangeRef>& ranges) {
   std::string s;
   for (const RangeRef& r : ranges) {

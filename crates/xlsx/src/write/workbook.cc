@@ -478,11 +478,13 @@ DroppedObjects kept_objects(const workbook::Workbook& wb) {
         out.external_links += 1;
     }
   }
-  for (const auto& sh : wb.sheets)
+  for (const auto& sh : wb.sheets) {
     if (sh->kept && !sh->kept->anchors_moved) {
       out.embedded_objects += sh->kept->embedded_count;
       out.form_controls += sh->kept->control_count;
     }
+    out.sparkline_groups += sheet_write::sparkline_groups_beyond_records(*sh);
+  }
   return out;
 }
 
