@@ -308,4 +308,45 @@ TEST_F(TopmostPress, AClickOnTheOpenPlotSelectsThePlotArea) {
   }
 }
 
+// The totals of a stacked chart drawn on a ground of their own: the ground
+// PowerPoint paints is the box the total's text is set in, a little taller
+// than the label's laid-out box. A press anywhere on it, in its corners or
+// on the strip below the laid-out box, selects the total, where it used to
+// select the plot area behind it.
+TEST_F(TopmostPress, APressOnATotalsGroundSelectsTheTotal) {
+  std::string text = sim_run::slurp(
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json"));
+  const std::string clear = "\"backgroundColor\": \"transparent\",\n      \"leadline\"";
+  ASSERT_NE(text.find(clear), std::string::npos);
+  text.replace(text.find(clear), clear.size(), "\"backgroundColor\": \"#FFE699\",\n      \"leadline\"");
+  const fs::path chart = root / "grounded-totals.json";
+  std::ofstream(chart) << text;
+  // Slide points on the first column's total, "91": its ground is drawn
+  // over (237.08, 174.02) to (248.19, 186.14), its laid-out box is
+  // (237.13, 174.83) to (248.13, 185.33).
+  const std::pair<double, double> points[] = {
+      {242, 180}, {242, 186}, {238, 175}, {248, 175}, {238, 185}, {248, 185}};
+  std::string body = "place c1 100 80 " + chart.string() +
+                     "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n";
+  for (const auto& [x, y] : points) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    body += "key 53\nkey 53\ndown 300 130\nup 300 130\nwait 300\ndown " + at + "\nup " + at +
+            "\nwait 300\ncat targets.txt\n";
+  }
+  body += "window-png " + (root / "grounded.png").string() + "\n";
+  const std::string out = sim_run::run_attached(root, body);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  const auto shapes = sim_run::shapes_of(out, "c1");
+  ASSERT_TRUE(shapes.count("totalLabel-0")) << out;
+  const auto& ground = shapes.at("totalLabel-0");
+  EXPECT_NEAR(ground.y, 174.02, 0.05);
+  EXPECT_NEAR(ground.y + ground.h, 186.14, 0.05);
+  for (const auto& [x, y] : points)
+    ASSERT_TRUE(ground.x < x && x < ground.x + ground.w && ground.y < y && y < ground.y + ground.h);
+  const auto parts = selected_parts(out);
+  ASSERT_EQ(parts.size(), std::size(points)) << out;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    EXPECT_EQ(parts[i], " totalLabel-0") << points[i].first << " " << points[i].second;
+}
+
 }  // namespace topmost_press_sim_test
