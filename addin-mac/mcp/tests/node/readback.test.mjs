@@ -11,7 +11,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { textOf } from "./helpers.mjs";
+import { addinFolder, textOf } from "./helpers.mjs";
 import { decodePng, signedInChain, unescaped } from "./chain.mjs";
 
 const SIM = process.env.PLV_SIM;
@@ -26,6 +26,8 @@ let chain, s, sim, client, folder;
 let undoMark, redoMark;
 // The mark of the user's hiding a scatter chart's group of points.
 let hideMark;
+// The mark of the user's edits of a stacked chart in the overlay.
+let handsMark;
 
 before(async () => {
   if (skip) return;
@@ -33,6 +35,9 @@ before(async () => {
     undoMark = path.join(home.home, "undo");
     redoMark = path.join(home.home, "redo");
     hideMark = path.join(home.home, "hide");
+    handsMark = path.join(home.home, "hands");
+    const targets = path.join(addinFolder(home.home), "targets.txt");
+    const until = (name) => `wait-in 20000 1 ${targets} -- ${name}`;
     // Stores of two regions: the chart draws the North and South groups.
     const regions = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "scatter-stores.json"), "utf8"));
     regions.seriesData = [["", "Floor area", "Sales", "Size", "Group"], ["Store A", 12, 3.1, 1, "North"], ["Store B", 18, 4.6, 1, "South"],
@@ -73,6 +78,26 @@ before(async () => {
       "tap pop-generalChart.seriesVisibility.visible.0",
       'wait-log 10000 "ev":"commit","what":"popup"',
       "cat hidden-groups",
+      // On a slide of its own, the user's hands on a stacked chart: the
+      // title shown from the chart's menu and typed anew in place, the
+      // first total's number format picked from its card, the second total
+      // deleted and one bar given a colour of its own.
+      `wait-file 300000 ${handsMark}`,
+      "new-slide",
+      `place ue 100 80 ${path.join(EXAMPLES, "stacked-bar-revenue.json")}`,
+      'select-until 30000 -- "ev":"load","chart":"ue"',
+      "key 53", "key 53", "click ue center",
+      "key 53", "right-click ue inside-top-right", until("pop-menu-Show_main_title"),
+      "tap pop-menu-Show_main_title", 'wait-log 20000 "ev":"commit","what":"popup"',
+      "key 53", "double-click ue title", "wait-tick 20000", "type Revenue by quarter", "wait-tick 20000",
+      "end-text Revenue by quarter", 'wait-log 20000 "ev":"commit","what":"text_edit"',
+      "key 53", "click ue totalLabel-0", until("card-numberFormat.format"),
+      "press\ttotalLabel-0\tnumberFormat.format\tchoice\t3", 'wait-log 20000 "ev":"commit","what":"press"',
+      "key 53", "click ue totalLabel-1", "key 51", 'wait-log 20000 "ev":"commit"',
+      "key 53", "click ue segment-0-1", "press\tsegment-0-1\tfillAndStroke.fillColor\tchoice\t12",
+      'wait-log 20000 "ev":"commit","what":"press"',
+      "key 53", "key 53",
+      "cat hands",
     ];
   });
   ({ s, folder, sim, client } = chain);
@@ -497,6 +522,28 @@ test("get_chart_state reads back a scatter chart's group the user hid", { skip }
   assert.deepEqual(slideShapes("sc").filter((one) => one.name.startsWith("point-")), []);
   assert.deepEqual(mismatches("both groups hidden", none, slideShapes("sc")), []);
   assert.deepEqual(none.series.map((one) => [one.hidden ?? false, one.drawnAs]), [[true, null], [true, null], [true, null], [true, null]]);
+});
+
+// What the user changed by hand in the overlay is what an agent reads; and
+// what the agent then changes is what the slide shows.
+test("get_chart_state reads back the user's edits in the overlay, and the slide shows the agent's", { skip }, async () => {
+  fs.writeFileSync(handsMark, "");
+  await sim.until("cat hands end");
+  const state = await ok("get_chart_state", { chart_ref: "pptcom:ue" });
+  assert.deepEqual(mismatches("the user's edits", state, slideShapes("ue")), []);
+  assert.equal(state.title, "Revenue by quarter");
+  // The format picked from the card is the totals' format: every total but
+  // the deleted one, which is read no more, reads it.
+  assert.deepEqual(state.totals.map((t) => [t.category, t.label]), [["Q1", "91.0"], ["Q3", "110.0"], ["Q4", "122.0"]]);
+  assert.deepEqual(state.series[1].pointColors, [{ category: "Q1", color: "#1E90FF" }]);
+  // The agent's edits, read back and drawn.
+  await ok("format_numbers", { chart_ref: "pptcom:ue", target: "totals", decimals: 2 });
+  await ok("edit_chart", { chart_ref: "pptcom:ue", title: "Revenue, four quarters" });
+  const edited = await ok("get_chart_state", { chart_ref: "pptcom:ue" });
+  const shapes = slideShapes("ue");
+  assert.deepEqual(mismatches("the agent's edits", edited, shapes), []);
+  assert.equal(shapes.find((one) => one.name === "title")?.text, "Revenue, four quarters");
+  assert.deepEqual(shapes.filter((one) => /^totalLabel-/.test(one.name)).map((one) => one.text).sort(), ["110.00", "122.00", "91.00"]);
 });
 
 test("get_chart_state reads back the colours series and bars are drawn in", { skip }, async () => {
