@@ -772,19 +772,21 @@ void add_series_marks(Value& state, const Value& document,
     // Where the scene shows marks, a series with none draws nothing (its
     // cells blank or zero); a scene without any, laid out by no one or sent
     // without its marks, leaves the kind to the document, but only for a
-    // series with a value to draw: one whose cells are all blank (a chart
-    // whose data is still to come) draws nothing in any scene.
+    // series with values to draw: one whose cells are all blank (a chart
+    // whose data is still to come), or a line of fewer than two points,
+    // draws nothing in any scene.
     const auto drawn = kinds.find(s);
     if (drawn == kinds.end() && (marked || s >= chart.values.size())) continue;
     if (drawn == kinds.end()) {
-      // A line stands at zero; a bar, an area or a slice of zero is nothing.
-      const bool at_zero = line || (chart.line_like && !chart.area);
-      bool drawable = false;
-      for (std::size_t c = 1; c < cells.size() && !drawable; ++c) {
+      // A line runs between two points and stands at zero too; a bar, an
+      // area or a slice of zero is nothing.
+      const bool runs = line || (chart.line_like && !chart.area);
+      std::size_t values = 0;
+      for (std::size_t c = 1; c < cells.size(); ++c) {
         const double v = plv_pptx_engine::model::parse_float(cells[c]);
-        drawable = std::isfinite(v) && (at_zero || v != 0);
+        values += std::isfinite(v) && (runs || v != 0);
       }
-      if (!drawable) continue;
+      if (values < (runs ? 2u : 1u)) continue;
     }
     row["drawnAs"] = drawn != kinds.end() ? drawn->second
                      : chart.pie          ? "slice"

@@ -20,7 +20,9 @@ const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
   (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
 const EXAMPLES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../examples");
 const SAMPLES = fs.readdirSync(EXAMPLES).filter((n) => n.endsWith(".json")).map((n) => n.slice(0, -5)).sort();
-const BLANK = ["stacked-bar-revenue", "line-users", "pie-costs"];
+// Charts that draw no mark of any series: three kinds whose value cells
+// are all blank, and a line chart whose lines hold one point each.
+const BLANK = [["stacked-bar-revenue", "blank"], ["line-users", "blank"], ["pie-costs", "blank"], ["line-users", "one point"]];
 
 let chain, s, sim, client, folder;
 // The marks of the user's undo and redo: the script waits for each file.
@@ -45,20 +47,21 @@ before(async () => {
       ["Store C", 31, 7.9, 1, "North"], ["Store D", 25, 5.5, 1, "South"]];
     regions.legend.colors = ["#2E75B6", "#C00000"];
     fs.writeFileSync(path.join(home.home, "regions.json"), JSON.stringify(regions));
-    // Charts of three kinds whose series hold no values yet: every value
-    // cell blank, the names kept.
-    for (const name of BLANK) {
+    // The charts without marks: the names kept, every value cell blank but
+    // the first where a line keeps one point.
+    for (const [i, [name, how]] of BLANK.entries()) {
       const chart = JSON.parse(fs.readFileSync(path.join(EXAMPLES, name + ".json"), "utf8"));
-      chart.seriesData = chart.seriesData.map((row, r) => (r === 0 ? row : row.map((cell, c) => (c === 0 ? cell : null))));
-      fs.writeFileSync(path.join(home.home, `blank-${name}.json`), JSON.stringify(chart));
+      const kept = how === "one point" ? 1 : 0;
+      chart.seriesData = chart.seriesData.map((row, r) => (r === 0 ? row : row.map((cell, c) => (c <= kept ? cell : null))));
+      fs.writeFileSync(path.join(home.home, `blank-${i}.json`), JSON.stringify(chart));
     }
     return [
       ...SAMPLES.flatMap((name, i) => [
         `place e${i} ${20 + 10 * i} ${20 + 5 * i} ${path.join(EXAMPLES, name + ".json")}`,
         `select-until 30000 -- "ev":"load","chart":"e${i}"`,
       ]),
-      ...BLANK.flatMap((name, i) => [
-        `place nv${i} ${300 + 10 * i} ${200 + 5 * i} ${path.join(home.home, `blank-${name}.json`)}`,
+      ...BLANK.flatMap((_, i) => [
+        `place nv${i} ${300 + 10 * i} ${200 + 5 * i} ${path.join(home.home, `blank-${i}.json`)}`,
         `select-until 30000 -- "ev":"load","chart":"nv${i}"`,
       ]),
       "cat chart.txt",
@@ -536,10 +539,12 @@ test("get_chart_state reads back a scatter chart's group the user hid", { skip }
   assert.deepEqual(none.series.map((one) => [one.hidden ?? false, one.drawnAs]), [[true, null], [true, null], [true, null], [true, null]]);
 });
 
-// A chart whose series hold no values yet draws its axes and legend and no
-// mark of any series: an agent reads every series as drawn as nothing.
+// A chart whose series hold no values yet, or whose lines hold one point
+// each, draws its axes and legend and no mark of any series: an agent
+// reads every series as drawn as nothing.
 test("get_chart_state reads back a chart without values as drawing no series", { skip }, async () => {
-  for (const [i, name] of BLANK.entries()) {
+  for (const [i, [sample, how]] of BLANK.entries()) {
+    const name = `${sample}, ${how}`;
     const state = await ok("get_chart_state", { chart_ref: `pptcom:nv${i}` });
     const shapes = slideShapes(`nv${i}`);
     // The chart stands on the slide (a bar or line chart with its legend
