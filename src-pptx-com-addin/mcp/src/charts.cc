@@ -771,9 +771,23 @@ void add_series_marks(Value& state, const Value& document,
     const bool line = combo_line(chart, s);
     // Where the scene shows marks, a series with none draws nothing (its
     // cells blank or zero); a scene without any, laid out by no one or sent
-    // without its marks, leaves the kind to the document.
+    // without its marks, leaves the kind to the document, but only for a
+    // series with values to draw: one whose cells are all blank (a chart
+    // whose data is still to come), or a line of fewer than two points,
+    // draws nothing in any scene.
     const auto drawn = kinds.find(s);
     if (drawn == kinds.end() && (marked || s >= chart.values.size())) continue;
+    if (drawn == kinds.end()) {
+      // A line runs between two points and stands at zero too; a bar, an
+      // area or a slice of zero is nothing.
+      const bool runs = line || (chart.line_like && !chart.area);
+      std::size_t values = 0;
+      for (std::size_t c = 1; c < cells.size(); ++c) {
+        const double v = plv_pptx_engine::model::parse_float(cells[c]);
+        values += std::isfinite(v) && (runs || v != 0);
+      }
+      if (values < (runs ? 2u : 1u)) continue;
+    }
     row["drawnAs"] = drawn != kinds.end() ? drawn->second
                      : chart.pie          ? "slice"
                      : chart.area         ? "area"

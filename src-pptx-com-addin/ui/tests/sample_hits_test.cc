@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +246,58 @@ TEST(SampleHits, ALabelPaintedOverAnotherPartAnswersAtItsMiddle) {
   // The samples reach labels inside bars and inside bubbles.
   EXPECT_GT(covered["bar"], 0);
   EXPECT_GT(covered["point"], 0);
+}
+
+// Totals and data labels drawn on a ground of their own (a rounded box
+// behind the text): every point of a label's box answers the label, its
+// corners included, also over the bar or area beneath it.
+TEST(SampleHits, ALabelOnAGroundAnswersInTheCornersOfItsBox) {
+  std::map<std::string, int> labels;  // by kind: "total", "data"
+  for (const auto& file : sample_files()) {
+    const std::string chart = file.stem().string();
+    Value document = all_labels(sample(file));
+    if (!document["annotations"]["totals"].is_object()) continue;
+    document["annotations"]["totals"]["backgroundColor"] = "#FFE699";
+    document["annotations"]["dataLabels"]["backgroundColor"] = "#FFE699";
+    auto laid = plv_pptx_ui::platform::layout(document);
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << chart;
+    const auto& scene = std::get<plv_pptx_scene::Scene>(laid);
+    std::set<std::string> grounded;
+    for (const auto& e : scene.elements)
+      if (e.visible && e.fill && e.corner_pt && *e.corner_pt > 0 &&
+          (e.kind == ElementKind::Total || e.kind == ElementKind::DataLabel))
+        grounded.insert(e.id);
+    const auto placed = og::place(scene, 0, 0);
+    for (const auto& label : placed) {
+      if (!grounded.count(label.id)) continue;
+      const auto& b = label.bounds;
+      // A quarter point inside each corner.
+      const double in = 0.25;
+      const std::pair<double, double> corners[] = {{b.x + in, b.y + in},
+                                                   {b.x + b.w - in, b.y + in},
+                                                   {b.x + in, b.y + b.h - in},
+                                                   {b.x + b.w - in, b.y + b.h - in}};
+      // Only where nothing painted after the label reaches the point (by
+      // the boxes alone, so that the hit test's own shapes decide nothing).
+      const auto first_after = std::find_if(placed.begin(), placed.end(),
+                                            [&](const og::Placed& e) { return &e == &label; }) + 1;
+      const bool covered = std::any_of(std::begin(corners), std::end(corners), [&](const auto& c) {
+        return std::any_of(first_after, placed.end(), [&](const og::Placed& e) {
+          const auto& o = e.bounds;
+          return e.id != "frame" && o.x - 2 <= c.first && c.first <= o.x + std::max(o.w, 2.0) + 2 &&
+                 o.y - 2 <= c.second && c.second <= o.y + std::max(o.h, 2.0) + 2;
+        });
+      });
+      if (covered) continue;
+      ++labels[label.kind == ElementKind::Total ? "total" : "data"];
+      for (const auto& [x, y] : corners) {
+        const og::Placed* hit = og::hit_test(placed, x, y);
+        EXPECT_EQ(hit ? hit->id : "<none>", label.id) << chart << " at (" << x << ", " << y << ")";
+      }
+    }
+  }
+  EXPECT_GT(labels["total"], 0);
+  EXPECT_GT(labels["data"], 0);
 }
 
 // With every gridline shown and a text box laid over each sample's plot,

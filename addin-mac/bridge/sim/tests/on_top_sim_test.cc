@@ -260,7 +260,9 @@ std::string selected_for(const std::string& key) {
 // arrow (its line, head or level lines, which are one arrow to the user) a
 // key of that arrow; else the key itself.
 bool holds_wanted(const std::string& selection, const std::string& want) {
-  if (want == "-") return selection == "- ";
+  // Nothing painted there: the chart alone, or, in its open plot, the
+  // plot area, which stands for no drawn part.
+  if (want == "-") return selection == "- " || selection == "plotArea ";
   for (const char* piece : {"-line", "-head", "-level1", "-level2"})
     if (starts(want, "annotation-") && ends(want, piece))
       return (" " + selection)
@@ -404,8 +406,8 @@ TEST_F(OnTop, AClickSelectsThePartPaintedOnTopWhereItLands) {
             [&](int x, int y) { return m.clickable(x, y); }, win);
         if (d < int(3 * kScale)) continue;
         const auto [x, y] = m.slide_point(off.first, off.second);
-        // Where nothing is painted the click selects no part: the chart
-        // alone, or its plot area, which names no part either.
+        // Where nothing is painted the click selects no drawn part: the
+        // chart alone, or its plot area.
         const std::string painted = o < 0 ? "" : m.keys[std::size_t(o)];
         probes.push_back({sample,
                           "in the box of " + key + " on " + (o < 0 ? "nothing" : painted),

@@ -59,7 +59,9 @@ std::string kind_of(const std::string& id) {
 // One block of a "cat targets.txt": the overlay's targets by name, in order.
 struct Targets {
   std::vector<std::pair<std::string, std::vector<double>>> entries;
-  std::set<std::string> selected;  // the selected parts' keys; "-" for the chart itself
+  // The selected parts' keys; "-" for the chart itself, "plotArea" for its
+  // plot area (neither a drawn part).
+  std::set<std::string> selected;
   std::vector<std::string> names_from(std::string_view prefix) const {
     std::vector<std::string> out;
     for (const auto& [name, box] : entries)
@@ -325,7 +327,7 @@ void walk(const fs::path& chart, const sim_run::Home& home, Tally& tally) {
     const Targets& after = seen_targets[2 * n + 1];
     const bool all_drawn =
         std::all_of(before.selected.begin(), before.selected.end(),
-                    [&](const std::string& k) { return k == "-" || after.has(k); });
+                    [&](const std::string& k) { return k == "-" || k == "plotArea" || after.has(k); });
     // (An axis moved to the other side gives its parts the names of that
     // side; ToolbarSim follows that selection.)
     if (all_drawn && !starts(p.button, "axisLine.axisPosition.")) {

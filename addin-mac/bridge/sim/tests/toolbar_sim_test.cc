@@ -307,7 +307,8 @@ TEST_F(ToolbarSim, ADoubleClickOnTheCardEditsNoTextBeneathIt) {
   EXPECT_NE(out.find("\ntext-edit  idle "), std::string::npos) << out;
   EXPECT_NE(out.find("\nprompt closed "), std::string::npos) << out;
   EXPECT_EQ(log.find("\"ev\":\"text_prompt\""), std::string::npos) << log;
-  EXPECT_EQ(selections(out).back(), "c1 -") << out;
+  // The plot area selected before the double click stays selected.
+  EXPECT_EQ(selections(out).back(), "c1 plotArea") << out;
 }
 
 }  // namespace toolbar_sim_test

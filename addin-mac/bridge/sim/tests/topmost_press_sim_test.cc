@@ -8,12 +8,14 @@
 // it, where the selected part's own drag would otherwise take it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim_run.h"
@@ -232,6 +234,119 @@ TEST_F(TopmostPress, ANoteThatDrawsNothingLeavesThePressToThePartUnderIt) {
       EXPECT_EQ((parts[i] + " ").find(" textBox-note "), std::string::npos) << parts[i];
     }
   }
+}
+
+// A click on the open plot selects the plot area, of a chart with values
+// and of one whose series hold none yet (its axes and legend drawn around an
+// empty plot): the overlay's selection and the agent's both name it, not a
+// selection of nothing.
+TEST_F(TopmostPress, AClickOnTheOpenPlotSelectsThePlotArea) {
+  const fs::path sample = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json");
+  // The same chart with every value cell emptied: each number of its grid
+  // (the names are texts) becomes null.
+  const fs::path blank = root / "stacked-bar-revenue-blank.json";
+  {
+    const std::string text = sim_run::slurp(sample);
+    const auto from = text.find("\"seriesData\"");
+    ASSERT_NE(from, std::string::npos);
+    std::string out = text.substr(0, from);
+    int depth = 0;
+    bool in_text = false;
+    std::size_t i = from;
+    for (; i < text.size(); ++i) {
+      const char c = text[i];
+      if (in_text) {
+        in_text = !(c == '"' && text[i - 1] != '\\');
+      } else if (c == '"') {
+        in_text = true;
+      } else if (c == '[') {
+        ++depth;
+      } else if (c == ']' && --depth == 0) {
+        break;
+      } else if (depth == 2 && (c == '-' || (c >= '0' && c <= '9'))) {
+        while (i + 1 < text.size() &&
+               std::string_view("0123456789.eE+-").find(text[i + 1]) != std::string_view::npos)
+          ++i;
+        out += "null";
+        continue;
+      }
+      out += c;
+    }
+    ASSERT_LT(i, text.size());
+    out += text.substr(i);
+    std::ofstream(blank) << out;
+  }
+  struct Case {
+    const char* name;
+    fs::path chart;
+    double x, y;  // in the open plot, above the bars of the chart with values
+  } cases[] = {
+      {"with values", sample, 300, 130},
+      {"without values", blank, 400, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+    const std::string out = sim_run::run_attached(
+        root, "place c1 100 80 " + c.chart.string() +
+                  "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"
+                  "down " + at + "\nup " + at + "\nwait 300\ndown " + at + "\nup " + at +
+                  "\nwait 300\ncat targets.txt\nmcp op\\tGetSelection\\t{}\n");
+    ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+    const auto shapes = sim_run::shapes_of(out, "c1");
+    // The chart drawn: its value axis, and bars only where it has values.
+    ASSERT_TRUE(shapes.count("axisLine-left")) << out;
+    const bool bars = std::any_of(shapes.begin(), shapes.end(),
+                                  [](const auto& one) { return one.first.starts_with("segment"); });
+    EXPECT_EQ(bars, c.chart == sample);
+    EXPECT_EQ(selected_parts(out), std::vector<std::string>{" plotArea"}) << out;
+    const auto answers = sim_run::lines_of(out, "mcp ");
+    ASSERT_EQ(answers.size(), 1u) << out;
+    EXPECT_NE(answers[0].find(R"("overlay":{"chart_ref":"pptcom:c1","chart_refs":["pptcom:c1"],"parts":["plotArea"]})"),
+              std::string::npos)
+        << answers[0];
+  }
+}
+
+// The totals of a stacked chart drawn on a ground of their own: the ground
+// PowerPoint paints is the box the total's text is set in, a little taller
+// than the label's laid-out box. A press anywhere on it, in its corners or
+// on the strip below the laid-out box, selects the total, where it used to
+// select the plot area behind it.
+TEST_F(TopmostPress, APressOnATotalsGroundSelectsTheTotal) {
+  std::string text = sim_run::slurp(
+      fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/stacked-bar-revenue.json"));
+  const std::string clear = "\"backgroundColor\": \"transparent\",\n      \"leadline\"";
+  ASSERT_NE(text.find(clear), std::string::npos);
+  text.replace(text.find(clear), clear.size(), "\"backgroundColor\": \"#FFE699\",\n      \"leadline\"");
+  const fs::path chart = root / "grounded-totals.json";
+  std::ofstream(chart) << text;
+  // Slide points on the first column's total, "91": its ground is drawn
+  // over (237.08, 174.02) to (248.19, 186.14), its laid-out box is
+  // (237.13, 174.83) to (248.13, 185.33).
+  const std::pair<double, double> points[] = {
+      {242, 180}, {242, 186}, {238, 175}, {248, 175}, {238, 185}, {248, 185}};
+  std::string body = "place c1 100 80 " + chart.string() +
+                     "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n";
+  for (const auto& [x, y] : points) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    body += "key 53\nkey 53\ndown 300 130\nup 300 130\nwait 300\ndown " + at + "\nup " + at +
+            "\nwait 300\ncat targets.txt\n";
+  }
+  body += "window-png " + (root / "grounded.png").string() + "\n";
+  const std::string out = sim_run::run_attached(root, body);
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out;
+  const auto shapes = sim_run::shapes_of(out, "c1");
+  ASSERT_TRUE(shapes.count("totalLabel-0")) << out;
+  const auto& ground = shapes.at("totalLabel-0");
+  EXPECT_NEAR(ground.y, 174.02, 0.05);
+  EXPECT_NEAR(ground.y + ground.h, 186.14, 0.05);
+  for (const auto& [x, y] : points)
+    ASSERT_TRUE(ground.x < x && x < ground.x + ground.w && ground.y < y && y < ground.y + ground.h);
+  const auto parts = selected_parts(out);
+  ASSERT_EQ(parts.size(), std::size(points)) << out;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    EXPECT_EQ(parts[i], " totalLabel-0") << points[i].first << " " << points[i].second;
 }
 
 }  // namespace topmost_press_sim_test

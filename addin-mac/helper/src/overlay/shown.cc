@@ -717,7 +717,11 @@ Interaction Shown::interaction() const {
   Interaction i;
   if (state_.view) i.view_chart = state_.view->chart.key;
   i.engaged = state_.view && state_.view->opened;
-  if (state_.part_selection) {
+  if (state_.plot_selected()) {
+    // The plot area is selected though nothing of it is a drawn part: it
+    // is named as itself, not as an empty selection.
+    i.target = "plotArea";
+  } else if (state_.part_selection) {
     const auto keys = state_.selected_keys();
     std::string t;
     for (const auto& k : keys) t += (t.empty() ? "" : " ") + k;

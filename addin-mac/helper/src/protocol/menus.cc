@@ -248,6 +248,11 @@ plv_json::Value Helper::overlay_selection() const {
   for (const auto& id : shown->selected_ids()) refs.push_back(Value(chart_ref(id)));
   Value parts = Value::array();
   for (const auto& key : shown_selection(shown, shown->current)) parts.push_back(Value(key));
+  // A click on the open plot selects the plot area, which no drawn part
+  // stands for: the agent is told so rather than shown no part at all.
+  if (parts.empty() && shown->session && !shown->current.empty() &&
+      shown->session->state().plot_selected())
+    parts.push_back(Value("plotArea"));
   out["chart_ref"] = shown->current.empty() ? Value() : Value(chart_ref(shown->current));
   out["chart_refs"] = std::move(refs);
   out["parts"] = std::move(parts);

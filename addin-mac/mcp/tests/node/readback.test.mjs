@@ -11,7 +11,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
-import { textOf } from "./helpers.mjs";
+import { addinFolder, textOf } from "./helpers.mjs";
 import { decodePng, signedInChain, unescaped } from "./chain.mjs";
 
 const SIM = process.env.PLV_SIM;
@@ -20,12 +20,17 @@ const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
   (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
 const EXAMPLES = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../examples");
 const SAMPLES = fs.readdirSync(EXAMPLES).filter((n) => n.endsWith(".json")).map((n) => n.slice(0, -5)).sort();
+// Charts that draw no mark of any series: three kinds whose value cells
+// are all blank, and a line chart whose lines hold one point each.
+const BLANK = [["stacked-bar-revenue", "blank"], ["line-users", "blank"], ["pie-costs", "blank"], ["line-users", "one point"]];
 
 let chain, s, sim, client, folder;
 // The marks of the user's undo and redo: the script waits for each file.
 let undoMark, redoMark;
 // The mark of the user's hiding a scatter chart's group of points.
 let hideMark;
+// The mark of the user's edits of a stacked chart in the overlay.
+let handsMark;
 
 before(async () => {
   if (skip) return;
@@ -33,16 +38,31 @@ before(async () => {
     undoMark = path.join(home.home, "undo");
     redoMark = path.join(home.home, "redo");
     hideMark = path.join(home.home, "hide");
+    handsMark = path.join(home.home, "hands");
+    const targets = path.join(addinFolder(home.home), "targets.txt");
+    const until = (name) => `wait-in 20000 1 ${targets} -- ${name}`;
     // Stores of two regions: the chart draws the North and South groups.
     const regions = JSON.parse(fs.readFileSync(path.join(EXAMPLES, "scatter-stores.json"), "utf8"));
     regions.seriesData = [["", "Floor area", "Sales", "Size", "Group"], ["Store A", 12, 3.1, 1, "North"], ["Store B", 18, 4.6, 1, "South"],
       ["Store C", 31, 7.9, 1, "North"], ["Store D", 25, 5.5, 1, "South"]];
     regions.legend.colors = ["#2E75B6", "#C00000"];
     fs.writeFileSync(path.join(home.home, "regions.json"), JSON.stringify(regions));
+    // The charts without marks: the names kept, every value cell blank but
+    // the first where a line keeps one point.
+    for (const [i, [name, how]] of BLANK.entries()) {
+      const chart = JSON.parse(fs.readFileSync(path.join(EXAMPLES, name + ".json"), "utf8"));
+      const kept = how === "one point" ? 1 : 0;
+      chart.seriesData = chart.seriesData.map((row, r) => (r === 0 ? row : row.map((cell, c) => (c <= kept ? cell : null))));
+      fs.writeFileSync(path.join(home.home, `blank-${i}.json`), JSON.stringify(chart));
+    }
     return [
       ...SAMPLES.flatMap((name, i) => [
         `place e${i} ${20 + 10 * i} ${20 + 5 * i} ${path.join(EXAMPLES, name + ".json")}`,
         `select-until 30000 -- "ev":"load","chart":"e${i}"`,
+      ]),
+      ...BLANK.flatMap((_, i) => [
+        `place nv${i} ${300 + 10 * i} ${200 + 5 * i} ${path.join(home.home, `blank-${i}.json`)}`,
+        `select-until 30000 -- "ev":"load","chart":"nv${i}"`,
       ]),
       "cat chart.txt",
       `wait-file 300000 ${undoMark}`,
@@ -73,6 +93,26 @@ before(async () => {
       "tap pop-generalChart.seriesVisibility.visible.0",
       'wait-log 10000 "ev":"commit","what":"popup"',
       "cat hidden-groups",
+      // On a slide of its own, the user's hands on a stacked chart: the
+      // title shown from the chart's menu and typed anew in place, the
+      // first total's number format picked from its card, the second total
+      // deleted and one bar given a colour of its own.
+      `wait-file 300000 ${handsMark}`,
+      "new-slide",
+      `place ue 100 80 ${path.join(EXAMPLES, "stacked-bar-revenue.json")}`,
+      'select-until 30000 -- "ev":"load","chart":"ue"',
+      "key 53", "key 53", "click ue center",
+      "key 53", "right-click ue inside-top-right", until("pop-menu-Show_main_title"),
+      "tap pop-menu-Show_main_title", 'wait-log 20000 "ev":"commit","what":"popup"',
+      "key 53", "double-click ue title", "wait-tick 20000", "type Revenue by quarter", "wait-tick 20000",
+      "end-text Revenue by quarter", 'wait-log 20000 "ev":"commit","what":"text_edit"',
+      "key 53", "click ue totalLabel-0", until("card-numberFormat.format"),
+      "press\ttotalLabel-0\tnumberFormat.format\tchoice\t3", 'wait-log 20000 "ev":"commit","what":"press"',
+      "key 53", "click ue totalLabel-1", "key 51", 'wait-log 20000 "ev":"commit"',
+      "key 53", "click ue segment-0-1", "press\tsegment-0-1\tfillAndStroke.fillColor\tchoice\t12",
+      'wait-log 20000 "ev":"commit","what":"press"',
+      "key 53", "key 53",
+      "cat hands",
     ];
   });
   ({ s, folder, sim, client } = chain);
@@ -497,6 +537,45 @@ test("get_chart_state reads back a scatter chart's group the user hid", { skip }
   assert.deepEqual(slideShapes("sc").filter((one) => one.name.startsWith("point-")), []);
   assert.deepEqual(mismatches("both groups hidden", none, slideShapes("sc")), []);
   assert.deepEqual(none.series.map((one) => [one.hidden ?? false, one.drawnAs]), [[true, null], [true, null], [true, null], [true, null]]);
+});
+
+// A chart whose series hold no values yet, or whose lines hold one point
+// each, draws its axes and legend and no mark of any series: an agent
+// reads every series as drawn as nothing.
+test("get_chart_state reads back a chart without values as drawing no series", { skip }, async () => {
+  for (const [i, [sample, how]] of BLANK.entries()) {
+    const name = `${sample}, ${how}`;
+    const state = await ok("get_chart_state", { chart_ref: `pptcom:nv${i}` });
+    const shapes = slideShapes(`nv${i}`);
+    // The chart stands on the slide (a bar or line chart with its legend
+    // naming the series), and no mark of a series does.
+    assert.ok(shapes.some((one) => one.name === "title" || /^legendText-/.test(one.name)), name);
+    assert.deepEqual(shapes.filter((one) => /^(segments?|line|area|areaLine|slice)-/.test(one.name)).map((one) => one.name), [], name);
+    assert.deepEqual(state.series.map((one) => [one.name, one.drawnAs, one.axis]), state.series.map((one) => [one.name, null, null]), name);
+    assert.deepEqual(mismatches(name, state, shapes).filter((w) => !/names a series drawn nowhere/.test(w)), [], name);
+  }
+});
+
+// What the user changed by hand in the overlay is what an agent reads; and
+// what the agent then changes is what the slide shows.
+test("get_chart_state reads back the user's edits in the overlay, and the slide shows the agent's", { skip }, async () => {
+  fs.writeFileSync(handsMark, "");
+  await sim.until("cat hands end");
+  const state = await ok("get_chart_state", { chart_ref: "pptcom:ue" });
+  assert.deepEqual(mismatches("the user's edits", state, slideShapes("ue")), []);
+  assert.equal(state.title, "Revenue by quarter");
+  // The format picked from the card is the totals' format: every total but
+  // the deleted one, which is read no more, reads it.
+  assert.deepEqual(state.totals.map((t) => [t.category, t.label]), [["Q1", "91.0"], ["Q3", "110.0"], ["Q4", "122.0"]]);
+  assert.deepEqual(state.series[1].pointColors, [{ category: "Q1", color: "#1E90FF" }]);
+  // The agent's edits, read back and drawn.
+  await ok("format_numbers", { chart_ref: "pptcom:ue", target: "totals", decimals: 2 });
+  await ok("edit_chart", { chart_ref: "pptcom:ue", title: "Revenue, four quarters" });
+  const edited = await ok("get_chart_state", { chart_ref: "pptcom:ue" });
+  const shapes = slideShapes("ue");
+  assert.deepEqual(mismatches("the agent's edits", edited, shapes), []);
+  assert.equal(shapes.find((one) => one.name === "title")?.text, "Revenue, four quarters");
+  assert.deepEqual(shapes.filter((one) => /^totalLabel-/.test(one.name)).map((one) => one.text).sort(), ["110.00", "122.00", "91.00"]);
 });
 
 test("get_chart_state reads back the colours series and bars are drawn in", { skip }, async () => {

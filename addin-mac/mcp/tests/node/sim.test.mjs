@@ -97,6 +97,40 @@ test("get_selection reports the bar the user clicked in the overlay", { skip: !(
   }
 });
 
+// The user clicks the open plot of a chart, one with values and one whose
+// series hold none yet: the plot area is selected, and the agent is told
+// so, not shown a selection of nothing.
+test("get_selection reports the plot area the user clicked, with or without values", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+  for (const [what, blank, at] of [["with values", false, "300 130"], ["without values", true, "400 250"]]) {
+    const s = simHome();
+    const done = path.join(s.home, "done");
+    const chart = JSON.parse(fs.readFileSync(EXAMPLE, "utf8"));
+    if (blank) chart.seriesData = chart.seriesData.map((row, r) => (r === 0 ? row : row.map((cell, c) => (c === 0 ? cell : null))));
+    const file = path.join(s.home, "chart.json");
+    fs.writeFileSync(file, JSON.stringify(chart));
+    const sim = runSim(
+      s.home,
+      [...withChart.slice(0, 3), `place c1 100 80 ${file}`, withChart[4], "shapes c1",
+        `down ${at}`, `up ${at}`, "wait 300", `down ${at}`, `up ${at}`, "wait 300", "cat chart.txt", `wait-file 120000 ${done}`, "detach", ""].join("\n"),
+      "cat chart.txt end",
+    );
+    const client = new Client({ name: "plv-sim", version: "1.0.0" });
+    try {
+      await sim.seen;
+      assert.match(sim.output(), /cat chart\.txt c1\n/, what);
+      // Bars stand on the slide only where the chart has values.
+      assert.equal(/^shape c1 segments?-/m.test(sim.output()), !blank, `${what}\n${sim.output()}`);
+      await client.connect(new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) }));
+      const result = await client.callTool({ name: "get_selection", arguments: {} });
+      assert.equal(result.isError, false, textOf(result));
+      assert.deepEqual(JSON.parse(textOf(result)).overlay, { chart_ref: "pptcom:c1", chart_refs: ["pptcom:c1"], parts: ["plotArea"] }, what);
+    } finally {
+      await client.close();
+      await finish(sim, s, [done]);
+    }
+  }
+});
+
 // The user has a chart selected in the overlay; an agent adds a text box
 // and selects it. PowerPoint's selection is the text box alone, and the
 // overlay lets go of the chart: neither the agent nor the user is shown a

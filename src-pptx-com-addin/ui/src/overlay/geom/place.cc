@@ -116,7 +116,11 @@ std::vector<Placed> place(const plv_pptx_scene::Scene& scene, double ox, double 
     p.rounded = e.rounded;
     p.kind = e.kind;
     p.drawn = painted(e);
-    if (e.corner_pt && *e.corner_pt > 0) p.corner = e.corner_pt;
+    // A label is pressed anywhere in its box, the rounding of the ground it
+    // may be drawn on included: the few points its rounded corners leave
+    // bare are still the label to the user.
+    const bool label = e.kind == ElementKind::Total || e.kind == ElementKind::DataLabel;
+    if (e.corner_pt && *e.corner_pt > 0 && !label) p.corner = e.corner_pt;
     if (e.stroke && e.stroke_width_pt && *e.stroke_width_pt > 0) p.edge = *e.stroke_width_pt / 2;
     p.bounds = plv_pptx_scene::Rect{ox + e.bounds.x, oy + e.bounds.y, e.bounds.w, e.bounds.h};
     out.push_back(std::move(p));

@@ -85,6 +85,52 @@ void narrow_to_text(std::vector<overlay_geom::Placed>& placed, const plv_pptx_sc
   }
 }
 
+// A data or total label drawn on a ground of its own is seen as that
+// ground: PowerPoint sets the label's text in a box as tall as the measured
+// line, centred on the label and aligned as the label is, and paints the
+// ground over that whole box, which can reach past the label's laid-out
+// box. A press anywhere on the ground is on the label; without a live
+// measurer the laid-out box is the hit box.
+void widen_to_ground(std::vector<overlay_geom::Placed>& placed, const plv_pptx_scene::Scene& scene,
+                     platform::Platform* platform) {
+  if (!platform) return;
+  for (const auto& e : scene.elements) {
+    if (e.kind != ElementKind::Total && e.kind != ElementKind::DataLabel) continue;
+    if (!e.visible || !e.text || !e.fill || !e.corner_pt || *e.corner_pt <= 0 ||
+        e.text->content.empty() || e.text->rotation.value_or(0) != 0)
+      continue;
+    const auto at =
+        std::find_if(placed.begin(), placed.end(), [&](const auto& p) { return p.id == e.id; });
+    if (at == placed.end()) continue;
+    std::optional<plv_pptx_engine::text::TextBox> box;
+    platform->with_measure([&](const plv_pptx_engine::document::Measurements&,
+                               plv_pptx_engine::text::MeasureText* measurer) {
+      if (!measurer) return;
+      std::string family = e.text->font_family.value_or("Arial");
+      if (plv_pptx_engine::text::is_theme_token(family)) family = "Arial";
+      const plv_pptx_engine::text::Font font = plv_pptx_engine::text::written_font(
+          {family, e.text->size_pt.value_or(12), e.text->bold.value_or(false),
+           e.text->italic.value_or(false)},
+          *measurer);
+      const auto measured = measurer->measure(e.text->content, font);
+      if (const auto* b = std::get_if<plv_pptx_engine::text::TextBox>(&measured)) box = *b;
+    });
+    if (!box || !std::isfinite(box->width) || !std::isfinite(box->height) || box->width <= 0 ||
+        box->height <= 0)
+      continue;
+    const auto& b = at->bounds;
+    const std::string align = e.text->align.value_or("left");
+    const double x = align == "center"  ? b.x + (b.w - box->width) / 2
+                     : align == "right" ? b.x + b.w - box->width
+                                        : b.x;
+    const double y = b.y + (b.h - box->height) / 2;
+    const double left = std::min(b.x, x), top = std::min(b.y, y);
+    const double right = std::max(b.x + b.w, x + box->width);
+    const double bottom = std::max(b.y + b.h, y + box->height);
+    at->text_box = plv_pptx_scene::Rect{left, top, right - left, bottom - top};
+  }
+}
+
 }  // namespace
 
 Chart::Chart(const Chart& o)
@@ -206,6 +252,7 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
   chart.bar_padding = number_at(chart.document, "bar.padding").value_or(0);
   chart.placed = overlay_geom::place(*scene, x, y);
   narrow_to_text(chart.placed, *scene, platform);
+  widen_to_ground(chart.placed, *scene, platform);
 
   for (const auto& e : scene->elements) {
     const bool eligible = starts_with(e.id, "axisLine-") ||
