@@ -845,8 +845,9 @@ TEST(PrintRender, AlignmentRotationAndRules) {
 
 // A right-to-left sheet prints as it is shown: column A at the right margin and the columns
 // leftward, general text against a cell's right edge and numbers against its left, left and
-// right alignments on the side they name, the row numbers right of the cells, the header's
-// sections mirrored, and objects moved to their mirrored place without being turned over.
+// right alignments on the side they name, the row numbers right of the cells, and objects
+// moved to their mirrored place without being turned over. The header's sections stay where
+// they are named, as Excel and LibreOffice print them: the left one at the left margin.
 TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
   using cellwright_model::style::HAlign;
   Workbook wb;
@@ -881,12 +882,12 @@ TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
       {"42", right - 2 * 48 + 1.5},
       {"lefty", right - 3 * 48 + 1.5},
       {"righty", right - 3 * 48 - 1.5 - width("righty", 11)},
-      {"LeftHead", right - width("LeftHead", 10)},
-      {"RightHead", 50.4},
   };
   for (const bool rtl : {false, true}) {
     sh->right_to_left = rtl;
     const std::string pdf = render(wb).bytes;
+    EXPECT_NEAR(placed_on(pdf, "LeftHead")[4], 50.4, 0.01) << rtl;
+    EXPECT_NEAR(placed_on(pdf, "RightHead")[4], right - width("RightHead", 10), 0.01) << rtl;
     for (const Case& c : cases) {
       const auto m = placed_on(pdf, c.text);
       if (rtl) {
