@@ -68,11 +68,25 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   auto layout = print::layout_sheet(workbook, sheet_index, print::PrintOptions{}, std::nullopt);
   if (!layout) return std::nullopt;
   const RangeRef printed = layout->range;
+  // The pages from the printed range's first row and column on break where its printed pages
+  // do; the rows and columns before it get pages of their own, without numbers, so that the
+  // view still starts at A1.
   layout->range = RangeRef(
-      cellwright_core::addr::CellRef(0, 0),
+      printed.start,
       cellwright_core::addr::CellRef(std::min(std::max(printed.end.row, rows_needed), kMaxRow),
                                      std::min(std::max(printed.end.col, cols_needed), kMaxCol)));
   auto bands = print::split_bands(*sheet, *layout, 1048576);
+  if (printed.start.row > 0 || printed.start.col > 0) {
+    layout->range =
+        RangeRef(cellwright_core::addr::CellRef(0, 0),
+                 cellwright_core::addr::CellRef(printed.start.row > 0 ? printed.start.row - 1 : 0,
+                                                printed.start.col > 0 ? printed.start.col - 1 : 0));
+    auto before = print::split_bands(*sheet, *layout, 1048576);
+    if (printed.start.row > 0)
+      bands.rows.insert(bands.rows.begin(), before.rows.begin(), before.rows.end());
+    if (printed.start.col > 0)
+      bands.cols.insert(bands.cols.begin(), before.cols.begin(), before.cols.end());
+  }
   PageGrid g(
       cellwright_model::sheet::LineIndex(sheet->rows, kMaxRow + 1, sheet->default_row_height),
       cellwright_model::sheet::LineIndex(sheet->cols, kMaxCol + 1, sheet->default_col_width));
@@ -83,10 +97,10 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   if (!bands.rows.empty()) g.last_cut_row_ = bands.rows.back().second;
   if (!bands.cols.empty()) g.last_cut_col_ = bands.cols.back().second;
   // A band whose rows (or columns) are all hidden prints no page, so the view shows none.
-  g.row_bands = only_shown(bands.rows, print::shown_bands(sheet->rows, sheet->default_row_height,
-                                                          bands.rows));
-  g.col_bands = only_shown(bands.cols, print::shown_bands(sheet->cols, sheet->default_col_width,
-                                                          bands.cols));
+  g.row_bands = only_shown(bands.rows,
+                           print::shown_bands(sheet->rows, sheet->default_row_height, bands.rows));
+  g.col_bands =
+      only_shown(bands.cols, print::shown_bands(sheet->cols, sheet->default_col_width, bands.cols));
   g.scale = layout->scale;
   const double s = std::clamp<double>(layout->scale, 0.1, 4);
   g.page_width_pt = layout->page_width;
