@@ -76,6 +76,13 @@ TEST(PageGrid, NumbersPagesDownThenAcross) {
   // The page that prints C50 shows it at the top-left of its cell area.
   EXPECT_DOUBLE_EQ(a.col_x(2), a.gap + (a.gap + a.page_width) + a.margins[0]);
   EXPECT_DOUBLE_EQ(a.row_y(49), a.gap + 2 * (a.gap + a.page_height) + a.margins[2]);
+  // Without a print area the pages run from A1 however far from it the cells start.
+  Workbook late;
+  late.sheet_mut(0)->set_value(5, 3, Value::number(42));
+  const auto l = *PageGrid::build(late, 0, 0, 0);
+  EXPECT_EQ(l.row_bands, std::vector<Band>{Band(0, 5)});
+  EXPECT_EQ(l.col_bands, std::vector<Band>{Band(0, 3)});
+  EXPECT_EQ(l.page_number(0, 0), Number(1, 1));
 }
 
 // Over, then down numbers the pages across each page row first; a first page number of the

@@ -68,23 +68,23 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   auto layout = print::layout_sheet(workbook, sheet_index, print::PrintOptions{}, std::nullopt);
   if (!layout) return std::nullopt;
   const RangeRef printed = layout->range;
-  // The pages from the printed range's first row and column on break where its printed pages
-  // do; the rows and columns before it get pages of their own, without numbers, so that the
-  // view still starts at A1.
-  layout->range = RangeRef(
-      printed.start,
-      cellwright_core::addr::CellRef(std::min(std::max(printed.end.row, rows_needed), kMaxRow),
-                                     std::min(std::max(printed.end.col, cols_needed), kMaxCol)));
+  // The pages of a print area break where its printed pages do; the rows and columns before
+  // it get pages of their own, without numbers, so that the view still starts at A1. Without
+  // a print area the pages run from A1, as the sheet's cells are entered into them.
+  const cellwright_core::addr::CellRef start =
+      sheet->print.print_area ? printed.start : cellwright_core::addr::CellRef(0, 0);
+  layout->range = RangeRef(start, cellwright_core::addr::CellRef(
+                                      std::min(std::max(printed.end.row, rows_needed), kMaxRow),
+                                      std::min(std::max(printed.end.col, cols_needed), kMaxCol)));
   auto bands = print::split_bands(*sheet, *layout, 1048576);
-  if (printed.start.row > 0 || printed.start.col > 0) {
-    layout->range =
-        RangeRef(cellwright_core::addr::CellRef(0, 0),
-                 cellwright_core::addr::CellRef(printed.start.row > 0 ? printed.start.row - 1 : 0,
-                                                printed.start.col > 0 ? printed.start.col - 1 : 0));
+  if (start.row > 0 || start.col > 0) {
+    layout->range = RangeRef(cellwright_core::addr::CellRef(0, 0),
+                             cellwright_core::addr::CellRef(start.row > 0 ? start.row - 1 : 0,
+                                                            start.col > 0 ? start.col - 1 : 0));
     auto before = print::split_bands(*sheet, *layout, 1048576);
-    if (printed.start.row > 0)
+    if (start.row > 0)
       bands.rows.insert(bands.rows.begin(), before.rows.begin(), before.rows.end());
-    if (printed.start.col > 0)
+    if (start.col > 0)
       bands.cols.insert(bands.cols.begin(), before.cols.begin(), before.cols.end());
   }
   PageGrid g(
