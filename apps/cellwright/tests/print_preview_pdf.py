@@ -96,10 +96,19 @@ def pdf_words(page):
     return words
 
 
+def font_extents():
+    """The heights from descent to ascent, in ems, of the faces the PDF embeds, and 1 for the
+    standard fonts."""
+    data = open(pdf, "rb").read()
+    return [1.0] + [(int(a) - int(d)) / 1000 for a, d in
+                    re.findall(rb"/Ascent (-?\d+) /Descent (-?\d+)", data)]
+
+
 def compare_texts(preview, page):
     """Every text the preview drew starts a run of PDF words on the same line at the same left
     edge, as wide; answers the texts compared."""
     words = pdf_words(page)
+    extents = font_extents()
     check(words, "pdftotext finds words on page %d" % page)
     compared = []
     for t in preview["texts"]:
@@ -122,8 +131,10 @@ def compare_texts(preview, page):
         check(abs((right - w[1]) - t["width"]) < max(1.0, 0.03 * t["width"]),
               "page %d: %r is %.2f wide in the preview and %.2f in the PDF" % (page, text, t["width"], right - w[1]))
         # pdftotext's box spans the printed font's ascent to its descent, the preview's the
-        # screen face's line: the same size, the tops a fraction of it apart.
-        check(abs(t["top"] - w[2]) < 0.2 * t["size"] + 0.3 and abs((w[4] - w[2]) - t["size"]) < 0.15 * t["size"],
+        # screen face's line: the same size, the tops a fraction of it apart. An embedded face
+        # spans the extent its descriptor gives, a standard font about its size.
+        check(abs(t["top"] - w[2]) < 0.2 * t["size"] + 0.3 and
+              any(abs((w[4] - w[2]) - e * t["size"]) < 0.15 * t["size"] for e in extents),
               "page %d: %r at top %.2f, size %.2f in the preview; %.2f..%.2f in the PDF"
               % (page, text, t["top"], t["size"], w[2], w[4]))
         compared.append(text)

@@ -55,12 +55,34 @@ TEST(PageGrid, NumbersPagesDownThenAcross) {
   const auto tall = *PageGrid::build(six_pages(), 0, 300, 0);
   EXPECT_EQ(tall.row_bands.size(), 7u);
   EXPECT_FALSE(tall.page_number(3, 0));
-  // A print area starting further down: the pages above it have no number.
+  // A print area starting further down and right: the pages above and left of it have no
+  // number, and its own pages hold the rows and columns that print on them, from its first
+  // row and column on.
   Workbook area = six_pages();
-  area.sheet_mut(0)->print.print_area = cellwright_core::addr::RangeRef::parse("A50:J90");
+  area.sheet_mut(0)->print.print_area = cellwright_core::addr::RangeRef::parse("C50:L90");
   const auto a = *PageGrid::build(area, 0, 0, 0);
+  using Band = std::pair<std::uint32_t, std::uint32_t>;
+  ASSERT_EQ(a.row_bands.size(), 3u);
+  EXPECT_EQ(a.row_bands[0], Band(0, 44));
+  EXPECT_EQ(a.row_bands[1], Band(45, 48));
+  EXPECT_EQ(a.row_bands[2].first, 49u);
+  ASSERT_EQ(a.col_bands.size(), 2u);
+  EXPECT_EQ(a.col_bands[0], Band(0, 1));
+  EXPECT_EQ(a.col_bands[1].first, 2u);
+  EXPECT_GE(a.col_bands[1].second, 11u);
   EXPECT_FALSE(a.page_number(0, 0));
-  EXPECT_EQ(a.page_number(1, 0), Number(1, 1));
+  EXPECT_FALSE(a.page_number(1, 1));
+  EXPECT_EQ(a.page_number(2, 1), Number(1, 1));
+  // The page that prints C50 shows it at the top-left of its cell area.
+  EXPECT_DOUBLE_EQ(a.col_x(2), a.gap + (a.gap + a.page_width) + a.margins[0]);
+  EXPECT_DOUBLE_EQ(a.row_y(49), a.gap + 2 * (a.gap + a.page_height) + a.margins[2]);
+  // Without a print area the pages run from A1 however far from it the cells start.
+  Workbook late;
+  late.sheet_mut(0)->set_value(5, 3, Value::number(42));
+  const auto l = *PageGrid::build(late, 0, 0, 0);
+  EXPECT_EQ(l.row_bands, std::vector<Band>{Band(0, 5)});
+  EXPECT_EQ(l.col_bands, std::vector<Band>{Band(0, 3)});
+  EXPECT_EQ(l.page_number(0, 0), Number(1, 1));
 }
 
 // Over, then down numbers the pages across each page row first; a first page number of the
@@ -126,18 +148,58 @@ TEST(PageGrid, BandsThatAreAllHiddenHaveNoPage) {
     std::optional<Number> last;  // number and count of the last numbered page
   };
   const Case cases[] = {
-      {"rows between breaks", nullptr, {{2, 3}}, {}, {2, 4}, {}, 0, {{0, 1}, {4, 5}}, {{0, 2}},
+      {"rows between breaks",
+       nullptr,
+       {{2, 3}},
+       {},
+       {2, 4},
+       {},
+       0,
+       {{0, 1}, {4, 5}},
+       {{0, 2}},
        Number(2, 2)},
-      {"columns between breaks", nullptr, {}, {{1, 1}}, {}, {1, 2}, 0, {{0, 5}}, {{0, 0}, {2, 2}},
+      {"columns between breaks",
+       nullptr,
+       {},
+       {{1, 1}},
+       {},
+       {1, 2},
+       0,
+       {{0, 5}},
+       {{0, 0}, {2, 2}},
        Number(2, 2)},
-      {"rows to the end", nullptr, {{4, 600}}, {}, {4}, {}, 511, {{0, 3}}, {{0, 2}},
-       Number(1, 1)},
-      {"hidden inside bands", nullptr, {{1, 1}, {3, 3}}, {}, {2, 4}, {}, 0,
-       {{0, 1}, {2, 3}, {4, 5}}, {{0, 2}}, Number(3, 3)},
+      {"rows to the end", nullptr, {{4, 600}}, {}, {4}, {}, 511, {{0, 3}}, {{0, 2}}, Number(1, 1)},
+      {"hidden inside bands",
+       nullptr,
+       {{1, 1}, {3, 3}},
+       {},
+       {2, 4},
+       {},
+       0,
+       {{0, 1}, {2, 3}, {4, 5}},
+       {{0, 2}},
+       Number(3, 3)},
       // The page under the print area's last rows shows only rows below it.
-      {"the area's rows on a page hidden", "A1:C3", {{2, 4}}, {}, {2}, {}, 5, {{0, 1}, {2, 5}},
-       {{0, 2}}, Number(1, 1)},
-      {"a hidden print area", "A2:C3", {{1, 2}}, {}, {}, {}, 5, {{0, 5}}, {{0, 2}},
+      {"the area's rows on a page hidden",
+       "A1:C3",
+       {{2, 4}},
+       {},
+       {2},
+       {},
+       5,
+       {{0, 1}, {2, 5}},
+       {{0, 2}},
+       Number(1, 1)},
+      // The row above the area gets a page of its own.
+      {"a hidden print area",
+       "A2:C3",
+       {{1, 2}},
+       {},
+       {},
+       {},
+       5,
+       {{0, 0}, {1, 5}},
+       {{0, 2}},
        std::nullopt},
   };
   for (const Case& c : cases) {

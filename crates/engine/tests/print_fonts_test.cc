@@ -57,7 +57,8 @@ void fill_latin_book(engine_fixture::Session& s) {
        ["Café “crème”","naïve – façade","1234.5","=C2*2"],
        ["Smørrebrød","Ærø — Ålborg…","‰ ™ • †","=SUM(C2:C3)"],
        ["A long text that wraps inside its narrow cell, with ÿ and ß","x","42","=C4/7"]]})~");
-  ok(s, "home.fontName", R"({"range":"A1:D4","name":"Arial"})");
+  // A font with no face of its own in print: the book prints in the standard fonts alone.
+  ok(s, "home.fontName", R"({"range":"A1:D4","name":"Verdana"})");
   ok(s, "home.bold", R"({"range":"A1:D1"})");
   ok(s, "home.italic", R"({"range":"A2"})");
   ok(s, "home.fontName", R"({"range":"B2:B3","name":"Times New Roman"})");
@@ -137,6 +138,56 @@ TEST_F(PrintFonts, ASheetInFourScriptsPrintsEveryText) {
   } else {
     EXPECT_NE(fonts.find("Helvetica-Bold"), std::string::npos) << fonts;
   }
+}
+
+// The first installed of the families, as fontconfig names them, with its spaces removed as a
+// PostScript name has them; empty when none is.
+std::string first_installed(std::initializer_list<const char*> families) {
+  const std::string installed = "\n" + run("fc-list : family") + "\n";
+  for (const char* f : families) {
+    if (installed.find(std::string("\n") + f + "\n") == std::string::npos &&
+        installed.find(std::string("\n") + f + ",") == std::string::npos &&
+        installed.find(std::string(",") + f + "\n") == std::string::npos)
+      continue;
+    std::string name = f;
+    std::erase(name, ' ');
+    return name;
+  }
+  return {};
+}
+
+// Cells in Arial, a chart and a text box print in the faces the grid draws them with, each
+// embedded: Arial's metric twin for the cells, the window's own face for the chart's texts
+// and Calibri's for the shape's, so that each text is as wide on paper as on the screen.
+TEST_F(PrintFonts, ArialCellsChartsAndShapesPrintInTheFacesTheGridDrawsThem) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils or qpdf is missing";
+  const std::string arial = first_installed({"Arial", "Liberation Sans", "Arimo"});
+  const std::string chart = first_installed(
+      {"Helvetica Neue", "Segoe UI", "Cantarell", "Noto Sans", "DejaVu Sans", "Liberation Sans"});
+  if (arial.empty() || chart.empty() || !have_calibri_face())
+    GTEST_SKIP() << "the faces the grid draws with are not installed";
+  ok(s, "range.setValues",
+     R"({"range":"A1","values":[["Quarter","Sales"],["Q1",12],["Q2",15],["Q3",9]]})");
+  ok(s, "home.fontName", R"({"range":"A1:B4","name":"Arial"})");
+  ok(s, "home.bold", R"({"range":"A1:B1"})");
+  ok(s, "insert.chart",
+     R"({"range":"A1:B4","type":"column","title":"Sales by quarter","at":"D2"})");
+  ok(s, "insert.textBox", R"({"at":"D20","text":"Boxed words"})");
+  const std::string out = at("faces.pdf");
+  ok(s, "file.exportPdf", Json{{"path", out}}.dump());
+  EXPECT_NE(run("/usr/bin/qpdf --check " + out).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  const std::string text = run("/usr/bin/pdftotext " + out + " -");
+  for (const char* want : {"Quarter", "Sales", "Q3", "Sales by quarter", "Boxed words"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+  const std::string fonts = run("/usr/bin/pdffonts " + out);
+  for (const std::string& face : {arial + "(-Regular)?", arial + "-Bold", chart + "(-Regular)?",
+                                  std::string("(Calibri|Carlito)")})
+    EXPECT_TRUE(std::regex_search(fonts, std::regex("\\+" + face + " +CID TrueType")))
+        << face << " in\n"
+        << fonts;
+  // Nothing prints in a standard font the viewer would substitute.
+  EXPECT_EQ(fonts.find("Helvetica"), std::string::npos) << fonts;
 }
 
 }  // namespace print_fonts_test

@@ -1,6 +1,8 @@
 // Pictures and shapes on printed pages, and the picture readers' limits.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <png.h>
 
 #include <cstring>
@@ -163,7 +165,8 @@ TEST(PrintObjects, ShapesAndTheirText) {
             std::string::npos);
   // The green rectangle at B9; its text of size 0 prints at 1 point.
   EXPECT_NE(pdf.find("0 1 0 rg\n50.4 633 m"), std::string::npos);
-  EXPECT_NE(pdf.find("/F1 1 Tf"), std::string::npos);
+  // In Calibri's face where it is installed, else in Helvetica.
+  EXPECT_TRUE(std::regex_search(pdf, std::regex("\n/(E[0-9a-f]{8}|F1) 1 Tf\n")));
 }
 
 // Draft quality prints the cells without their gridlines and without the sheet's objects.
@@ -382,10 +385,13 @@ TEST(PrintObjects, ChartPrimitivesBecomePageOperations) {
   };
   EXPECT_EQ(count_l(first, second), 3u);
   EXPECT_EQ(count_l(second, c.size()), 73u);
-  // Widths come from the printed fonts.
+  // Widths come from the face charts print in, bold from its bold face.
   const PdfMeasure m;
-  EXPECT_NEAR(m.text_width("A", false, 10), 6.67, 1e-3);
-  EXPECT_NEAR(m.text_width(" ", true, 10), 2.78, 1e-3);
+  using cellwright_pdf::Font;
+  EXPECT_NEAR(m.text_width("Axis", false, 10),
+              cellwright_pdf::text_width(Font::of(Font::kChart, false, false), 10, "Axis"), 1e-3);
+  EXPECT_NEAR(m.text_width("Axis", true, 10),
+              cellwright_pdf::text_width(Font::of(Font::kChart, true, false), 10, "Axis"), 1e-3);
 }
 
 }  // namespace print_objects_test

@@ -5,6 +5,7 @@
 // to xlsx is read back by openpyxl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -114,12 +115,13 @@ TEST_F(PrintPeers, AnOpenpyxlWorkbookPrintsAsLibreOfficePrintsIt) {
 TEST_F(PrintPeers, CalibriThatFitsItsColumnOnScreenFitsItOnPaper) {
   if (run("fc-list : family | grep -i -x -E 'calibri|carlito'").empty())
     GTEST_SKIP() << "neither Calibri nor Carlito is installed";
-  printed_page("fits", "import sys, openpyxl\n"
-                       "wb = openpyxl.Workbook(); ws = wb.active\n"
-                       "ws['A1'] = 12345678; ws['B1'] = 12345.67\n"
-                       "ws['B1'].number_format = '#,##0.00'\n"
-                       "ws['C1'] = 'Quarterly'; ws['D1'] = 1\n"
-                       "wb.save(sys.argv[1])\n");
+  printed_page("fits",
+               "import sys, openpyxl\n"
+               "wb = openpyxl.Workbook(); ws = wb.active\n"
+               "ws['A1'] = 12345678; ws['B1'] = 12345.67\n"
+               "ws['B1'].number_format = '#,##0.00'\n"
+               "ws['C1'] = 'Quarterly'; ws['D1'] = 1\n"
+               "wb.save(sys.argv[1])\n");
   const std::string ours = at("fits.pdf"), theirs = at("lo/fits.pdf");
   run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
       " --headless --convert-to pdf " + at("fits.xlsx") + " --outdir " + at("lo") + " 2>&1");
@@ -355,8 +357,7 @@ TEST_F(PrintPeers, AreasUnknownPapersAndPrinterSettingsSurviveASave) {
   const std::string chosen = at("chosen.xlsx");
   ok(s, "file.saveAs", Json{{"path", chosen}}.dump());
   const std::string after = run("/usr/bin/python3 " + dump + " " + chosen);
-  EXPECT_EQ(after.substr(0, after.find('\n') + 1),
-            "Data ['$A$1:$C$5', '$E$1:$F$3'] 9 2 300 600\n");
+  EXPECT_EQ(after.substr(0, after.find('\n') + 1), "Data ['$A$1:$C$5', '$E$1:$F$3'] 9 2 300 600\n");
 }
 
 // A sheet whose page setup prints its notes at the end gets, after its cells, pages listing
@@ -426,16 +427,17 @@ TEST_F(PrintPeers, NotesPrintedAtTheEndFollowTheirSheet) {
 TEST_F(PrintPeers, NotesShownOnTheSheetPrintWhereTheyStand) {
   const std::string book = at("shown.xlsx");
   const std::string make = at("make.py");
-  std::ofstream(make) << "import openpyxl,sys\n"
-                         "from openpyxl.comments import Comment\n"
-                         "wb=openpyxl.Workbook(); ws=wb.active\n"
-                         "for r in range(1,10):\n"
-                         "  for c in range(1,5): ws.cell(r,c,'v%d_%d'%(r,c))\n"
-                         "ws['B3'].comment=Comment('Shown note that reaches past the cells','Ann')\n"
-                         "ws['C6'].comment=Comment('Hidden note','Bob')\n"
-                         "wb.save(sys.argv[2])\n"
-                         "ws.page_setup.cellComments='asDisplayed'\n"
-                         "wb.save(sys.argv[1])\n";
+  std::ofstream(make)
+      << "import openpyxl,sys\n"
+         "from openpyxl.comments import Comment\n"
+         "wb=openpyxl.Workbook(); ws=wb.active\n"
+         "for r in range(1,10):\n"
+         "  for c in range(1,5): ws.cell(r,c,'v%d_%d'%(r,c))\n"
+         "ws['B3'].comment=Comment('Shown note that reaches past the cells','Ann')\n"
+         "ws['C6'].comment=Comment('Hidden note','Bob')\n"
+         "wb.save(sys.argv[2])\n"
+         "ws.page_setup.cellComments='asDisplayed'\n"
+         "wb.save(sys.argv[1])\n";
   const std::string unprinted = at("unprinted.xlsx");
   ASSERT_EQ(run("/usr/bin/python3 " + make + " " + book + " " + unprinted), "");
   const std::string pdf = at("shown.pdf");
@@ -674,7 +676,8 @@ TEST_F(PrintPeers, GradientFillsPrintAsTheyRun) {
   std::ofstream(at("px.py"))
       << "import sys\nfrom PIL import Image\nim=Image.open(sys.argv[1]).convert('RGB')\n"
          "w,h=im.size; px=im.load()\n"
-         "pts=[(x,y) for y in range(h) for x in range(w) if px[x,y][1]<40 and px[x,y][0]+px[x,y][2]>200]\n"
+         "pts=[(x,y) for y in range(h) for x in range(w) if px[x,y][1]<40 and "
+         "px[x,y][0]+px[x,y][2]>200]\n"
          "x=sorted(p[0] for p in pts)[len(pts)//2]\n"
          "ys=[y for (a,y) in pts if a==x]; top,bottom=min(ys),max(ys)\n"
          "near=lambda p,q: all(abs(a-b)<=40 for a,b in zip(p,q))\n"
@@ -682,6 +685,44 @@ TEST_F(PrintPeers, GradientFillsPrintAsTheyRun) {
          " near(px[x,(top+bottom)//2],(128,0,128)), bottom-top>60)\n";
   const std::string seen = run("/usr/bin/python3 " + at("px.py") + " " + at("page-1.png"));
   EXPECT_EQ(seen, "True True True True\n");
+}
+
+// A sheet fitted to one page wide and any number of pages tall prints at the largest whole
+// percent at which its columns fit the page's width, and on as many pages as LibreOffice
+// prints it: twelve columns a little wider than usual fit at 86.8 %, where a fraction of a
+// percent too much put the hundredth row on a third page.
+TEST_F(PrintPeers, FitToOnePageWidePrintsOnAsManyPagesAsLibreOffice) {
+  std::ofstream(at("fit.py")) << "import sys, openpyxl\n"
+                                 "wb = openpyxl.Workbook(); ws = wb.active\n"
+                                 "cols, rows = int(sys.argv[2]), int(sys.argv[3])\n"
+                                 "for r in range(1, rows + 1):\n"
+                                 "  for c in range(1, cols + 1): ws.cell(r, c, r * c)\n"
+                                 "if len(sys.argv) > 4:\n"
+                                 "  ws.column_dimensions['L'].width = float(sys.argv[4])\n"
+                                 "ws.sheet_properties.pageSetUpPr.fitToPage = True\n"
+                                 "ws.page_setup.fitToWidth = 1; ws.page_setup.fitToHeight = 0\n"
+                                 "wb.save(sys.argv[1])\n";
+  struct Case {
+    std::string args;
+    double scale;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"12 100 10", 86}, {"20 100", 52}, {"30 200", 35}, {"15 90", 70}, {"10 60", 100}}) {
+    std::string name = "fit_" + c.args;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    const std::string book = at(name + ".xlsx");
+    ASSERT_EQ(run("/usr/bin/python3 " + at("fit.py") + " " + book + " " + c.args), "");
+    ok(s, "file.open", Json{{"path", book}}.dump());
+    const std::string ours = at(name + ".pdf");
+    ok(s, "file.exportPdf", Json{{"path", ours}}.dump());
+    const Json preview = ok(s, "file.printPreview", "{}");
+    EXPECT_EQ(preview["pageList"][0]["scale"].get<double>(), c.scale) << name;
+    for (const auto& p : preview["pageList"])
+      EXPECT_EQ(p["columns"], preview["pageList"][0]["columns"]);
+    run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
+        " --headless --convert-to pdf " + book + " --outdir " + at("lo") + " 2>&1");
+    EXPECT_EQ(pdf_pages(ours), pdf_pages(at("lo/" + name + ".pdf"))) << name;
+  }
 }
 
 }  // namespace print_peers_test

@@ -338,8 +338,34 @@ TEST(PrintPagination, FitToWidthShrinksUntilOneColumnBand) {
   const auto l = *layout_sheet(wb, 0, PrintOptions{}, std::nullopt);
   EXPECT_EQ(l.col_bands.size(), 1u);
   EXPECT_GT(l.row_bands.size(), 1u);
-  // 40 columns of 64 px are 1920 points; 511.2 points fit between the margins.
-  EXPECT_NEAR(l.scale, 511.2 / 1920, 0.001);
+  // 40 columns of 64 px are 1920 points; 511.2 points fit between the margins: 26.6 %, of
+  // which the sheet prints at the largest whole percent, as Excel fits it.
+  EXPECT_FLOAT_EQ(l.scale, 0.26f);
+}
+
+// Fitted to one page wide, a sheet prints at the largest whole percent whose columns fit, and
+// its rows fall into pages at that percent: twelve columns 774 px wide fit at 86.8 %, where
+// 49 rows fill a page; at 86 % 50 rows do, and 100 rows take two pages, not three.
+TEST(PrintPagination, FitToWidthPrintsAtAWholePercent) {
+  Workbook wb = numbers(100, 12);
+  auto* sh = wb.sheet_mut(0);
+  sh->cols[11].size = 70;
+  sh->print.margins = {0.75f, 0.75f, 1.0f, 1.0f, 0.5f, 0.5f};
+  sh->print.fit_to = std::pair<std::uint16_t, std::uint16_t>(1, 0);
+  const auto l = *layout_sheet(wb, 0, PrintOptions{}, std::nullopt);
+  EXPECT_FLOAT_EQ(l.scale, 0.86f);
+  EXPECT_EQ(l.col_bands, bands({{0, 11}}));
+  EXPECT_EQ(l.row_bands, bands({{0, 49}, {50, 99}}));
+  // A column too wide for the page at the ratio's percent takes the scale down a percent at a
+  // time, to the largest that fits.
+  sh->print.fit_to = std::pair<std::uint16_t, std::uint16_t>(2, 0);
+  sh->cols[5].size = 700;
+  const auto two = *layout_sheet(wb, 0, PrintOptions{}, std::nullopt);
+  EXPECT_EQ(two.col_bands, bands({{0, 5}, {6, 11}}));
+  EXPECT_FLOAT_EQ(two.scale, 0.65f);
+  SheetLayout more = two;
+  more.scale = two.scale + 0.01f;
+  EXPECT_GT(split_bands(*sh, more, kMaxBands).cols.size(), 2u);
 }
 
 TEST(PrintPagination, RangesHeadingsAndLimits) {
@@ -637,7 +663,8 @@ TEST(PrintRender, CellTextFitsFillsAndOverflows) {
   const std::map<std::size_t, std::string> general = {{6, "1E+14"}, {7, "1.2E+14"}};
   ASSERT_TRUE(general.count(fit)) << fit;
   EXPECT_NE(pdf.find("(" + general.at(fit) + ") Tj"), std::string::npos) << fit;
-  const auto hashes = static_cast<std::size_t>(room / cellwright_pdf::text_width(kCellFont, 11, "#"));
+  const auto hashes =
+      static_cast<std::size_t>(room / cellwright_pdf::text_width(kCellFont, 11, "#"));
   EXPECT_NE(pdf.find("(" + std::string(hashes, '#') + ") Tj"), std::string::npos);
   EXPECT_NE(pdf.find("(long words here) Tj"), std::string::npos);
   EXPECT_EQ(count(pdf, "(0) Tj"), 1u);  // the text 0 prints, the number 0 does not
@@ -686,7 +713,7 @@ TEST(PrintRender, TurnedNumbersPrintWholeOnOneLine) {
     bool wrap;
     float width;  // the column's width in pixels
   } cases[] = {
-      {0, 90, true, 40}, {1, -90, true, 40}, {2, 90, false, 40},
+      {0, 90, true, 40},  {1, -90, true, 40},  {2, 90, false, 40},
       {3, 90, true, 200}, {4, -90, true, 200}, {5, 45, true, 200},
   };
   Workbook wb;
@@ -818,8 +845,9 @@ TEST(PrintRender, AlignmentRotationAndRules) {
 
 // A right-to-left sheet prints as it is shown: column A at the right margin and the columns
 // leftward, general text against a cell's right edge and numbers against its left, left and
-// right alignments on the side they name, the row numbers right of the cells, the header's
-// sections mirrored, and objects moved to their mirrored place without being turned over.
+// right alignments on the side they name, the row numbers right of the cells, and objects
+// moved to their mirrored place without being turned over. The header's sections stay where
+// they are named, as Excel and LibreOffice print them: the left one at the left margin.
 TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
   using cellwright_model::style::HAlign;
   Workbook wb;
@@ -854,12 +882,12 @@ TEST(PrintRender, ARightToLeftSheetPrintsMirrored) {
       {"42", right - 2 * 48 + 1.5},
       {"lefty", right - 3 * 48 + 1.5},
       {"righty", right - 3 * 48 - 1.5 - width("righty", 11)},
-      {"LeftHead", right - width("LeftHead", 10)},
-      {"RightHead", 50.4},
   };
   for (const bool rtl : {false, true}) {
     sh->right_to_left = rtl;
     const std::string pdf = render(wb).bytes;
+    EXPECT_NEAR(placed_on(pdf, "LeftHead")[4], 50.4, 0.01) << rtl;
+    EXPECT_NEAR(placed_on(pdf, "RightHead")[4], right - width("RightHead", 10), 0.01) << rtl;
     for (const Case& c : cases) {
       const auto m = placed_on(pdf, c.text);
       if (rtl) {
@@ -908,8 +936,8 @@ TEST(PrintRender, AccountingUnderlinesRuleOffTheCell) {
   // 1.5 points above the bottom, less 0.22 of the size.
   const auto baseline = [](int row) { return 54 + 15 * (row + 1) - 1.5 - 0.22 * 11; };
   const auto rule = [&](double y, double from, double to) {
-    return "0.66 w [] 0 d\n" + cellwright_pdf::n(from) + " " + cellwright_pdf::n(792 - y) +
-           " m " + cellwright_pdf::n(to) + " " + cellwright_pdf::n(792 - y) + " l S";
+    return "0.66 w [] 0 d\n" + cellwright_pdf::n(from) + " " + cellwright_pdf::n(792 - y) + " m " +
+           cellwright_pdf::n(to) + " " + cellwright_pdf::n(792 - y) + " l S";
   };
   const double from = 50.4 + 1.125, to = 50.4 + 48 - 1.125;
   EXPECT_NE(pdf.find(rule(baseline(0) + 2.42, from, to)), std::string::npos) << pdf;
@@ -940,7 +968,8 @@ TEST(PrintRender, MergedRangesPrintTheirEdgeCellsBorders) {
   lined("D3", [&](auto& b) { b.right = blue; });
   const std::string pdf = render(wb).bytes;
   // Columns are 48 points from 50.4, rows 15 points from 54 (B2's top at 792 - 69 = 723).
-  EXPECT_NE(pdf.find("1 0 0 RG\n0.75 w [] 0 d\n98.4 723 m 146.4 723 l S"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("1 0 0 RG\n0.75 w [] 0 d\n98.4 723 m 146.4 723 l S"), std::string::npos)
+      << pdf;
   EXPECT_EQ(pdf.find("98.4 723 m 242.4 723 l S"), std::string::npos);
   EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n194.4 723 m 242.4 723 l S"), std::string::npos);
   EXPECT_NE(pdf.find("0 0 1 RG\n0.75 w [] 0 d\n242.4 708 m 242.4 693 l S"), std::string::npos);
@@ -1032,7 +1061,7 @@ TEST(PrintRender, TurnedAndFilledTextPrintAsTheGridShowsThem) {
     sh->set_value(r, 0, Value::text(text));
     sh->set_style(r, 0, wb.styles.intern(st));
   };
-  sh->cols[0].size = 100;  // 75 points
+  sh->cols[0].size = 100;                                       // 75 points
   for (std::uint32_t r = 0; r < 4; ++r) sh->rows[r].size = 80;  // 60 points from 54
   struct Turned {
     HAlign h;
@@ -1109,7 +1138,8 @@ TEST(PrintRender, FormatColoursPrintTheText) {
     const auto ink = pdf.rfind(" rg\n", at);
     ASSERT_NE(ink, std::string::npos) << c.code;
     const auto from = pdf.rfind('\n', ink - 1) + 1;
-    EXPECT_EQ(pdf.substr(from, ink + 4 - from), cellwright_pdf::rgb_op(c.ink, false) + "\n") << c.code;
+    EXPECT_EQ(pdf.substr(from, ink + 4 - from), cellwright_pdf::rgb_op(c.ink, false) + "\n")
+        << c.code;
   }
 }
 
@@ -1186,9 +1216,9 @@ TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   // colour.
   const std::string box = "51.525 " + cellwright_pdf::n(792 - 54 - 1.125 - 12.75) + " " +
                           cellwright_pdf::n(45.75 * 0.19f) + " 12.75 re ";
-  EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) + "\n" +
-                     box + "f"),
-            std::string::npos);
+  EXPECT_NE(
+      pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(99, 142, 198), false) + "\n" + box + "f"),
+      std::string::npos);
   EXPECT_EQ(pdf.find("(10) Tj"), std::string::npos);
   EXPECT_EQ(pdf.find("(100) Tj"), std::string::npos);
   // A gradient bar, as the grid draws it: the same box outlined in the colour, its fill
@@ -1198,9 +1228,9 @@ TEST(PrintRender, ConditionalFormatsDrawTheirBarsAndHideValues) {
   const std::string faded = render(wb).bytes;
   EXPECT_NE(faded.find(box + "S"), std::string::npos);
   EXPECT_EQ(faded.find(box + "f"), std::string::npos);
-  EXPECT_NE(faded.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(106, 147, 201), false) +
-                       "\n51.525 "),
-            std::string::npos);
+  EXPECT_NE(
+      faded.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(106, 147, 201), false) + "\n51.525 "),
+      std::string::npos);
 }
 
 // A calendar whose seven rules colour each date by its weekday, over more cells than one pass
@@ -1255,7 +1285,8 @@ TEST(PrintRender, IconSetsPrintTheirIconsAndTheTextAfterThem) {
   const std::string pdf = render(wb).bytes;
   // Each cell's arrow in its own colour; A3's points up from 1.5 px inside the cell's left
   // edge, centred on the row (cell x 50.4, row top 84, a 9-point square at 87).
-  for (const auto colour : {cellwright_pdf::rgb(0xD1, 0x3B, 0x2F), cellwright_pdf::rgb(0xF2, 0xB8, 0x2E)})
+  for (const auto colour :
+       {cellwright_pdf::rgb(0xD1, 0x3B, 0x2F), cellwright_pdf::rgb(0xF2, 0xB8, 0x2E)})
     EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(colour, false) + "\n"), std::string::npos);
   EXPECT_NE(pdf.find(cellwright_pdf::rgb_op(cellwright_pdf::rgb(0x2E, 0x9E, 0x4F), false) + "\n" +
                      cellwright_pdf::n(56.4) + " " + cellwright_pdf::n(792 - 87) + " m "),

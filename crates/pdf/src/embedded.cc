@@ -57,8 +57,8 @@ Registry& registry() {
   return *r;
 }
 
-// The families the grid draws a cell's text with, in the order it tries them, for each
-// standard family (Helvetica, Times, Courier).
+// The families the grid draws a text with, in the order it tries them, for each family of
+// `Font` (Helvetica, Times, Courier, Calibri, Arial, Chart).
 const std::vector<const char*>& families(std::uint8_t family) {
   static const std::vector<const char*> kSans = {"Calibri", "Carlito", "Arial", "Liberation Sans",
                                                  "DejaVu Sans"};
@@ -66,21 +66,38 @@ const std::vector<const char*>& families(std::uint8_t family) {
                                                   "DejaVu Serif"};
   static const std::vector<const char*> kMono = {"Menlo", "Consolas", "DejaVu Sans Mono"};
   static const std::vector<const char*> kCalibri = {"Calibri", "Carlito"};
-  return family == Font::kTimes     ? kSerif
-         : family == Font::kCourier ? kMono
-         : family == Font::kCalibri ? kCalibri
-                                    : kSans;
+  static const std::vector<const char*> kArial = {"Arial", "Liberation Sans", "Arimo"};
+  // The window's own face, in the order the grid looks for it.
+  static const std::vector<const char*> kChart = {"SF NS",          "Helvetica Neue", "Segoe UI",
+                                                  "Cantarell",      "Noto Sans",      "DejaVu Sans",
+                                                  "Liberation Sans"};
+  switch (family) {
+    case Font::kTimes:
+      return kSerif;
+    case Font::kCourier:
+      return kMono;
+    case Font::kCalibri:
+      return kCalibri;
+    case Font::kArial:
+      return kArial;
+    case Font::kChart:
+      return kChart;
+    default:
+      return kSans;
+  }
 }
 
-// Whether the face fontconfig offers is one of the family's own: Calibri's face is no other
-// face, which would print its letters wider or narrower than the grid shows them.
+// Whether the face fontconfig offers is one of an embedded family's own faces: such a family
+// prints in no other face, which would print its letters wider or narrower than the grid
+// shows them.
 bool of_family(FcPattern* p, std::uint8_t family) {
-  if (family != Font::kCalibri) return true;
+  if (!Font::embedded(Font::of(family, false, false))) return true;
+  const auto& own = families(family);
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    const std::string_view family(reinterpret_cast<const char*>(name));
-    if (plv_base::ascii::iequal(family, "calibri") || plv_base::ascii::iequal(family, "carlito"))
-      return true;
+    const std::string_view found(reinterpret_cast<const char*>(name));
+    for (const char* f : own)
+      if (plv_base::ascii::iequal(found, f)) return true;
   }
   return false;
 }
@@ -281,7 +298,7 @@ bool beyond_win_ansi(char32_t c) {
 }
 
 std::optional<Glyph> glyph_for(Font font, char32_t c) {
-  if (font.index >= 16) font = Font{0};
+  if (font.index >= Font::kCount) font = Font{0};
   Registry& r = registry();
   std::lock_guard guard(r.lock);
   const auto key = std::make_pair(font.index, c);

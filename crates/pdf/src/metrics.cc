@@ -40,16 +40,21 @@ std::uint8_t Font::family_for(std::string_view family_name) {
 }
 
 Font Font::for_cell(std::string_view family_name, bool bold, bool italic) {
-  if (contains_any(plv_base::ascii::lower(family_name), {"calibri", "carlito"}))
-    return of(kCalibri, bold, italic);
+  const std::string lower = plv_base::ascii::lower(family_name);
+  if (contains_any(lower, {"calibri", "carlito"})) return of(kCalibri, bold, italic);
+  // Arial and the faces of its widths, but none of its kin of other widths (Arial Narrow,
+  // Arial Black, Helvetica Neue).
+  const std::string_view name = plv_base::ascii::trim_blanks(lower);
+  if (name == "arial" || name == "helvetica" || name == "liberation sans" || name == "arimo")
+    return of(kArial, bold, italic);
   return of(family_for(family_name), bold, italic);
 }
 
 std::string_view Font::base_name(Font font) { return kBaseNames[standard(font).index]; }
 
 std::uint16_t Font::char_width(Font font, char32_t c) {
-  // Calibri's face measures every character it has as it prints it.
-  if (font.index >= 12 && font.index < 16 && c >= 0x20) {
+  // An embedded family's face measures every character it has as it prints it.
+  if (embedded(font) && c >= 0x20) {
     if (const auto g = embedded::glyph_for(font, c)) return g->glyph.width;
   }
   const std::uint8_t index = standard(font).index;

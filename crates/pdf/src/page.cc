@@ -157,9 +157,10 @@ void Page::clip_rect(double x, double y, double w, double h) {
 void Page::text_rotated(Font font, Color color, std::string_view text, double x, double y,
                         double size, double angle) {
   if (text.empty() || !finite({x, y, size}) || !(size > 0) || full()) return;
-  if (font.index >= 16) font = Font{0};
-  // Calibri's face prints every character it has; the rest print as in its standard stand-in.
-  const bool calibri = font.index >= 12;
+  if (font.index >= Font::kCount) font = Font{0};
+  // An embedded family's face prints every character it has; the rest print as in its
+  // standard stand-in.
+  const bool own_face = Font::embedded(font);
   const Font standard = Font::standard(font);
   if (!std::isfinite(angle)) angle = 0;
   size = std::min(size, 10000.0);
@@ -177,7 +178,7 @@ void Page::text_rotated(Font font, Color color, std::string_view text, double x,
     const auto b = static_cast<unsigned char>(text[pos]);
     const char32_t ch = b < 0x80 ? (++pos, char32_t{b}) : plv_base::utf8::decode(text, pos);
     std::optional<embedded::Glyph> g;
-    if (calibri && ch >= 0x20 && ch != 0x7F) g = embedded::glyph_for(font, ch);
+    if (own_face && ch >= 0x20 && ch != 0x7F) g = embedded::glyph_for(font, ch);
     if (!g && ch >= 0xA0 && embedded::beyond_win_ansi(ch)) g = embedded::glyph_for(standard, ch);
     const std::optional<std::uint32_t> face =
         g ? std::optional<std::uint32_t>(g->face) : std::nullopt;

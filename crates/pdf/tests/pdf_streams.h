@@ -117,7 +117,10 @@ inline std::map<std::string, std::map<std::string, std::u16string>> to_unicode_m
     for (std::size_t at = 0; (at = body.find("/E", at)) != std::string::npos; at += 2) {
       const std::string name = body.substr(at + 1, 9);
       if (name.size() < 9 || body.compare(at + 10, 1, " ") != 0) continue;
-      const unsigned long font = std::strtoul(body.c_str() + at + 11, nullptr, 10);
+      char* after = nullptr;
+      const unsigned long font = std::strtoul(body.c_str() + at + 11, &after, 10);
+      // A page's font line ("/E........ 9 Tf") names a size, not an object.
+      if (std::string_view(after).substr(0, 4) != " 0 R") continue;
       const auto type0 = bodies.find(font);
       if (type0 == bodies.end()) continue;
       const auto cmap = bodies.find(ref_after(type0->second, "/ToUnicode "));

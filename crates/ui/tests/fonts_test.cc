@@ -8,6 +8,11 @@
 #include <fstream>
 #include <functional>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include "cellwright_pdf/pdf.h"
 #include "cellwright_ui/fonts.h"
 #include "cellwright_ui/i18n.h"
 #include "cellwright_ui/theme.h"
@@ -75,10 +80,52 @@ TEST(CellFamily, MapsWorkbookFontsToFamilies) {
       {"Calibri", false, true, "cell-italic"},
       {"Calibri", true, true, "cell-bold-italic"},
       {"Consolas", false, false, "mono"},
+      // Arial, Helvetica and their twins in the faces of Arial's widths; kin of other widths
+      // in the cell face.
+      {"Arial", false, false, face("Helvetica", "cell")},
+      {"Arial", true, true, face("Helvetica-BoldOblique", "cell-bold-italic")},
+      {"Liberation Sans", true, false, face("Helvetica-Bold", "cell-bold")},
+      {"helvetica", false, true, face("Helvetica-Oblique", "cell-italic")},
+      {"Arial Narrow", false, false, "cell"},
+      {"Helvetica Neue", false, false, "cell"},
   };
   for (auto [name, bold, italic, family] : cases) {
     EXPECT_EQ(theme::cell_family(name, bold, italic), family) << name << bold << italic;
   }
+}
+
+// A text in Arial is drawn in a face of Arial's widths (Arial, else Liberation Sans), whose
+// letters are as wide as the printed page's: a text that fits its cell on the screen fits it on
+// paper, as in Excel. The cell face it fell to before is narrower.
+TEST(CellFamily, ArialIsDrawnAsWideAsItPrints) {
+  const tk::FontDefinitions defs = theme::font_definitions_with(i18n::Language{}, {});
+  if (!defs.data.count("sys-Helvetica")) GTEST_SKIP() << "no face of Arial's widths is installed";
+  FT_Library lib = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  const std::string text = "Quarterly revenue forecast 2024";
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold);
+    const std::string family = theme::cell_family("Arial", bold, false);
+    ASSERT_TRUE(defs.families.count(family)) << family;
+    const tk::FontData& data = defs.data.at(defs.families.at(family).front());
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(lib, data.bytes->data(), static_cast<FT_Long>(data.bytes->size()),
+                                 static_cast<FT_Long>(data.index), &face),
+              0);
+    double em = 0;
+    for (const char c : text) {
+      FT_Fixed advance = 0;
+      ASSERT_EQ(FT_Get_Advance(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(c)),
+                               FT_LOAD_NO_SCALE, &advance),
+                0);
+      em += static_cast<double>(advance) / face->units_per_EM;
+    }
+    FT_Done_Face(face);
+    const double printed =
+        cellwright_pdf::text_width(cellwright_pdf::Font::for_cell("Arial", bold, false), 1, text);
+    EXPECT_NEAR(em, printed, printed * 0.005) << family;
+  }
+  FT_Done_FreeType(lib);
 }
 
 TEST(CellFamily, UnloadedCatalogueHasTheBuiltInNamesAndBindsNothing) {

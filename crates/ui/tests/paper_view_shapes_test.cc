@@ -87,14 +87,14 @@ const Scene kScenes[] = {
        page_layout(h, 100, true);
      },
      [](const Headless& h) {
-       // Mirrored as the grid mirrors a right-to-left sheet: column A right of column B, the
-       // header's left section right of its right one, every text readable (moved, not
-       // flipped: no text is drawn at an angle).
+       // Mirrored as the grid mirrors a right-to-left sheet: column A right of column B, every
+       // text readable (moved, not flipped: no text is drawn at an angle). The header is not
+       // mirrored, as it prints: its left section left of its right one.
        const auto a = h.text_rect("Region", "central"), b = h.text_rect("1234.5", "central");
        const auto left = h.text_rect("Plan", "central"), right = h.text_rect("Draft", "central");
        ASSERT_TRUE(a && b && left && right);
        EXPECT_GT(a->left, b->right);
-       EXPECT_GT(left->left, right->right);
+       EXPECT_LT(left->right, right->left);
        for (const auto& s : h.ctx.shapes()) {
          if (s.kind == tk::Shape::Kind::Text) {
            EXPECT_EQ(s.angle, 0);

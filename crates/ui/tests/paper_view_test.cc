@@ -477,14 +477,26 @@ TEST(RightToLeft, ClicksLandWhereTheMirroredViewShowsThings) {
   EXPECT_TRUE(framed);
   h.settle({tk::Event::key_down(tk::Key::Escape), tk::Event::key_up(tk::Key::Escape)});
   EXPECT_FALSE(h.app.edit);
-  // The header's left section is shown at the right of the page.
-  const double third = (g.page_width - g.margins[0] - g.margins[1]) / 3;
-  click(shown(g.gap + g.margins[0] + third / 2, g.gap + g.margins[2] / 2));
-  ASSERT_TRUE(h.app.paper.edit);
-  EXPECT_EQ(h.app.paper.edit->section, 0);
-  EXPECT_FALSE(h.app.paper.edit->footer);
-  cancel(h.app);
+  // The header's sections keep their sides on the mirrored page, as they print: the left
+  // one at the page's left, the right one at its right.
+  const float page_left = shown(g.gap + g.page_width, 0).x, page_right = shown(g.gap, 0).x;
+  for (const int section : {0, 2}) {
+    const float x = section == 0 ? page_left + 20 : page_right - 20;
+    click({x, shown(0, g.gap + g.margins[2] / 2).y});
+    ASSERT_TRUE(h.app.paper.edit);
+    EXPECT_EQ(h.app.paper.edit->section, section);
+    EXPECT_FALSE(h.app.paper.edit->footer);
+    cancel(h.app);
+    h.settle();
+  }
+  // A stored header shows its left section at the page's left.
+  testing::edit_active_sheet(h.app, [](Sheet& s) { s.print.header = "&LLeftHead&RRightHead"; });
   h.settle();
+  const auto left_head = h.text_rect("LeftHead"), right_head = h.text_rect("RightHead");
+  ASSERT_TRUE(left_head && right_head);
+  const float middle = (page_left + page_right) / 2;
+  EXPECT_LT(left_head->right, middle);
+  EXPECT_GT(right_head->left, middle);
   // The vertical ruler stands on the right, and the left margin's marker is dragged there:
   // 90 points of paper from the page's (right) edge store 1.25 inches.
   const RulerRects rr = ruler_rects(f, *h.app.paper.last_geo);

@@ -68,11 +68,25 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   auto layout = print::layout_sheet(workbook, sheet_index, print::PrintOptions{}, std::nullopt);
   if (!layout) return std::nullopt;
   const RangeRef printed = layout->range;
-  layout->range = RangeRef(
-      cellwright_core::addr::CellRef(0, 0),
-      cellwright_core::addr::CellRef(std::min(std::max(printed.end.row, rows_needed), kMaxRow),
-                                     std::min(std::max(printed.end.col, cols_needed), kMaxCol)));
+  // The pages of a print area break where its printed pages do; the rows and columns before
+  // it get pages of their own, without numbers, so that the view still starts at A1. Without
+  // a print area the pages run from A1, as the sheet's cells are entered into them.
+  const cellwright_core::addr::CellRef start =
+      sheet->print.print_area ? printed.start : cellwright_core::addr::CellRef(0, 0);
+  layout->range = RangeRef(start, cellwright_core::addr::CellRef(
+                                      std::min(std::max(printed.end.row, rows_needed), kMaxRow),
+                                      std::min(std::max(printed.end.col, cols_needed), kMaxCol)));
   auto bands = print::split_bands(*sheet, *layout, 1048576);
+  if (start.row > 0 || start.col > 0) {
+    layout->range = RangeRef(cellwright_core::addr::CellRef(0, 0),
+                             cellwright_core::addr::CellRef(start.row > 0 ? start.row - 1 : 0,
+                                                            start.col > 0 ? start.col - 1 : 0));
+    auto before = print::split_bands(*sheet, *layout, 1048576);
+    if (start.row > 0)
+      bands.rows.insert(bands.rows.begin(), before.rows.begin(), before.rows.end());
+    if (start.col > 0)
+      bands.cols.insert(bands.cols.begin(), before.cols.begin(), before.cols.end());
+  }
   PageGrid g(
       cellwright_model::sheet::LineIndex(sheet->rows, kMaxRow + 1, sheet->default_row_height),
       cellwright_model::sheet::LineIndex(sheet->cols, kMaxCol + 1, sheet->default_col_width));
@@ -83,10 +97,10 @@ std::optional<PageGrid> PageGrid::build(const cellwright_model::workbook::Workbo
   if (!bands.rows.empty()) g.last_cut_row_ = bands.rows.back().second;
   if (!bands.cols.empty()) g.last_cut_col_ = bands.cols.back().second;
   // A band whose rows (or columns) are all hidden prints no page, so the view shows none.
-  g.row_bands = only_shown(bands.rows, print::shown_bands(sheet->rows, sheet->default_row_height,
-                                                          bands.rows));
-  g.col_bands = only_shown(bands.cols, print::shown_bands(sheet->cols, sheet->default_col_width,
-                                                          bands.cols));
+  g.row_bands = only_shown(bands.rows,
+                           print::shown_bands(sheet->rows, sheet->default_row_height, bands.rows));
+  g.col_bands =
+      only_shown(bands.cols, print::shown_bands(sheet->cols, sheet->default_col_width, bands.cols));
   g.scale = layout->scale;
   const double s = std::clamp<double>(layout->scale, 0.1, 4);
   g.page_width_pt = layout->page_width;

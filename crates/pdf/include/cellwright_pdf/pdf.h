@@ -35,33 +35,43 @@ struct Point {
   double y = 0;
 };
 
-// One of the 12 standard fonts, or Calibri's face: index 4 × family + 2 × italic + bold, with
-// the families Helvetica 0, Times 1, Courier 2 and Calibri 3.
+// One of the 12 standard fonts, or an embedded face: index 4 × family + 2 × italic + bold,
+// with the families Helvetica 0, Times 1, Courier 2, Calibri 3, Arial 4 and Chart 5.
 struct Font {
   std::uint8_t index = 0;
 
   static constexpr std::uint8_t kHelvetica = 0;
   static constexpr std::uint8_t kTimes = 1;
   static constexpr std::uint8_t kCourier = 2;
-  // The installed face the grid draws Calibri with (Calibri, else Carlito, whose letters are
-  // as wide), embedded, so that a cell prints the text that fits it on the screen as it fits
-  // there. Where neither face is installed it prints, and measures, as Helvetica.
+  // The families below print in the installed face the grid draws them with, embedded, so
+  // that a text prints as wide as it is on the screen (a cell's text that fits its cell there
+  // fits it on paper, a chart's labels break where they do there). Where no face of the
+  // family is installed they print, and measure, as Helvetica.
+  // Calibri: Calibri, else Carlito, whose letters are as wide.
   static constexpr std::uint8_t kCalibri = 3;
+  // Arial: Arial, else Liberation Sans or Arimo, whose letters are as wide.
+  static constexpr std::uint8_t kArial = 4;
+  // The face the grid draws charts' texts with (the window's own).
+  static constexpr std::uint8_t kChart = 5;
+  // Indices past the last family's print as Helvetica.
+  static constexpr std::uint8_t kCount = 24;
 
   static constexpr Font of(std::uint8_t family, bool bold, bool italic) {
     return Font{static_cast<std::uint8_t>(4 * family + 2 * (italic ? 1 : 0) + (bold ? 1 : 0))};
   }
   // The standard family that stands in for a cell font's family name.
   static std::uint8_t family_for(std::string_view family_name);
-  // The font a cell's text prints with: Calibri's face for Calibri and Carlito, else the
-  // standard family that stands in for the name.
+  // The font a cell's text prints with: Calibri's face for Calibri and Carlito, Arial's for
+  // Arial, Helvetica and their twins, else the standard family that stands in for the name.
   static Font for_cell(std::string_view family_name, bool bold, bool italic);
-  // The standard font printed in its place where Calibri's face is not installed; the font
-  // itself for a standard one.
+  // Whether the font prints in an embedded face of its family.
+  static constexpr bool embedded(Font font) { return font.index >= 12 && font.index < kCount; }
+  // The standard font printed in its place where its face is not installed (Helvetica of the
+  // same weight and slant for an embedded family); the font itself for a standard one.
   static constexpr Font standard(Font font) {
-    return Font{static_cast<std::uint8_t>(font.index >= 12 && font.index < 16 ? font.index - 12
-                                          : font.index < 12                  ? font.index
-                                                                             : 0)};
+    return Font{static_cast<std::uint8_t>(embedded(font)    ? font.index % 4
+                                          : font.index < 12 ? font.index
+                                                            : 0)};
   }
   // The width of one character in thousandths of the font size; a character beyond
   // WinAnsiEncoding has the width of the embedded face it prints with.

@@ -133,15 +133,18 @@ class ScreenSurface final : public pdf::Surface {
   void text_rotated(pdf::Font font, pdf::Color color, std::string_view text, double x, double y,
                     double size, double angle) override {
     if (text.empty() || !finite({x, y, size, angle}) || !(size > 0)) return;
-    if (font.index >= 16) font = pdf::Font{0};
+    if (font.index >= pdf::Font::kCount) font = pdf::Font{0};
     // The families named after the printed fonts hold faces of the same widths where the
-    // machine has them, and Calibri's face is the one the grid draws Calibri with. Each
-    // character is still placed where the PDF places it, by the printed font's widths: at a
-    // preview's small sizes the screen's glyph advances are whole pixels, and a line laid out
-    // by them would end short of the printed one.
-    const bool calibri = font.index >= 12;
-    const tk::Font f{calibri ? theme::cell_family("Calibri", font.index & 1, font.index & 2)
-                             : std::string(pdf::Font::base_name(font)),
+    // machine has them (Helvetica's are Arial's), Calibri's face is the one the grid draws
+    // Calibri with and the chart family the window's own. Each character is still placed
+    // where the PDF places it, by the printed font's widths: at a preview's small sizes the
+    // screen's glyph advances are whole pixels, and a line laid out by them would end short
+    // of the printed one.
+    const bool bold = font.index & 1, italic = font.index & 2;
+    const std::uint8_t family = font.index / 4;
+    const tk::Font f{family == pdf::Font::kCalibri ? theme::cell_family("Calibri", bold, italic)
+                     : family == pdf::Font::kChart ? std::string(bold ? "ui-bold" : "ui")
+                                                   : std::string(pdf::Font::base_name(font)),
                      static_cast<float>(std::clamp(size * f_, 1.0, 400.0))};
     const double ascent = ctx_.ascent(f);
     const double co = std::cos(angle), si = std::sin(angle);

@@ -96,7 +96,10 @@ std::array<tk::Rect, 3> section_rects(const Geo& geo, const paper::PageGrid& g, 
   const double third = std::max(page.width - g.margins[0] - g.margins[1], 3.0) / 3;
   std::array<tk::Rect, 3> out;
   for (int k = 0; k < 3; ++k) {
-    tk::Rect r = screen_rect(geo, {page.x + g.margins[0] + third * k, top, third, height});
+    // A right-to-left sheet's view is shown mirrored, its header and footer not: the left
+    // section is shown, and prints, at the page's left, so it lies in the layout's last third.
+    const int third_at = layout_third(geo, k);
+    tk::Rect r = screen_rect(geo, {page.x + g.margins[0] + third * third_at, top, third, height});
     r.top += 3;
     r.bottom = std::max(r.bottom - 3, r.top + static_cast<float>(geo.zoom));
     out[static_cast<std::size_t>(k)] = r;
@@ -321,11 +324,14 @@ void paint_headers_footers(SheetApp& app, tk::Context& ctx, tk::Painter& painter
                                 lh * static_cast<float>(lines.size())
                           : screen_rect(geo, {0, page.y + g.margins[4], 0, 0}).top;
             const tk::Rect r = rects[k];
+            // Aligned in the layout as its place there, so that the mirror shows it aligned
+            // as its section.
+            const int side = layout_third(geo, static_cast<int>(k));
             for (const auto line : lines) {
-              const tk::Align align = k == 0   ? tk::Align::LeftTop
-                                      : k == 1 ? tk::Align::CenterTop
-                                               : tk::Align::RightTop;
-              const float x = k == 0 ? r.left : k == 1 ? r.center().x : r.right;
+              const tk::Align align = side == 0   ? tk::Align::LeftTop
+                                      : side == 1 ? tk::Align::CenterTop
+                                                  : tk::Align::RightTop;
+              const float x = side == 0 ? r.left : side == 1 ? r.center().x : r.right;
               p.text({x, y}, align, line, font, tk::Color::rgb(0, 0, 0));
               y += lh;
             }
@@ -414,10 +420,10 @@ void paint_editor(SheetApp& app, tk::Ui& ui, const SectionAreas& areas, const Ge
   tk::Painter p = ui.painter().with_clip(mirrored(geo, geo.viewport));
   const tk::Font font{"ui", editor_text_size(geo.zoom)};
   for (int k = 0; k < 3; ++k) {
-    // Drawn where the mirrored view shows the section, its text on the side the mirror puts
-    // it: a left section's text starts at its right on a right-to-left sheet.
+    // Drawn where the view shows the section, its text on the side the section names, as
+    // it prints on a sheet of either direction.
     const tk::Rect r = mirrored(geo, rects[static_cast<std::size_t>(k)]);
-    const int side = geo.rtl ? 2 - k : k;
+    const int side = k;
     p.fill_rect(r, 0, tk::Color::rgb(255, 255, 255));
     if (k == e.section) {
       p.stroke_rect(r, 0, 1.5f, tokens.accent);
@@ -639,8 +645,8 @@ void hf_interaction(SheetApp& app, tk::Ui& ui, const tk::Response& response,
     }
     if (zone) {
       const Sheet* now = sheet_at(app, sheet_index);
-      if (now && !begin(app, sheet_index, *now, zone->page_row, zone->page_col, zone->section,
-                        zone->part == paper::HfPart::Footer))
+      if (now && !begin(app, sheet_index, *now, zone->page_row, zone->page_col,
+                        layout_third(geo, zone->section), zone->part == paper::HfPart::Footer))
         return;
     } else if (st.edit) {
       commit(app);

@@ -76,6 +76,10 @@ inline tk::Vec2 mirrored(const Geo& geo, tk::Vec2 p) { return {mirror_x(geo, p.x
 inline tk::Rect mirrored(const Geo& geo, tk::Rect r) {
   return geo.rtl ? tk::Rect{mirror_x(geo, r.right), r.top, mirror_x(geo, r.left), r.bottom} : r;
 }
+// The third of a page's printable width, in the layout, where a header or footer section is
+// shown (0 left, 1 centre, 2 right), and the section shown in a third: a right-to-left sheet's
+// sections keep their sides on the mirrored page, as they print.
+inline int layout_third(const Geo& geo, int section) { return geo.rtl ? 2 - section : section; }
 // Paints through `paint`; for a right-to-left sheet its shapes are collected first and shown
 // mirrored, texts moved but never flipped.
 void paint_mirrored(tk::Painter& painter, const Geo& geo,

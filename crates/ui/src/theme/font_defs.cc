@@ -401,6 +401,16 @@ std::string cell_family(std::string_view name, bool bold, bool italic) {
       has("garamond")) {
     return styled("serif", "Times-Bold", "Times-Italic", "Times-BoldItalic");
   }
+  // Arial and the faces of its widths are drawn in the faces that stand in for Helvetica
+  // (Arial itself, else Liberation Sans), whose letters are Arial's: a text that fits its cell
+  // here fits it on the printed page and in Excel, where the cell font would be narrower.
+  if (l == "arial" || l == "helvetica" || l == "liberation sans" || l == "arimo") {
+    const char* face = bold && italic ? "Helvetica-BoldOblique"
+                       : bold         ? "Helvetica-Bold"
+                       : italic       ? "Helvetica-Oblique"
+                                      : "Helvetica";
+    if (fonts::is_bound(face)) return face;
+  }
   if (bold && italic) return "cell-bold-italic";
   if (bold) return "cell-bold";
   if (italic) return "cell-italic";

@@ -77,8 +77,12 @@ void draw(Surface& page, const Prim::Circle& c, const Mapper& m) {
               m.stroke(c.stroke), at.x, at.y, m.k * c.r);
 }
 
+// Charts' texts print in the face the grid draws them with, so that they are as wide on
+// paper as on the screen and a chart's labels break and fit as they do there.
+Font chart_font(bool bold) { return Font::of(Font::kChart, bold, false); }
+
 void draw(Surface& page, const Prim::Text& t, const Mapper& m) {
-  const Font font = Font::of(Font::kHelvetica, t.bold, false);
+  const Font font = chart_font(t.bold);
   const double u = m.k * t.size;
   const double width = cellwright_pdf::text_width(font, u, t.text);
   const double c = t.h_align == 1 ? -width / 2 : t.h_align == 2 ? -width : 0;
@@ -98,8 +102,7 @@ void draw_prims(Surface& page, const std::vector<Prim>& prims, double ox, double
 }
 
 float PdfMeasure::text_width(std::string_view text, bool bold, float size) const {
-  return static_cast<float>(
-      cellwright_pdf::text_width(Font::of(Font::kHelvetica, bold, false), size, text));
+  return static_cast<float>(cellwright_pdf::text_width(chart_font(bold), size, text));
 }
 
 }  // namespace cellwright_engine::cmd::print

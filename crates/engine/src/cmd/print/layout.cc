@@ -279,18 +279,18 @@ std::optional<SheetLayout> layout_sheet(const Workbook& workbook, std::size_t in
   const double ph = std::max<double>(g.height - g.margins[2] - g.margins[3], 36);
   const double wr = fit_w > 0 ? pw * fit_w / std::max(content_w * 0.75, 1.0) : INFINITY;
   const double hr = fit_h > 0 ? ph * fit_h / std::max(content_h * 0.75, 1.0) : INFINITY;
-  double scale = std::clamp(std::min({wr, hr, 1.0}), 0.1, 1.0);
-  for (int reductions = 0;;) {
-    l.scale = static_cast<float>(scale);
+  // As Excel fits a sheet: the largest whole percent at which it fits, so that the pages
+  // tall follow from that percent as they do there (a fraction of a percent more can push a
+  // row onto one more page). The ratio gives the first guess; rows or columns that do not
+  // break where the ratio assumes take it down a percent at a time.
+  int percent = static_cast<int>(std::floor(std::min({wr, hr, 1.0}) * 100 + 1e-6));
+  percent = std::clamp(percent, 10, 100);
+  for (;; --percent) {
+    l.scale = static_cast<float>(percent) / 100.0f;
     split_into(*sheet, l);
     const bool holds =
         (fit_w == 0 || l.col_bands.size() <= fit_w) && (fit_h == 0 || l.row_bands.size() <= fit_h);
-    if (holds || scale <= 0.1) break;
-    scale = std::max(scale * 0.97, 0.1);
-    if (++reductions == 40) {
-      l.scale = static_cast<float>(scale);
-      break;
-    }
+    if (holds || percent <= 10) break;
   }
   return l;
 }

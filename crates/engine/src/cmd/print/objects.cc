@@ -107,8 +107,9 @@ void draw_shape(Surface& page, const Workbook& wb, const cellwright_model::featu
   // Icons keep their icon name and ink its points in the text: neither prints as words.
   if (shape.text.empty() || shape.kind == ShapeKind::Icon || shape.kind == ShapeKind::Ink) return;
   const auto& f = shape.format;
-  const Font font =
-      Font::of(f.font ? Font::family_for(*f.font) : Font::kHelvetica, f.bold, f.italic);
+  // In the face the grid draws it with: the shape's font as a cell's, Calibri's when it names
+  // none (the sheet's body font, as in Excel).
+  const Font font = Font::for_cell(f.font.value_or("Calibri"), f.bold, f.italic);
   const double s = scale * std::clamp<double>(f.font_size.value_or(11.0f), 1, 4000);
   const PdfColor color = f.text_color ? resolve_color(*f.text_color, wb, 0) : 0;
   auto lines = wrap_lines(shape.text, font, s, std::max(W - 4 * k, s));
@@ -210,7 +211,7 @@ void draw_objects(Surface& page, const Block& band) {
     draw_shape(page, *band.workbook, shape, area.x + k * (r.x - left), area.y + k * (r.y - top),
                k * r.w, k * r.h, k, band.scale);
   }
-  // Charts at their size in sheet pixels, measured in the printed fonts.
+  // Charts at their size in sheet pixels, measured in the face they print in.
   const PdfMeasure measure;
   for (const auto& chart : sheet.charts) {
     const SheetRect r = anchor_rect(band, chart.anchor);

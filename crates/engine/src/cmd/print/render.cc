@@ -800,7 +800,8 @@ void render_page(Surface& out, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
   GreySurface greyed(out);
   Surface& inked = l.settings.black_and_white ? static_cast<Surface&>(greyed) : out;
   // A right-to-left sheet prints as it is shown: column A at the right, the columns leftward,
-  // its headings, header and footer mirrored with it.
+  // its headings mirrored with it. Its header and footer are not: as in Excel, a left section
+  // prints at the page's left margin whichever way the sheet runs.
   MirrorSurface mirrored(inked, l.page_width);
   MirrorSurface* mirror = s.sheet.right_to_left ? &mirrored : nullptr;
   Surface& page = mirror ? static_cast<Surface&>(mirrored) : inked;
@@ -837,7 +838,7 @@ void render_page(Surface& out, SheetPass& s, std::uint32_t ri, std::uint32_t ci,
     page.fill_rect(kHeadingFill, x0, y0, k * l.heading_width, k * l.heading_height);
     page.rect_stroke(kHeadingStroke, x0, y0, k * l.heading_width, k * l.heading_height, 0.3);
   }
-  draw_page_header_footer(page, l, slot, context);
+  draw_page_header_footer(inked, l, slot, context);
 }
 
 // One page of the job: a page of cells, or of notes when `notes` is given.

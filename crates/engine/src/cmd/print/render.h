@@ -144,7 +144,8 @@ void draw_shown_notes(Surface& page, const Block& band, const Rect& printable);
 void draw_prims(Surface& page, const std::vector<cellwright_chart::Prim>& prims, double ox, double oy,
                 double k);
 
-// Chart text widths in the printed fonts: Helvetica, Helvetica-Bold when bold.
+// Chart text widths in the face charts print in (the window's own, Helvetica's widths where it is
+// not installed).
 class PdfMeasure final : public cellwright_chart::Measure {
  public:
   float text_width(std::string_view text, bool bold, float size) const override;
