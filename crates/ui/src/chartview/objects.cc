@@ -512,13 +512,16 @@ std::optional<SlicerClick> slicer_click(const grid::Geo& geo, const Sheet& sheet
                                         float y, std::optional<std::uint32_t> selected) {
   if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
     return std::nullopt;
-  const tk::Vec2 p{x, y};
   // Only the object on top under the point takes the click: a slicer under a text box does not.
   const auto top = hit(geo, sheet, x, y, selected);
   if (!top || top->kind != "slicer") return std::nullopt;
+  const tk::Rect r = top->rect;
+  // A right-to-left sheet shows the slicer at its mirrored place but unturned, its clear
+  // button still at its right and its first item column at its left: the point, given in the
+  // sheet's unmirrored terms, is turned back within the slicer to meet its layout.
+  const tk::Vec2 p{geo.rtl ? r.left + r.right - x : x, y};
   for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
     if (it->id != top->id) continue;
-    const tk::Rect r = top->rect;
     const auto items = cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, *it);
     const SlicerLayout lay = slicer_layout(r, items.size(), it->columns, geo.scale);
     if (inside(lay.clear, p)) return SlicerClick{it->id, std::nullopt};
