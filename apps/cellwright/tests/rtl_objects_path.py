@@ -122,4 +122,30 @@ for name, box in (("left", (b_left, b_top + 4, b_left + 4, b_bottom - 4)),
                   ("right", (b_right - 4, b_top + 4, b_right, b_bottom - 4))):
     check(count(shot, box, blue) > 10, "the outline of B2:B6 runs along its %s edge" % name)
 
+
+
+def tallest_bar_share(shot, l, t, r, b):
+    """Where across the chart (0 at its left, 1 at its right) its tallest bar stands."""
+    bar = lambda p: p[0] < 90 and p[2] > p[0] + 40 and p[1] > p[0] + 20
+    cols = [(count(shot, (xx, t, xx + 1, b), bar), xx) for xx in range(int(l), int(r))]
+    return (max(cols)[1] - l) / (r - l)
+
+
+# The chart reads left to right as on a left-to-right sheet: its tallest bar, West's 8, is the
+# second of five, left of its middle; on the pages of the page layout view too.
+share = tallest_bar_share(shot, c_left, c_top, c_right, c_bottom)
+check(0.2 < share < 0.5, "the tallest bar stands second from the chart's left: %.2f" % share)
+must("view.pageLayout", {})
+time.sleep(0.8)
+(pe, pey), (pf, pfy) = cell_centre("E12"), cell_centre("F12")
+(_, pe13) = cell_centre("E13")
+pcw, prh = pe - pf, pe13 - pey
+check(pcw > 0, "column E lies right of column F on the pages too: %r" % pcw)
+ps = prh / 20.0
+p_right, p_top = pe + pcw / 2, pey - prh / 2
+ui.shot("rtl-page-layout.png")
+shot = ui.capture()
+share = tallest_bar_share(shot, p_right - 200 * ps, p_top, p_right, p_top + 150 * ps)
+check(0.2 < share < 0.5, "on its page the tallest bar stands second from the chart's left: %.2f" % share)
+
 quit_checked(c, proc, wm, errlog, check, failures)
