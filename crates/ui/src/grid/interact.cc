@@ -313,9 +313,17 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       ctx.set_cursor(tk::Cursor::ResizeRow);
       if (quiet) ui.tooltip(resp, lang.tr("Drag to freeze rows"));
     } else {
+      // A cell under an object or a pinned note's box is not the one pointed at: the pointer
+      // is the plain arrow over what covers it, and the cell's note, its link's tip and its
+      // filter button stay as they are.
+      const bool covered =
+          z.cells && (pinned_note_at(app, ctx, geo, sheet, *ctx.pointer()) ||
+                      chartview::hit(geo, sheet, pointer->x, pointer->y, app.selected_object));
       // The first row that matches sets the pointer's shape.
       const bool editing = app.edit.has_value();
-      if (z.col_header && col_edge(geo, sheet, pointer->x)) {
+      if (covered) {
+        ctx.set_cursor(tk::Cursor::Arrow);
+      } else if (z.col_header && col_edge(geo, sheet, pointer->x)) {
         ctx.set_cursor(tk::Cursor::ResizeColumn);
       } else if (z.row_header && row_edge(geo, sheet, pointer->y)) {
         ctx.set_cursor(tk::Cursor::ResizeRow);
@@ -331,14 +339,8 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
                                       c >= sel.ranges[0].start.col && c <= sel.ranges[0].end.col;
         if (in_whole_columns) ctx.set_cursor(tk::Cursor::Move);
       }
-      if (!app.edit && is_fill_handle(geo, sheet, cur, *pointer) && quiet)
+      if (!covered && !app.edit && is_fill_handle(geo, sheet, cur, *pointer) && quiet)
         ui.tooltip(resp, "Drag to fill cells. Drag from inside a cell to select a range.");
-      // A cell under an object or a pinned note's box is not the one pointed at: its note, its
-      // link's tip and its filter button stay as they are while the pointer is over what covers
-      // it.
-      const bool covered =
-          z.cells && (pinned_note_at(app, ctx, geo, sheet, *ctx.pointer()) ||
-                      chartview::hit(geo, sheet, pointer->x, pointer->y, app.selected_object));
       if (z.cells && !covered) {
         app.grid.hover_cell = geo.cell_at(pointer->x, pointer->y);
         // A pointer come to rest on a drop-down button (where it was the frame before) is
