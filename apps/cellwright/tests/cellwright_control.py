@@ -479,3 +479,12 @@ def png_pixels(data, max_rows=None):
         rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
         prev = line
     return w, h, rows
+
+
+def region_table(must):
+    """A1:B6 made a table of regions and sales, East twice, through the engine command MUST."""
+    rows = [("Region", "Sales"), ("East", 5), ("West", 8), ("North", 3), ("South", 6), ("East", 2)]
+    for r, (a, b) in enumerate(rows, start=1):
+        must("cell.set", {"cell": "A%d" % r, "input": a})
+        must("cell.set", {"cell": "B%d" % r, "input": str(b)})
+    must("insert.table", {"range": "A1:B6", "headers": True})

@@ -18,7 +18,8 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, png_of, quit_checked, until, wait_until
+from cellwright_control import (checker, click_centre, fresh_work, open_person, png_of, quit_checked,
+                                region_table, until, wait_until)
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -30,11 +31,7 @@ inspect, doc, must = ui.inspect, ui.doc, ui.must
 W, H, ox, oy = ui.measure()
 
 
-rows = [("Region", "Sales"), ("East", 5), ("West", 8), ("North", 3), ("South", 6), ("East", 2)]
-for r, (a, b) in enumerate(rows, start=1):
-    must("cell.set", {"cell": "A%d" % r, "input": a})
-    must("cell.set", {"cell": "B%d" % r, "input": str(b)})
-must("insert.table", {"range": "A1:B6", "headers": True})
+region_table(must)
 
 
 def picture(rgb, at, w, h):

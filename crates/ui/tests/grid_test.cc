@@ -857,6 +857,31 @@ TEST_F(GridFixture, ThePointerTakesTheShapeOfWhatItIsOver) {
   EXPECT_EQ(h.ctx.cursor(), tk::Cursor::Cell);
 }
 
+// An object over the cells takes the pointer there: over it the pointer is the plain arrow,
+// not the fill handle's cross or the selection border's move of the cells hidden under it.
+TEST_F(GridFixture, OverAnObjectThePointerIsThePlainArrow) {
+  run_ok("insert.shape", {{"kind", "rectangle"}, {"at", "A1"}, {"width", 400}, {"height", 200}});
+  run_ok("selection.set", {{"range", "B2:C3"}});
+  h.app.selected_object.reset();
+  h.settle();
+  const Geo& g = geo();
+  const tk::Rect sel = g.range_rect(*h.app.active_sheet(), rr("B2:C3"));
+  struct Case {
+    const char* where;
+    tk::Vec2 at;
+    tk::Cursor cursor;
+  } cases[] = {
+      {"the fill handle under the shape", {sel.right, sel.bottom}, tk::Cursor::Arrow},
+      {"the selection's border under the shape", {sel.left + 20, sel.top}, tk::Cursor::Arrow},
+      {"a cell under the shape", center("D4"), tk::Cursor::Arrow},
+      {"a cell beside the shape", center("H20"), tk::Cursor::Cell},
+  };
+  for (const auto& c : cases) {
+    h.settle({tk::Event::moved(c.at)});
+    EXPECT_EQ(h.ctx.cursor(), c.cursor) << c.where;
+  }
+}
+
 TEST_F(GridFixture, AColumnEdgeDraggedFrameByFrameResizesAsItGoes) {
   const std::size_t start = h.app.active_doc()->undo.size();
   const Geo& g = geo();

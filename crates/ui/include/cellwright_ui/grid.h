@@ -173,10 +173,15 @@ class Canvas {
   void replace(std::size_t index, tk::Shape s);
   const std::vector<tk::Shape>& shapes() const { return shapes_; }
   std::vector<tk::Shape>& shapes() { return shapes_; }
+  // The shapes [from, to) of one floating object, moved as one piece so that `rect` lands
+  // mirrored; their clips are moved with them (the object clips in the terms it is moved from).
+  struct Piece {
+    std::size_t from = 0, to = 0;
+    tk::Rect rect;
+  };
   // Mirrors the shapes [from, to) about x = axis / 2 (axis = left + right of the grid): text is
-  // moved, not flipped; the ranges in `moved` (objects) are moved as one piece.
-  void mirror(std::size_t from, std::size_t to, float axis,
-              const std::vector<std::pair<std::size_t, std::size_t>>& moved = {});
+  // moved, not flipped; the pieces in `moved` (objects) are moved whole, unturned.
+  void mirror(std::size_t from, std::size_t to, float axis, const std::vector<Piece>& moved = {});
   void paint(tk::Painter& painter) const;
   // Paints the shapes and hands them over to the painter's record, leaving none.
   void flush(tk::Painter& painter);

@@ -292,7 +292,7 @@ std::optional<cellwright_core::addr::RangeRef> own_range(std::string_view text,
 }
 
 void paint_chart(grid::Canvas& cv, const f::Chart& ch, tk::Rect r, float s, const Workbook& wb,
-                 std::size_t sheet_index, const Sheet& sheet, const grid::Geo& geo, bool selected) {
+                 std::size_t sheet_index, bool selected) {
   cv.fill_rect({r.left, r.top + 1.5f, r.right, r.bottom + 1.5f}, 2,
                tk::Color::straight(0, 0, 0, 18));
   cv.fill_rect(r, 0, tk::Color::rgb(255, 255, 255));
@@ -306,8 +306,14 @@ void paint_chart(grid::Canvas& cv, const f::Chart& ch, tk::Rect r, float s, cons
     paint_prims(cv, prims, r.left, r.top, s);
     cv.set_clip(keep);
   }
-  if (!selected) return;
-  selection_frame(cv, r);
+  if (selected) selection_frame(cv, r);
+}
+
+// The cells a selected chart plots from this sheet, outlined on the cells: drawn after the
+// chart's own piece, as they belong to the cells and mirror with them on a right-to-left
+// sheet instead of moving with the chart.
+void outline_plotted(grid::Canvas& cv, const f::Chart& ch, const Sheet& sheet,
+                     const grid::Geo& geo) {
   const tk::Rect keep = cv.clip();
   for (const auto& series : ch.series) {
     const auto range = own_range(series.values, sheet.name);
@@ -425,7 +431,16 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     out.push_back({id, from, cv.size(), r});
     cv.set_clip(clip);
   };
-  auto pane_clip = [&](const f::Anchor& a) { cv.set_clip(meet(clip, pane_of(geo, a))); };
+  // On a right-to-left sheet an object is drawn in the sheet's unmirrored terms and then moved
+  // whole to its mirrored place (`Canvas::mirror`), its clips with it: the part of its pane it
+  // shows in is taken back to those terms, so that what it shows is what lies in that pane
+  // once moved, not what lay there before.
+  auto pane_clip = [&](const f::Anchor& a, tk::Rect r) {
+    const tk::Rect pane = meet(clip, pane_of(geo, a));
+    if (!geo.rtl) return cv.set_clip(pane);
+    const float axis = geo.rect.left + geo.rect.right, dx = axis - (r.left + r.right);
+    cv.set_clip({axis - pane.right - dx, pane.top, axis - pane.left - dx, pane.bottom});
+  };
   const bool dark = cv.context() && theme::Tokens::get(*cv.context()).is_dark;
   using cellwright_model::sheet::ObjectKind;
   for (const auto& o : sheet.drawing_order()) {
@@ -437,7 +452,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
     const tk::Rect r = anchor_rect(geo, sheet, anchor);
     if (!visible(r)) continue;
     const std::size_t from = cv.size();
-    pane_clip(anchor);
+    pane_clip(anchor, r);
     switch (o.kind) {
       case ObjectKind::Shape: {
         const f::Shape& sh = sheet.shapes[o.index];
@@ -460,7 +475,7 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
       }
       case ObjectKind::Chart: {
         const f::Chart& ch = sheet.charts[o.index];
-        paint_chart(cv, ch, r, s, wb, sheet_index, sheet, geo, selected == ch.id);
+        paint_chart(cv, ch, r, s, wb, sheet_index, selected == ch.id);
         break;
       }
       case ObjectKind::Slicer: {
@@ -472,6 +487,8 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
       }
     }
     done(o.id, from, r);
+    if (o.kind == ObjectKind::Chart && selected == o.id)
+      outline_plotted(cv, sheet.charts[o.index], sheet, geo);
   }
   return out;
 }
@@ -512,13 +529,16 @@ std::optional<SlicerClick> slicer_click(const grid::Geo& geo, const Sheet& sheet
                                         float y, std::optional<std::uint32_t> selected) {
   if (x < geo.cells_left || y < geo.cells_top || x > geo.rect.right || y > geo.rect.bottom)
     return std::nullopt;
-  const tk::Vec2 p{x, y};
   // Only the object on top under the point takes the click: a slicer under a text box does not.
   const auto top = hit(geo, sheet, x, y, selected);
   if (!top || top->kind != "slicer") return std::nullopt;
+  const tk::Rect r = top->rect;
+  // A right-to-left sheet shows the slicer at its mirrored place but unturned, its clear
+  // button still at its right and its first item column at its left: the point, given in the
+  // sheet's unmirrored terms, is turned back within the slicer to meet its layout.
+  const tk::Vec2 p{geo.rtl ? r.left + r.right - x : x, y};
   for (auto it = sheet.slicers.rbegin(); it != sheet.slicers.rend(); ++it) {
     if (it->id != top->id) continue;
-    const tk::Rect r = top->rect;
     const auto items = cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, *it);
     const SlicerLayout lay = slicer_layout(r, items.size(), it->columns, geo.scale);
     if (inside(lay.clear, p)) return SlicerClick{it->id, std::nullopt};

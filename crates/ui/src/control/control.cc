@@ -379,9 +379,11 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
   out["comboBoxes"] = std::move(combos);
   // Whether a drop-down list or menu is open, and the active sheet's view: what a script checks
   // after opening a list or switching the view by a real click.
-  // The grid's own lists (a filter button's menu, a validation's list) count as pop-ups too.
+  // The grid's own lists and menus (a filter button's menu, a validation's list, the headers'
+  // and the cells' right-click menus) count as pop-ups too.
   out["popupOpen"] = ctx.any_popup_open() || app.grid.filter_menu.has_value() ||
-                     app.grid.validation_list.has_value();
+                     app.grid.validation_list.has_value() || app.grid.header_menu.has_value() ||
+                     app.grid.cell_menu.has_value();
   out["view"] = app.active_sheet()
                     ? json(std::string(cellwright_model::sheet::view_mode_name(app.active_sheet()->view)))
                     : json(nullptr);

@@ -205,26 +205,24 @@ tk::Shape mirror_shape(const tk::Shape& s, float axis) {
   return m;
 }
 
-void Canvas::mirror(std::size_t from, std::size_t to, float axis,
-                    const std::vector<std::pair<std::size_t, std::size_t>>& moved) {
+void Canvas::mirror(std::size_t from, std::size_t to, float axis, const std::vector<Piece>& moved) {
   to = std::min(to, shapes_.size());
   for (std::size_t i = from; i < to; ++i) {
     const auto in_object = std::find_if(
-        moved.begin(), moved.end(), [i](const auto& r) { return i >= r.first && i < r.second; });
+        moved.begin(), moved.end(), [i](const Piece& p) { return i >= p.from && i < p.to; });
     if (in_object != moved.end()) continue;
     shapes_[i] = mirror_shape(shapes_[i], axis);
   }
-  // Objects land mirrored as a whole without being flipped: every shape of one is moved by
-  // the same amount.
-  for (const auto& [a, b] : moved) {
-    float lo = INFINITY, hi = -INFINITY;
-    for (std::size_t i = a; i < b && i < shapes_.size(); ++i)
-      for (const auto& p : shapes_[i].points) lo = std::min(lo, p.x), hi = std::max(hi, p.x);
-    if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
-    const float dx = axis - (lo + hi);
-    for (std::size_t i = a; i < b && i < shapes_.size(); ++i) {
-      for (auto& p : shapes_[i].points) p.x += dx;
-      shapes_[i].clip = mirror_clip(shapes_[i].clip, axis);
+  // Objects land mirrored as a whole without being flipped: every shape of one, and its clip,
+  // is moved by the amount that mirrors the object's rectangle, whatever its drawing reaches
+  // past that rectangle.
+  for (const Piece& p : moved) {
+    const float dx = axis - (p.rect.left + p.rect.right);
+    if (!std::isfinite(dx)) continue;
+    for (std::size_t i = p.from; i < p.to && i < shapes_.size(); ++i) {
+      for (auto& q : shapes_[i].points) q.x += dx;
+      tk::Rect& c = shapes_[i].clip;
+      c = {c.left + dx, c.top, c.right + dx, c.bottom};
     }
   }
 }

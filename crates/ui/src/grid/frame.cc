@@ -440,9 +440,9 @@ void show(SheetApp& app, tk::Ui& ui) {
   if (app.grid.filter_prep || !app.grid.filter_openings.empty()) ctx.request_repaint_after(40);
   // The floating objects over the cells and the selection, then the annotations.
   cv.set_clip(intersect(geo.cells_rect(), grid_rect));
-  std::vector<std::pair<std::size_t, std::size_t>> objects;
+  std::vector<Canvas::Piece> objects;
   for (const auto& o : chartview::paint_objects(app, cv, geo, wb, sheet_index, s2))
-    objects.emplace_back(o.from, o.to);
+    objects.push_back({o.from, o.to, o.rect});
   if (app.grid.pen_stroke.size() > 1) {
     // Unmirrored like the rest of the list, which is mirrored as a whole below.
     auto pts = sheet_point_to_screen(geo, s2, app.grid.pen_stroke);

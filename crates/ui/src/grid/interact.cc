@@ -313,9 +313,17 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       ctx.set_cursor(tk::Cursor::ResizeRow);
       if (quiet) ui.tooltip(resp, lang.tr("Drag to freeze rows"));
     } else {
+      // A cell under an object or a pinned note's box is not the one pointed at: the pointer
+      // is the plain arrow over what covers it, and the cell's note, its link's tip and its
+      // filter button stay as they are.
+      const bool covered =
+          z.cells && (pinned_note_at(app, ctx, geo, sheet, *ctx.pointer()) ||
+                      chartview::hit(geo, sheet, pointer->x, pointer->y, app.selected_object));
       // The first row that matches sets the pointer's shape.
       const bool editing = app.edit.has_value();
-      if (z.col_header && col_edge(geo, sheet, pointer->x)) {
+      if (covered) {
+        ctx.set_cursor(tk::Cursor::Arrow);
+      } else if (z.col_header && col_edge(geo, sheet, pointer->x)) {
         ctx.set_cursor(tk::Cursor::ResizeColumn);
       } else if (z.row_header && row_edge(geo, sheet, pointer->y)) {
         ctx.set_cursor(tk::Cursor::ResizeRow);
@@ -331,9 +339,9 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
                                       c >= sel.ranges[0].start.col && c <= sel.ranges[0].end.col;
         if (in_whole_columns) ctx.set_cursor(tk::Cursor::Move);
       }
-      if (!app.edit && is_fill_handle(geo, sheet, cur, *pointer) && quiet)
+      if (!covered && !app.edit && is_fill_handle(geo, sheet, cur, *pointer) && quiet)
         ui.tooltip(resp, "Drag to fill cells. Drag from inside a cell to select a range.");
-      if (z.cells) {
+      if (z.cells && !covered) {
         app.grid.hover_cell = geo.cell_at(pointer->x, pointer->y);
         // A pointer come to rest on a drop-down button (where it was the frame before) is
         // about to click it: a long column's list is read meanwhile. One passing over the
@@ -403,19 +411,30 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     if (resize) ctx.set_cursor(tk::Cursor::ResizeNWSE);
   }
 
+  // Where a press lands in the grid's own (unmirrored) terms: a drag starts at its press.
+  const auto pressed_at = [&] {
+    tk::Vec2 at = *pointer;
+    if (resp.drag_started)
+      if (auto o = ctx.press_origin()) at = mirror(*o);
+    return at;
+  };
   // The entry being typed is drawn over the objects and the notes' boxes, so a press on it is
   // the entry's (the press below places the caret), not the object's drawn beneath it.
   const bool on_entry = [&] {
     if (!pointer || !app.edit || app.edit->in_formula_bar || app.edit->sheet != wb.active_sheet)
       return false;
-    tk::Vec2 at = *pointer;
-    if (resp.drag_started)
-      if (auto o = ctx.press_origin()) at = mirror(*o);
-    return within(in_cell_editor_rect(app, ctx, geo, sheet), at);
+    return within(in_cell_editor_rect(app, ctx, geo, sheet), pressed_at());
+  }();
+  // The active cell's drop-down arrow is drawn over the objects too: a press on it opens the
+  // list (the press below), whatever object lies beneath it.
+  const bool on_arrow = [&] {
+    if (!pointer || app.edit) return false;
+    const auto arrow = validation_arrow(sheet, geo, sel.active.row, sel.active.col);
+    return arrow && within(*arrow, pressed_at());
   }();
 
   // Slicers and the floating objects take a click or a drag start before the cells do.
-  if (pointer && !on_entry && drag.mode == Mode::None &&
+  if (pointer && !on_entry && !on_arrow && drag.mode == Mode::None &&
       (resp.clicked || resp.drag_started || resp.double_clicked)) {
     // A note shown pinned beside its cell is drawn over the objects and cells: a press on its
     // box selects the note's cell, and nothing under the box.
@@ -447,9 +466,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         return;
       }
     }
-    tk::Vec2 at = *pointer;
-    if (resp.drag_started)
-      if (auto o = ctx.press_origin()) at = mirror(*o);
+    const tk::Vec2 at = pressed_at();
     if (auto h = chartview::hit(geo, sheet, at.x, at.y, app.selected_object)) {
       if (!end_entry()) return;
       app.selected_object = h->id;
@@ -855,6 +872,16 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
   if (resp.secondary_clicked && pointer) {
     const Zones z = zones_at(geo, *pointer, freeze_allowed);
     const tk::Vec2 screen = *ctx.pointer();
+    // A pinned note's box and the active cell's drop-down arrow are drawn over the objects: a
+    // right press on either is for the cell they belong to, not for an object beneath them.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> owner;
+    if (z.cells) {
+      if (const auto note = pinned_note_at(app, ctx, geo, sheet, screen)) {
+        owner = note;
+      } else if (on_arrow) {
+        owner = std::make_pair(sel.active.row, sel.active.col);
+      }
+    }
     if (z.col_header || z.row_header) {
       const bool rows = z.row_header;
       const std::uint32_t line = rows ? geo.row_at(pointer->y) : geo.col_at(pointer->x);
@@ -866,16 +893,16 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         run_direct(app, "selection.set",
                    Json{{"range", (rows ? whole_rows(line, line) : whole_cols(line, line)).a1()}});
       app.grid.header_menu = std::make_pair(rows, screen);
-    } else if (const auto h = z.cells ? chartview::hit(geo, sheet, pointer->x, pointer->y,
-                                                        app.selected_object)
-                                      : std::nullopt) {
+    } else if (const auto h = z.cells && !owner ? chartview::hit(geo, sheet, pointer->x, pointer->y,
+                                                                  app.selected_object)
+                                                : std::nullopt) {
       // A right press on a chart, picture or shape selects it, as a left one does; the cells'
       // menu would act on the cells hidden under it.
       if (!app.edit || app.commit_edit(0, 0, false, false)) app.selected_object = h->id;
     } else {
       if (z.cells) {
         app.selected_object.reset();
-        const auto [r, c] = geo.cell_at(pointer->x, pointer->y);
+        const auto [r, c] = owner ? *owner : geo.cell_at(pointer->x, pointer->y);
         // Copies for the lambda: a structured binding cannot be captured by every compiler we build
         // with.
         const auto row = r, col = c;

@@ -184,11 +184,12 @@ bool show(SheetApp& app, tk::Ui& ui, tk::Rect grid_rect) {
   // left to right; a right-to-left sheet's are shown mirrored.
   grid::Canvas cv(grid_rect, &ctx);
   cellwright_engine::cf::CfCache& cf = grid::frame_looks(app, doc->workbook, index);
-  st.visible =
-      paint_pages(app, cv, geo, shown.get(), wb, index, *sheet, doc->selection, cf, tokens);
+  std::vector<grid::Canvas::Piece> objects;
+  st.visible = paint_pages(app, cv, geo, shown.get(), wb, index, *sheet, doc->selection, cf,
+                           tokens, objects);
   // Cells whose looks are not worked out yet are drawn as waiting, and the next frame goes on.
   if (cf.pending() > 0) ctx.request_repaint();
-  if (geo.rtl) cv.mirror(0, cv.size(), grid_rect.left + grid_rect.right);
+  if (geo.rtl) cv.mirror(0, cv.size(), grid_rect.left + grid_rect.right, objects);
   tk::Painter painter = ui.painter().with_clip(grid_rect);
   cv.flush(painter);
   paint_mirrored(painter, geo, [&](tk::Painter& p) {

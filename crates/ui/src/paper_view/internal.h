@@ -42,7 +42,8 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
                                      const Sheet& sheet,
                                      const cellwright_engine::selection::Selection& sel,
                                      cellwright_engine::cf::CfCache& cf,
-                                     const theme::Tokens& tokens);
+                                     const theme::Tokens& tokens,
+                                     std::vector<grid::Canvas::Piece>& objects);
 void paint_rulers(SheetApp& app, tk::Painter& painter, const RulerFrame& frame, const Geo& geo,
                   const cellwright_engine::paper::PageGrid& grid, const theme::Tokens& tokens);
 void paint_headers_footers(SheetApp& app, tk::Context& ctx, tk::Painter& painter, const Geo& geo,

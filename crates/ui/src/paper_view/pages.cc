@@ -206,7 +206,8 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
                                      std::size_t sheet_index, const Sheet& sheet,
                                      const cellwright_engine::selection::Selection& sel,
                                      cellwright_engine::cf::CfCache& cf,
-                                     const theme::Tokens& tokens) {
+                                     const theme::Tokens& tokens,
+                                     std::vector<grid::Canvas::Piece>& objects) {
   std::vector<VisiblePage> out;
   if (!grid) return out;
   const paper::PageGrid& g = *grid;
@@ -265,7 +266,9 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
         // The sheet's charts, pictures and shapes where the printed page has them, over its
         // cells and cut at its printable area.
         cv.set_clip(area);
-        (void)chartview::paint_objects(app, cv, pg, wb, sheet_index, sheet);
+        // Each is moved whole when a right-to-left sheet's view is mirrored, as on the grid.
+        for (const auto& o : chartview::paint_objects(app, cv, pg, wb, sheet_index, sheet))
+          objects.push_back({o.from, o.to, o.rect});
       }
       cv.set_clip(geo.viewport);
     }

@@ -1,0 +1,136 @@
+"""What is drawn over the sheet's objects takes the pointer there, with real X input under a
+window manager.
+
+Usage: drawn_over_objects.py PROGRAM WORKDIR. A list-validated cell stands left of a chart,
+so that its drop-down arrow, shown when the cell is active, is drawn over the chart: a click on
+the arrow opens the list and a drag from it leaves the chart where it is, and the chart beside
+the arrow still takes a press. A pinned note's box lies over a picture: a right press on the
+box selects the note's cell and opens the cells' menu, not the picture beneath. A cell with a
+note and one with a link lie under the chart: the pointer resting on the chart over them
+shows neither the note nor the link's tip (the window reports no cell under the pointer),
+while it does over a free cell with a note. Screenshots of each step are left in WORKDIR.
+Exits non-zero after the last check when any failed."""
+import base64
+import sys
+import time
+
+from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until
+
+program, work = sys.argv[1], sys.argv[2]
+home = fresh_work(work)
+failures = []
+check = checker(failures)
+
+wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+inspect, doc, must = ui.inspect, ui.doc, ui.must
+until(lambda: inspect().get("grid"), 30)
+W, H, ox, oy = ui.measure()
+
+for r, v in enumerate([5, 8, 3, 6, 2], start=1):
+    must("cell.set", {"cell": "A%d" % r, "input": str(v)})
+must("data.validation", {"range": "C5", "type": "list", "formula1": "Yes,No"})
+must("insert.chart", {"range": "A1:A5", "type": "column", "at": "D3", "width": 200, "height": 150})
+must("insert.picture", {"base64": base64.b64encode(png_of(40, 40, (40, 60, 220))).decode(),
+                        "at": "L3", "width": 140, "height": 90})
+must("review.newNote", {"cell": "K3", "text": "A note pinned over the picture"})
+must("review.showNote", {"cell": "K3"})
+must("review.newNote", {"cell": "E6", "text": "A note under the chart"})
+must("insert.link", {"cell": "E7", "target": "https://example.com/"})
+must("review.newNote", {"cell": "A9", "text": "A note on a free cell"})
+time.sleep(0.5)
+
+objects = {o["kind"]: o for o in ui.controls()["objects"]}
+check(sorted(objects) == ["chart", "image"], "a chart and a picture placed: %r" % sorted(objects))
+chart_id, picture_id = objects["chart"]["id"], objects["image"]["id"]
+
+# The grid's own measure: the first cell's centre and the next ones' give the cells' size.
+a1 = c.call("ui.cell.click", {"cell": "A1"})["result"]
+b2 = c.call("ui.cell.click", {"cell": "B2"})["result"]
+cw, rh = b2["x"] - a1["x"], b2["y"] - a1["y"]
+left0, top0 = a1["x"] - cw / 2, a1["y"] - rh / 2
+until(lambda: inspect().get("queuedInput") == 0, 5)
+
+
+def centre(a1):
+    col, row = ord(a1[0]) - 65, int(a1[1:]) - 1
+    return left0 + col * cw + cw / 2, top0 + row * rh + rh / 2
+
+
+def popup_open():
+    return ui.controls().get("popupOpen")
+
+
+def anchor_of(kind):
+    o = {k["kind"]: k for k in ui.controls()["objects"]}[kind]
+    return o["at"], o["dx"], o["dy"], o["width"], o["height"]
+
+
+# The validated cell, pressed for real, shows its arrow over the chart's left edge.
+ui.click_at(*centre("C5"))
+check(until(lambda: doc().get("activeCell") == "C5", 5), "C5 selected: %r" % doc().get("activeCell"))
+ui.shot("arrow-over-chart.png")
+side = min(max(rh, 14), 22)
+arrow = (left0 + 3 * cw + 1 + side / 2, top0 + 5 * rh - side / 2)
+chart_left = left0 + 3 * cw
+check(arrow[0] > chart_left + 4, "the arrow lies over the chart: %r against %r" % (arrow, chart_left))
+
+ui.click_at(*arrow)
+check(until(popup_open, 5), "a click on the arrow over the chart opens the list")
+ui.shot("arrow-clicked-list.png")
+check(inspect().get("selectedChart") is None,
+      "the chart under the arrow is not selected: %r" % inspect().get("selectedChart"))
+ui.keys("Escape")
+check(until(lambda: not popup_open(), 5), "Escape closes the list")
+
+# A drag that starts on the arrow is no drag of the chart beneath it.
+before = anchor_of("chart")
+ui.drag(arrow, (arrow[0] + 4 * cw, arrow[1] + 3 * rh))
+ui.shot("arrow-dragged.png")
+check(anchor_of("chart") == before, "the chart stays where it was: %r, was %r" % (anchor_of("chart"), before))
+check(inspect().get("selectedChart") is None,
+      "the drag from the arrow selects no object: %r" % inspect().get("selectedChart"))
+ui.keys("Escape")
+until(lambda: not popup_open(), 5)
+
+# Beside the arrow the chart is on top and takes the press.
+ui.click_at(arrow[0] + side + 2 * cw, arrow[1])
+check(until(lambda: inspect().get("selectedChart") == chart_id, 5),
+      "the chart beside the arrow is selected: %r" % inspect().get("selectedChart"))
+ui.shot("chart-beside-arrow.png")
+
+# A right press on the pinned note's box, over the picture, is for the note's cell.
+note_at = (left0 + 11 * cw + 30, top0 + 2 * rh + 12)
+picture_left = left0 + 11 * cw
+check(note_at[0] > picture_left, "the note's box lies over the picture")
+x.move(int(ox + note_at[0]), int(oy + note_at[1]))
+time.sleep(0.1)
+x.button(True, 3)
+x.button(False, 3)
+check(until(popup_open, 5), "a right press on the note's box opens the cells' menu")
+ui.shot("note-right-pressed.png")
+check(inspect().get("selectedChart") is None,
+      "the picture under the note's box is not selected: %r" % inspect().get("selectedChart"))
+check(doc().get("activeCell") == "K3", "the note's cell is selected: %r" % doc().get("activeCell"))
+ui.keys("Escape")
+check(until(lambda: not popup_open(), 5), "Escape closes the cells' menu")
+
+
+def rest_on(a1):
+    px, py = centre(a1)
+    x.move(int(ox + px) - 3, int(oy + py))
+    time.sleep(0.15)
+    x.move(int(ox + px), int(oy + py))
+    time.sleep(0.6)
+    return ui.controls().get("hoverCell")
+
+
+# A free cell with a note shows it while the pointer rests there...
+check(until(lambda: rest_on("A9") == "A9", 5), "the pointer on A9 points at it: %r" % rest_on("A9"))
+ui.shot("note-on-free-cell.png")
+# ...but on the chart over a cell with a note, or with a link, the chart is what is pointed at.
+for a in ("E6", "E7"):
+    got = rest_on(a)
+    ui.shot("pointer-on-chart-over-%s.png" % a)
+    check(got is None, "the pointer on the chart over %s points at no cell: %r" % (a, got))
+
+quit_checked(c, proc, wm, errlog, check, failures)
