@@ -23,7 +23,6 @@ check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-until(lambda: inspect().get("grid"), 30)
 W, H, ox, oy = ui.measure()
 
 for r, v in enumerate([5, 8, 3, 6, 2], start=1):

@@ -1,12 +1,14 @@
-"""A slicer on a right-to-left sheet takes clicks where its parts are drawn, with real X input
-under a window manager.
+"""A sheet's objects on a right-to-left sheet take clicks and are drawn where they are seen,
+with real X input under a window manager.
 
-Usage: rtl_slicer_path.py PROGRAM WORKDIR. A table's Region column gets a slicer of two item
-columns; the sheet is then turned right to left, which shows the slicer at its mirrored place
-but unturned: its clear button at its right, its first item at its left. Real clicks on each
-item drawn select the region whose name is drawn there, and on the clear button clear the
-filter, as the journal and the rows shown tell. Screenshots of each step are left in WORKDIR.
-Exits non-zero after the last check when any failed."""
+Usage: rtl_objects_path.py PROGRAM WORKDIR. A table's Region column gets a slicer of two item
+columns and a column chart of its values; the sheet is then turned right to left, which shows
+the slicer at its mirrored place but unturned: its clear button at its right, its first item at
+its left. Real clicks on each item drawn select the region whose name is drawn there, and on the
+clear button clear the filter, as the journal and the rows shown tell. The chart, selected by a
+real click, shows its handles at its own corners and the outline of the cells it plots around
+them, and reads left to right on the grid and on the page layout view's page. Screenshots of
+each step are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import sys
 import time
 
@@ -19,7 +21,6 @@ check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-until(lambda: inspect().get("grid"), 30)
 W, H, ox, oy = ui.measure()
 
 region_table(must)
