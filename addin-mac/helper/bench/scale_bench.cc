@@ -917,6 +917,68 @@
 // covers it): placing's share stayed 2.2 to 2.6 % of the plan at 10,000
 // categories either way (two turns by turns), so the miss is not the line's
 // distance alone.
+//
+// Where the growth past 12x stands, by perf's share of the same plan at 1,000
+// and 10,000 categories (AVX-512, one core, core 14, 9.2 and 120 ms a plan,
+// 13.1x, load 6): the steps whose work is the crowd a pick meets (the density's
+// estimates, the strips' search and hits, the collision counts, the tied
+// sums' positives, the segments' listing and products, the sweep's later
+// pairs, the positives' sort into label order) take 0.61 and 27.6 ms (45x);
+// the rest of the placement 3.72 and 46.1 ms (12.4x: deferred_pick 1.65 and
+// 18.9 ms, 11.5x; vertical_stack 23x, place 37x and attempt 24x, each on its
+// row's first cold reads); the scene's destruction with the heap's merging
+// and the scene text's room pass 0.18 and 3.7 ms (20x); everything else
+// 4.61 and 42.2 ms (9.2x). Made linear, the crowd's steps alone would take
+// the plan at 10,000 categories some 21 ms lower, some 10.7x; none of the
+// rest comes near that. The largest by their time past 12x: the density's
+// estimates 6.8 ms (76x), the strips' search 5.3 ms (66x), the sixteen- and
+// eight-lane counts 1.9 and 1.4 ms (85 and 53x), the stacks' listing 1.9 ms,
+// placing 1.4 ms, the attempt's loop 1.2 ms, the positives and the strips'
+// hits 0.9 ms each, malloc_consolidate 0.7 ms (32x), the column products 0.7
+// ms, the room pass 0.5 ms (41x), the refinement's sort 0.5 ms (18x).
+//
+// Which level of the memory the plan outgrows. Under cachegrind with a last
+// level the size of this processor's third (32 MB, 16-way; first level 48 KB,
+// 12-way; the process on one CPU, AVX2 routes; one plan, as two runs of the
+// bench less one): at 1,000 categories 128.7 M instructions, 0.98 M
+// first-level data misses and 136 last-level ones a plan, the whole plan's
+// memory left in the last level by the plan before; at 10,000 categories
+// 2,047.5 M, 23.9 M and 3.96 M (2.24 M read, 1.72 M written). Of those the
+// placement has 85 K read and 282 K written, against 14.98 M first-level
+// read misses (0.22 M at 1,000: 68x; the exact density tiles 6.13 M, the
+// strips' search 3.79 M): its data fits the last level; what it outgrows
+// are the first two (2.09 M misses of a 1 MB level at 10,000 categories
+// against 42 K, above).
+// The last-level misses are whole passes over the scene's 53,350 elements
+// of 424 bytes (22.6 MB) and their texts: made by the layout outside the
+// placement (362 K read), read by the text's room pass (224 K) and its
+// writer (346 K), by the plan's shapes (253 K, with their moves 95 K), and
+// again by the scene's destruction (370 K), besides the copies' 581 K
+// written. Measured and dropped: (1) the heap in huge pages (glibc's
+// glibc.malloc.hugetlb=1; the machine's pages are huge only where asked
+// for, madvise): 118 MB of the 141 MB held then lay in huge pages, yet on
+// one core (core 14, load 5.5 to 6, six turns of nine runs by turns without
+// them) 107 to 118 ms at 10,000 categories against 111 to 121, paired 0.95
+// to 1.03 of the time (median 0.99), and at 1,000 categories 7.88 to 8.58
+// against 7.83 to 9.40 ms (four turns of five): the misses the plan waits on
+// are not the page walks. (2) Allocation, not built: counted with probes on
+// glibc's malloc, a plan asks for 17,235 blocks at 1,000 categories and
+// 137,800 at 10,000 (8.0x), the placement some 130 and 660 of them (at
+// 10,000 mostly the stable sort's buffer of each estimate window): once
+// their scratch has grown the picks allocate nothing. What grows past 10x
+// is malloc_consolidate, 1,341 and 19,815 calls a plan (14.8x), every one
+// in the scene's destruction (a freed text merging into a free chunk of
+// 64 KB or more while the fast bins hold chunks), 0.7 ms past 12x at most.
+// Measured beside them, the same plan with 96 MB written between runs (the
+// timer paused), by turns with the bench as it is, three turns of five under a
+// load of 7: 1.26 to 1.82 / 9.21 to 10.9 / 135 to 144 ms at 100 / 1,000 /
+// 10,000 categories against 1.08 to 1.14 / 8.46 to 10.3 / 122 to 142 ms, from
+// 1,000 to 10,000 12.8 to 14.7x against 13.8 to 15.5x: part of the
+// 1,000-category plan's lead is a last level still holding the run before,
+// which the aim's bench keeps. So with exact results the aim asks the crowd's
+// own steps, not the memory around them, to lose half to three quarters of
+// their growth past 10x: some 10 to 16 ms at 10,000 categories, as the plan
+// runs 13 to 14x.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
