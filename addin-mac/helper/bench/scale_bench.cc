@@ -979,6 +979,15 @@
 // own steps, not the memory around them, to lose half to three quarters of
 // their growth past 10x: some 10 to 16 ms at 10,000 categories, as the plan
 // runs 13 to 14x.
+//
+// The ladder as it stands, by turns with a build of main's head (the same
+// code), six turns of five on core 14 under a load of 34 to 58 (other runs
+// sharing the core at times, the machine some quarter slower than in the
+// figures above): medians 0.320 to 0.389 / 1.08 to 1.29 / 9.51 to 10.7 / 136 to
+// 148 ms at 10 / 100 / 1,000 / 10,000 categories against 0.331 to 0.376 / 1.14
+// to 1.33 / 9.49 to 11.1 / 143 to 150 ms; from 1,000 to 10,000 13.5 to 14.4x
+// (median 13.9) against 13.4 to 15.1x (median 14.0), and 8.3 to 9.5x from 100
+// to 1,000.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
