@@ -36,6 +36,14 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_targe
 std::optional<std::vector<cellwright_core::value::Value>> ref_values(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
+// A chart holds at most this many series, as Excel's do: the chart view draws no more, an
+// open keeps no more of a chart part and a save writes no more.
+inline constexpr std::size_t kMaxChartSeries = 255;
+
+// The series of a chart (of any kind but the extended ones) past kMaxChartSeries, which a save
+// leaves out.
+std::uint64_t series_past_limit(const cellwright_model::features::Chart& chart);
+
 // A chart draws at most this many cells of a range, as the chart view does.
 inline constexpr std::size_t kMaxPlottedCells = 100000;
 

@@ -228,8 +228,9 @@ std::string axis_xml(const Axis& a) {
   }
   if (!a.category) return s + val("crossBetween", a.on_ticks ? "midCat" : "between") + "</c:valAx>";
   s += val("auto", a.layout == CategoryAxis::Text ? "0" : "1");
-  return s + "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>"
-             "</c:catAx>";
+  return s +
+         "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>"
+         "</c:catAx>";
 }
 
 constexpr std::string_view kDashNames[] = {"solid",   "dot",        "dash",         "lgDash",
@@ -480,11 +481,11 @@ std::string single_kind(const Ctx& ctx) {
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
                                    1, 2, true, false, false, false},
                                   ctx));
-      s += axis_xml(shares_of(
-          values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1,
-                         false, false, c.gridlines, false},
-                        c, form.family != Family::Radar && form.family != Family::Stock),
-          form.family == Family::Bar && form.grouping == "percentStacked"));
+      s += axis_xml(
+          shares_of(values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
+                                   2, 1, false, false, c.gridlines, false},
+                                  c, form.family != Family::Radar && form.family != Family::Stock),
+                    form.family == Family::Bar && form.grouping == "percentStacked"));
   }
   return s;
 }
@@ -564,13 +565,13 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
       return g.form.family == Family::Bar && g.form.grouping == "percentStacked";
     });
   };
-  s += axis_xml(shares_of(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false},
-                                        c, !only_scatter(primary)),
+  s += axis_xml(shares_of(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, c,
+                                        !only_scatter(primary)),
                           all_shares(primary)));
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
-    s += axis_xml(shares_of(values_across({std::nullopt, "r", 4, 3, false, false, false, true},
-                                          c, !only_scatter(secondary)),
+    s += axis_xml(shares_of(values_across({std::nullopt, "r", 4, 3, false, false, false, true}, c,
+                                          !only_scatter(secondary)),
                             all_shares(secondary)));
   }
   for (int side = 0; side < 2; ++side) {
@@ -623,7 +624,7 @@ std::uint64_t combination_changes(const Chart& chart) {
   const std::optional<ChartKind> default_kind =
       chart.kind == ChartKind::Combo ? std::nullopt : std::optional(chart.kind);
   std::uint64_t n = 0;
-  for (std::size_t i = 0; i < chart.series.size(); ++i)
+  for (std::size_t i = 0; i < std::min(chart.series.size(), kMaxChartSeries); ++i)
     if (!combines(combined_kind(chart, i, default_kind))) ++n;
   return n;
 }
@@ -635,7 +636,18 @@ ChartKind written_kind(const Chart& chart) {
   return chart.kind;
 }
 
+std::uint64_t series_past_limit(const Chart& chart) {
+  if (extended(chart.kind) || chart.series.size() <= kMaxChartSeries) return 0;
+  return chart.series.size() - kMaxChartSeries;
+}
+
 std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& chart) {
+  if (series_past_limit(chart) != 0) {
+    // The series a chart draws, and no more: Excel takes none past its limit.
+    Chart drawn = chart;
+    drawn.series.resize(kMaxChartSeries);
+    return write_chart(wb, sheet, drawn);
+  }
   const Ctx ctx{wb, sheet, chart};
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -657,7 +669,8 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
   // title. A chart of several series that draws one alone, the others' cells all hidden, is
   // drawn under that series' own name too: other programs count every series for their
   // automatic title, so the name is written as the title.
-  const std::optional<std::size_t> lone = chart.title ? std::nullopt : lone_drawn_series(chart, ctx);
+  const std::optional<std::size_t> lone =
+      chart.title ? std::nullopt : lone_drawn_series(chart, ctx);
   const std::optional<std::string> lone_name =
       lone ? own_drawn_name(chart.series[*lone], ctx) : std::nullopt;
   if (chart.title && !chart.title->empty())
