@@ -88,6 +88,41 @@ TEST(ChartRender, TitleFromRecordOrSingleSeries) {
   EXPECT_TRUE(has_text(draw(c, d, 200, 100), "Sales"));
 }
 
+// A pie of two series whose first one's cells are all hidden draws the second one, as Excel
+// and LibreOffice draw it, its slices in the palette's colours from the first on, as theirs:
+// the first slice does not take the second series' place colour, which the second slice has
+// too. A colour of the series' own still colours the first slice.
+TEST(ChartRender, APieWhoseFirstSeriesIsHiddenColoursItsSlicesInTurn) {
+  using cellwright_model::features::Series;
+  testing::Workbook wb;
+  for (int r = 2; r <= 4; ++r) {
+    testing::num(wb, "B" + std::to_string(r), 1);
+    testing::num(wb, "C" + std::to_string(r), 10 * (r - 1));
+  }
+  wb.sheet_mut(0)->cols[1].hidden = true;
+  Chart c = chart(ChartKind::Pie, LegendPos::Right);
+  c.series.resize(2);
+  c.series[0].values = "Sheet1!$B$2:$B$4";
+  c.series[1].values = "Sheet1!$C$2:$C$4";
+  const auto theme = cellwright_model::style::Theme::default_theme();
+  const auto fills = [&](const Chart& chart) {
+    std::vector<Rgba> out;
+    for (const auto* a : all<Prim::Arc>(draw(chart, resolve::resolve(wb, 0, chart), 400, 300)))
+      out.push_back(a->fill);
+    return out;
+  };
+  const auto palette = [&](std::size_t i) { return resolve::series_color(theme, i); };
+  const auto drawn = fills(c);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn, (std::vector<Rgba>{palette(0), palette(1), palette(2)}));
+  c.series[1].color = cellwright_model::style::Color::rgb(0x123456);
+  EXPECT_EQ(fills(c), (std::vector<Rgba>{Rgba{0x12, 0x34, 0x56, 255}, palette(1), palette(2)}));
+  // Nothing hidden: the first series is drawn, its first slice in its place's colour.
+  wb.sheet_mut(0)->cols.clear();
+  c.series[1].color.reset();
+  EXPECT_EQ(fills(c), (std::vector<Rgba>{palette(0), palette(1), palette(2)}));
+}
+
 // The automatic title of a chart of one drawn series is the series' own name: a series without
 // one (no name, or a name cell that is empty) is listed as Series1 in the legend, and the chart
 // stands untitled, as Excel shows it. A chart of two series whose other one is hidden is drawn
