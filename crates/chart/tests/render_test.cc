@@ -903,6 +903,54 @@ TEST(ChartStats, StockRolesBySeriesCount) {
   EXPECT_EQ(bodies[0]->h, 0.75f);
 }
 
+// Volume columns beside open, high, low and close on the secondary axis, as Excel's and
+// LibreOffice's stock chart with volume: the stock series are drawn as a stock chart draws
+// them, a high-low line and a candle a day (white where the price rose) at the days' slots,
+// on their own scale, and no line runs through them. The volume is drawn as columns.
+TEST(ChartStats, StockSeriesBesideVolumeColumnsAreCandles) {
+  ChartData d;
+  d.series = {series("Volume", {2000, 1000, 1500}), series("Open", {26, 25, 23}),
+              series("High", {27, 26, 25}), series("Low", {23, 19, 20}),
+              series("Close", {25, 23, 24})};
+  d.series[0].kind = ChartKind::ColumnClustered;
+  for (std::size_t i = 1; i < 5; ++i) {
+    d.series[i].kind = ChartKind::Stock;
+    d.series[i].secondary = true;
+  }
+  const FixedMeasure m;
+  Ctx ctx(m);
+  cartesian(ctx, chart(ChartKind::Combo), d, {0, 0, 600, 300}, false);
+  constexpr Rgba kDark{64, 64, 64, 255};
+  std::vector<const Prim::Rect*> columns, candles;
+  for (const auto* r : all<Prim::Rect>(ctx.prims)) {
+    if (r->fill == d.series[0].color) columns.push_back(r);
+    if (r->stroke && r->stroke->color == kDark) candles.push_back(r);
+  }
+  EXPECT_EQ(columns.size(), 3u);
+  ASSERT_EQ(candles.size(), 3u);
+  // Day 1 fell (dark), day 2 fell, day 3 rose (white).
+  EXPECT_EQ(candles[0]->fill, kDark);
+  EXPECT_EQ(candles[1]->fill, kDark);
+  EXPECT_EQ(candles[2]->fill, kWhite);
+  std::vector<const Prim::Line*> high_low;
+  for (const auto* l : all<Prim::Line>(ctx.prims)) {
+    for (std::size_t i = 1; i < 5; ++i) EXPECT_NE(l->color, d.series[i].color);
+    if (l->color == kDark && l->points.size() == 2 && l->points[0].x == l->points[1].x)
+      high_low.push_back(l);
+  }
+  ASSERT_EQ(high_low.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    // The candle stands on its day's high-low line, centred on the day's column.
+    EXPECT_NEAR(candles[k]->x + candles[k]->w / 2, high_low[k]->points[0].x, 0.01);
+    EXPECT_NEAR(columns[k]->x + columns[k]->w / 2, high_low[k]->points[0].x, 0.01);
+    // The line reaches from the high to the low, beyond both ends of the candle.
+    const float top = std::min(high_low[k]->points[0].y, high_low[k]->points[1].y);
+    const float bottom = std::max(high_low[k]->points[0].y, high_low[k]->points[1].y);
+    EXPECT_LT(top, candles[k]->y);
+    EXPECT_GT(bottom, candles[k]->y + candles[k]->h);
+  }
+}
+
 // A stock chart over dates places each day's glyph by its date, so a weekend leaves a gap and
 // the labels are the dates; over text categories the days stand evenly.
 TEST(ChartStats, StockDaysStandAsFarApartAsTheirDates) {

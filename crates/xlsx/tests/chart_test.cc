@@ -1111,6 +1111,28 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_series_lines = 1;
          d.chart_data_tables = 1;
        }},
+      {"candles of four stock series, as the file leaves them to the reader, as saved and as "
+       "LibreOffice saves them",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:hiLowLines/><c:upDownBars><c:upBars/>"
+           "<c:downBars/></c:upDownBars></c:stockChart><c:stockChart><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+           "</a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr><a:solidFill><a:srgbClr "
+           "val=\"404040\"/></a:solidFill></c:spPr></c:downBars></c:upDownBars></c:stockChart>"
+           "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill>"
+           "<a:srgbClr val=\"f9f9f9\"/></a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr>"
+           "<a:solidFill><a:srgbClr val=\"454545\"/></a:solidFill></c:spPr></c:downBars>"
+           "</c:upDownBars></c:stockChart>",
+       [](Dropped&) {}},
+      {"up/down bars of three stock series, and candles of colours of their own",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars/></c:stockChart><c:stockChart><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"00B050\"/>"
+           "</a:solidFill></c:spPr></c:upBars></c:upDownBars></c:stockChart>",
+       [](Dropped& d) { d.chart_up_down_bars = 2; }},
       {"one series of columns in varied colours, and two",
        "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser></c:barChart>"
        "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser><c:ser>" + ser +
@@ -1416,12 +1438,12 @@ TEST(WriteChart, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
     ASSERT_TRUE(back) << features::name(k);
     EXPECT_EQ(*back, as_read(c)) << features::name(k) << "\n" << text;
   }
-  // Stock of four series is a stock chart with high-low lines.
+  // Stock of four series is a stock chart with high-low lines and, as it is drawn, candles.
   Chart stock = sample(ChartKind::Stock, 4);
   stock.series[0].trendlines.clear();
   const std::string text = chart::write_chart(wb, 0, stock);
   expect_golden("Stock.xml", text);
-  EXPECT_NE(text.find("<c:hiLowLines/>"), std::string::npos);
+  EXPECT_NE(text.find("<c:hiLowLines/><c:upDownBars>"), std::string::npos);
   auto back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, as_read(stock));
@@ -1600,6 +1622,45 @@ TEST(WriteChart, CombinationsAndTheirAxes) {
   back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, drawn_as(secondary));
+
+  // Volume beside open, high, low and close on the secondary axes, as Excel's stock chart with
+  // volume: the four stock series stay a stock group with its candles, as they are drawn,
+  // where they were columns. Two stock series make no stock group and are written as columns,
+  // which the save names.
+  Chart volume = sample(ChartKind::Combo, 2);
+  volume.series.resize(5, volume.series[1]);
+  for (std::size_t i = 1; i < 5; ++i) {
+    volume.series[i].kind = ChartKind::Stock;
+    volume.series[i].secondary = true;
+    volume.series[i].trendlines.clear();
+  }
+  volume.series[0].kind = ChartKind::ColumnClustered;
+  text = chart::write_chart(wb, 0, volume);
+  EXPECT_EQ(chart::combination_changes(volume), 0u);
+  const auto group = [&](std::string_view name) {
+    const auto from = text.find("<c:" + std::string(name) + ">");
+    const auto to = text.find("</c:" + std::string(name) + ">");
+    return from == std::string::npos ? std::string() : text.substr(from, to - from);
+  };
+  const std::string stock_group = group("stockChart");
+  EXPECT_NE(stock_group.find("<c:ser><c:idx val=\"1\"/>"), std::string::npos) << text;
+  EXPECT_NE(stock_group.find("<c:ser><c:idx val=\"4\"/>"), std::string::npos);
+  EXPECT_NE(stock_group.find("<c:hiLowLines/><c:upDownBars>"), std::string::npos);
+  EXPECT_NE(stock_group.find("<c:axId val=\"3\"/><c:axId val=\"4\"/>"), std::string::npos);
+  EXPECT_EQ(group("barChart").find("<c:idx val=\"1\"/>"), std::string::npos);
+  back = chart::read_chart(parse(text));
+  ASSERT_TRUE(back);
+  const auto json = [](const Chart& c) {
+    std::string out;
+    cellwright_core::json::Writer w(out);
+    features::write(w, c);
+    return out;
+  };
+  EXPECT_EQ(json(*back), json(as_read(volume)));
+  volume.series.resize(3);
+  EXPECT_EQ(chart::combination_changes(volume), 2u);
+  text = chart::write_chart(wb, 0, volume);
+  EXPECT_EQ(group("stockChart"), "");
 
   Chart empty;
   empty.kind = ChartKind::Combo;

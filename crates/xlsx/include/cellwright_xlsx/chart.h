@@ -116,7 +116,8 @@ std::string write_chart(const cellwright_model::workbook::Workbook& wb, std::siz
 // own (a column chart holding line series) is a combination chart.
 cellwright_model::features::ChartKind written_kind(const cellwright_model::features::Chart& chart);
 // The series of a combination a chart part cannot draw as their own kind beside the others
-// (pies, doughnuts, bubbles, stock and the extended kinds), which are written as columns.
+// (pies, doughnuts, bubbles, the extended kinds, and stock series but three or four of one
+// axis, which make a stock group), which are written as columns.
 std::uint64_t combination_changes(const cellwright_model::features::Chart& chart);
 
 }  // namespace cellwright_xlsx::chart

@@ -407,6 +407,13 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
   return s + "</c:ser>";
 }
 
+constexpr std::string_view kCandles =
+    "<c:upDownBars><c:gapWidth val=\"150\"/><c:upBars><c:spPr><a:solidFill><a:srgbClr "
+    "val=\"FFFFFF\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"404040\"/>"
+    "</a:solidFill></a:ln></c:spPr></c:upBars><c:downBars><c:spPr><a:solidFill><a:srgbClr "
+    "val=\"404040\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"404040\"/>"
+    "</a:solidFill></a:ln></c:spPr></c:downBars></c:upDownBars>";
+
 std::string group_xml(const Form& form, const std::vector<std::size_t>& members, const Ctx& ctx,
                       std::uint32_t ax1, std::uint32_t ax2) {
   std::string series;
@@ -455,7 +462,11 @@ std::string group_xml(const Form& form, const std::vector<std::size_t>& members,
       return "<c:radarChart><c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>" + series +
              labels + axes + "</c:radarChart>";
     case Family::Stock:
-      return "<c:stockChart>" + series + labels + "<c:hiLowLines/>" + axes + "</c:stockChart>";
+      // Open, high, low and close are drawn as candles, white where the price rose and dark
+      // where it fell: up/down bars of those colours show them so elsewhere.
+      return "<c:stockChart>" + series + labels + "<c:hiLowLines/>" +
+             (members.size() == 4 ? std::string(kCandles) : std::string()) + axes +
+             "</c:stockChart>";
   }
   return {};
 }
@@ -514,6 +525,20 @@ bool combines(ChartKind k) {
          (f == Family::Bar || f == Family::Line || f == Family::Area || f == Family::Scatter);
 }
 
+// Whether series i of a combination is written as its own kind: bars, lines, areas and scatter
+// series are, and stock series too where those of its side make a stock group of three or
+// four (high-low-close, open-high-low-close), as a volume bar beside them.
+bool combines_at(const Chart& c, std::size_t i, const std::optional<ChartKind>& default_kind) {
+  const ChartKind kind = combined_kind(c, i, default_kind);
+  if (kind != ChartKind::Stock) return combines(kind);
+  std::size_t side = 0;
+  for (std::size_t j = 0; j < std::min(c.series.size(), kMaxChartSeries); ++j)
+    if (c.series[j].secondary == c.series[i].secondary &&
+        combined_kind(c, j, default_kind) == ChartKind::Stock)
+      ++side;
+  return side == 3 || side == 4;
+}
+
 std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) {
   const Chart& c = ctx.chart;
   // One plot group per family on each pair of axes, in the order the series first name them,
@@ -525,7 +550,7 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
   std::vector<Group> primary, secondary;
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     ChartKind kind = combined_kind(c, i, default_kind);
-    if (!combines(kind)) kind = ChartKind::ColumnClustered;
+    if (!combines_at(c, i, default_kind)) kind = ChartKind::ColumnClustered;
     const Form form = group_for(kind);
     auto& groups = c.series[i].secondary ? secondary : primary;
     auto it = std::find_if(groups.begin(), groups.end(),
@@ -625,7 +650,7 @@ std::uint64_t combination_changes(const Chart& chart) {
       chart.kind == ChartKind::Combo ? std::nullopt : std::optional(chart.kind);
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < std::min(chart.series.size(), kMaxChartSeries); ++i)
-    if (!combines(combined_kind(chart, i, default_kind))) ++n;
+    if (!combines_at(chart, i, default_kind)) ++n;
   return n;
 }
 

@@ -74,10 +74,12 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
     }
     if (left.combined_series != 0) {
       const std::uint64_t n = std::exchange(left.combined_series, 0);
-      out.push_back("In the saved file, " + std::to_string(n) +
-                    (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
-                    " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
-                    "stock or the newer chart kinds beside the others.");
+      out.push_back(
+          "In the saved file, " + std::to_string(n) +
+          (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
+          " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
+          "the newer chart kinds or stock series other than three or four of an axis "
+          "beside the others.");
     }
     // The PivotTables left out are named one by one with their reason below.
     left.pivot_tables = 0;
