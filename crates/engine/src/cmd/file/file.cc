@@ -8,6 +8,7 @@
 
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/sample.h"
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/passthrough/links.h"
 #include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/sniff.h"
@@ -71,6 +72,13 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
       out.push_back("The saved file lacks " + sheets.describe() +
                     ": their charts refer to sheets that are gone, or a worksheet took their "
                     "name.");
+    }
+    if (left.chart_series != 0) {
+      cellwright_xlsx::DroppedObjects past;
+      past.chart_series = std::exchange(left.chart_series, 0);
+      out.push_back("The saved file lacks " + past.describe() + ": a chart holds " +
+                    std::to_string(cellwright_xlsx::chart::kMaxChartSeries) +
+                    " series, and draws no more.");
     }
     if (left.combined_series != 0) {
       const std::uint64_t n = std::exchange(left.combined_series, 0);
