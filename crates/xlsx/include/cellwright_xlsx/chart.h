@@ -40,6 +40,10 @@ std::optional<std::vector<cellwright_core::value::Value>> ref_values(
 // open keeps no more of a chart part and a save writes no more.
 inline constexpr std::size_t kMaxChartSeries = 255;
 
+// Whether a stock chart is written as lines: one of other than three or four series (of some
+// series at all), which no stock group of a chart part draws as the chart view does.
+bool stock_as_lines(const cellwright_model::features::Chart& chart);
+
 // The series of a chart (of any kind but the extended ones) past kMaxChartSeries, which a save
 // leaves out.
 std::uint64_t series_past_limit(const cellwright_model::features::Chart& chart);

@@ -41,6 +41,10 @@ struct DroppedObjects {
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;
+  // Stock charts of other than three or four series (high-low-close, open-high-low-close),
+  // drawn as a stock chart draws them but written as lines: no stock group of other programs
+  // draws them. They are not lost but changed.
+  std::uint64_t stock_charts_as_lines = 0;
   // Series of a chart's plot groups of a kind no chart record holds (a surface plot beside
   // columns), left out of a chart that keeps its other groups.
   std::uint64_t chart_series = 0;

@@ -474,8 +474,7 @@ std::string group_xml(const Form& form, const std::vector<std::size_t>& members,
 std::string single_kind(const Ctx& ctx) {
   const Chart& c = ctx.chart;
   Form form = group_for(c.kind);
-  if (form.family == Family::Stock && c.series.size() != 3 && c.series.size() != 4)
-    form = kLineForm;
+  if (stock_as_lines(c)) form = kLineForm;
   std::vector<std::size_t> all(c.series.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   std::string s = group_xml(form, all, ctx, 1, 2);
@@ -659,6 +658,12 @@ ChartKind written_kind(const Chart& chart) {
   for (const Series& s : chart.series)
     if (s.kind && *s.kind != chart.kind && *s.kind != ChartKind::Combo) return ChartKind::Combo;
   return chart.kind;
+}
+
+bool stock_as_lines(const Chart& chart) {
+  // An empty chart draws nothing either way; it is written as lines all the same.
+  return written_kind(chart) == ChartKind::Stock && chart.series.size() != 3 &&
+         chart.series.size() != 4;
 }
 
 std::uint64_t series_past_limit(const Chart& chart) {

@@ -47,6 +47,8 @@ constexpr Kind kKinds[] = {
      "sparkline groups' own settings and groupings"},
     {&DroppedObjects::combined_series, "series of a combination chart",
      "series of combination charts"},
+    {&DroppedObjects::stock_charts_as_lines, "stock chart of other than three or four series",
+     "stock charts of other than three or four series"},
     {&DroppedObjects::chart_series, "chart series", "chart series"},
     {&DroppedObjects::chart_error_bars, "set of chart error bars", "sets of chart error bars"},
     {&DroppedObjects::chart_point_formats, "chart point formatted on its own",

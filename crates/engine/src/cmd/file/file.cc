@@ -80,6 +80,13 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
                     std::to_string(cellwright_xlsx::chart::kMaxChartSeries) +
                     " series, and draws no more.");
     }
+    if (left.stock_charts_as_lines != 0) {
+      const std::uint64_t n = std::exchange(left.stock_charts_as_lines, 0);
+      out.push_back("In the saved file, " + std::to_string(n) +
+                    (n == 1 ? " stock chart is" : " stock charts are") +
+                    " drawn as lines: only three or four series (high, low and close, or open, "
+                    "high, low and close) make a stock chart that other programs draw.");
+    }
     if (left.combined_series != 0) {
       const std::uint64_t n = std::exchange(left.combined_series, 0);
       out.push_back(
