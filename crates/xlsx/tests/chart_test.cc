@@ -1126,6 +1126,12 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<a:solidFill><a:srgbClr val=\"454545\"/></a:solidFill></c:spPr></c:downBars>"
            "</c:upDownBars></c:stockChart>",
        [](Dropped&) {}},
+      {"four stock series without up/down bars, drawn and saved as candles, and three",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:hiLowLines/></c:stockChart><c:stockChart>"
+           "<c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:hiLowLines/></c:stockChart>",
+       [](Dropped& d) { d.chart_plain_stocks = 1; }},
       {"up/down bars of three stock series, and candles of colours of their own",
        "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
            "</c:ser><c:upDownBars/></c:stockChart><c:stockChart><c:ser>" + ser +

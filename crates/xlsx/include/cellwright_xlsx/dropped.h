@@ -62,6 +62,9 @@ struct DroppedObjects {
   std::uint64_t chart_bar_outlines = 0;     // bar series outlined in a colour or width of their own
   std::uint64_t chart_inverted_series = 0;  // bars and bubbles drawn otherwise below zero
   std::uint64_t chart_drop_lines = 0;
+  // Stock groups of open, high, low and close without up/down bars, which the record draws and
+  // saves with its candles.
+  std::uint64_t chart_plain_stocks = 0;
   std::uint64_t chart_high_low_lines = 0;
   std::uint64_t chart_up_down_bars = 0;
   std::uint64_t chart_series_lines = 0;

@@ -654,16 +654,21 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
     ++out.chart_bubble_scale;
 }
 
+// Whether a group is a stock group of four series: open, high, low and close, drawn as candles.
+bool stock_of_four(const xml::El& group) {
+  if (group.name != "stockChart") return false;
+  std::size_t n = 0;
+  group.each("ser", [&](const xml::El&) { ++n; });
+  return n == 4;
+}
+
 // Whether up/down bars are the candles the record draws and saves: those of a stock group of
 // four series (open, high, low, close), rising white and falling dark, as the file leaves
 // them to the reader, as they are saved, or within a shade of that (LibreOffice's F9F9F9 and
 // 454545). Other up/down bars, or bars of a look of their own, are not kept.
 bool drawn_candles(const xml::El& group, const xml::El& bars,
                    const cellwright_model::style::Theme& theme) {
-  if (group.name != "stockChart") return false;
-  std::size_t n = 0;
-  group.each("ser", [&](const xml::El&) { ++n; });
-  if (n != 4) return false;
+  if (!stock_of_four(group)) return false;
   const auto usual = [&](std::string_view name, std::uint8_t grey) {
     const xml::El* sp = path(&bars, {name, "spPr"});
     if (!sp) return true;
@@ -892,6 +897,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
     if (drawn_lines(g, "hiLowLines") && *kind != ChartKind::Stock) ++out.chart_high_low_lines;
     if (const xml::El* bars = g.child("upDownBars"); bars && !drawn_candles(g, *bars, theme))
       ++out.chart_up_down_bars;
+    if (!g.child("upDownBars") && stock_of_four(g)) ++out.chart_plain_stocks;
     g.each("serLines", [&](const xml::El& l) {
       if (!path(&l, {"spPr", "ln", "noFill"})) ++out.chart_series_lines;
     });

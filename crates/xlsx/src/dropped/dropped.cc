@@ -72,6 +72,8 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_inverted_series, "chart series inverted if negative",
      "chart series inverted if negative"},
     {&DroppedObjects::chart_drop_lines, "set of chart drop lines", "sets of chart drop lines"},
+    {&DroppedObjects::chart_plain_stocks, "stock chart's open and close without candles",
+     "stock charts' open and close without candles"},
     {&DroppedObjects::chart_high_low_lines, "set of chart high-low lines",
      "sets of chart high-low lines"},
     {&DroppedObjects::chart_up_down_bars, "set of chart up/down bars",
