@@ -88,6 +88,41 @@ TEST(ChartRender, TitleFromRecordOrSingleSeries) {
   EXPECT_TRUE(has_text(draw(c, d, 200, 100), "Sales"));
 }
 
+// A pie of two series whose first one's cells are all hidden draws the second one, as Excel
+// and LibreOffice draw it, its slices in the palette's colours from the first on, as theirs:
+// the first slice does not take the second series' place colour, which the second slice has
+// too. A colour of the series' own still colours the first slice.
+TEST(ChartRender, APieWhoseFirstSeriesIsHiddenColoursItsSlicesInTurn) {
+  using cellwright_model::features::Series;
+  testing::Workbook wb;
+  for (int r = 2; r <= 4; ++r) {
+    testing::num(wb, "B" + std::to_string(r), 1);
+    testing::num(wb, "C" + std::to_string(r), 10 * (r - 1));
+  }
+  wb.sheet_mut(0)->cols[1].hidden = true;
+  Chart c = chart(ChartKind::Pie, LegendPos::Right);
+  c.series.resize(2);
+  c.series[0].values = "Sheet1!$B$2:$B$4";
+  c.series[1].values = "Sheet1!$C$2:$C$4";
+  const auto theme = cellwright_model::style::Theme::default_theme();
+  const auto fills = [&](const Chart& chart) {
+    std::vector<Rgba> out;
+    for (const auto* a : all<Prim::Arc>(draw(chart, resolve::resolve(wb, 0, chart), 400, 300)))
+      out.push_back(a->fill);
+    return out;
+  };
+  const auto palette = [&](std::size_t i) { return resolve::series_color(theme, i); };
+  const auto drawn = fills(c);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn, (std::vector<Rgba>{palette(0), palette(1), palette(2)}));
+  c.series[1].color = cellwright_model::style::Color::rgb(0x123456);
+  EXPECT_EQ(fills(c), (std::vector<Rgba>{Rgba{0x12, 0x34, 0x56, 255}, palette(1), palette(2)}));
+  // Nothing hidden: the first series is drawn, its first slice in its place's colour.
+  wb.sheet_mut(0)->cols.clear();
+  c.series[1].color.reset();
+  EXPECT_EQ(fills(c), (std::vector<Rgba>{palette(0), palette(1), palette(2)}));
+}
+
 // The automatic title of a chart of one drawn series is the series' own name: a series without
 // one (no name, or a name cell that is empty) is listed as Series1 in the legend, and the chart
 // stands untitled, as Excel shows it. A chart of two series whose other one is hidden is drawn
@@ -866,6 +901,54 @@ TEST(ChartStats, StockRolesBySeriesCount) {
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0]->fill, kWhite);
   EXPECT_EQ(bodies[0]->h, 0.75f);
+}
+
+// Volume columns beside open, high, low and close on the secondary axis, as Excel's and
+// LibreOffice's stock chart with volume: the stock series are drawn as a stock chart draws
+// them, a high-low line and a candle a day (white where the price rose) at the days' slots,
+// on their own scale, and no line runs through them. The volume is drawn as columns.
+TEST(ChartStats, StockSeriesBesideVolumeColumnsAreCandles) {
+  ChartData d;
+  d.series = {series("Volume", {2000, 1000, 1500}), series("Open", {26, 25, 23}),
+              series("High", {27, 26, 25}), series("Low", {23, 19, 20}),
+              series("Close", {25, 23, 24})};
+  d.series[0].kind = ChartKind::ColumnClustered;
+  for (std::size_t i = 1; i < 5; ++i) {
+    d.series[i].kind = ChartKind::Stock;
+    d.series[i].secondary = true;
+  }
+  const FixedMeasure m;
+  Ctx ctx(m);
+  cartesian(ctx, chart(ChartKind::Combo), d, {0, 0, 600, 300}, false);
+  constexpr Rgba kDark{64, 64, 64, 255};
+  std::vector<const Prim::Rect*> columns, candles;
+  for (const auto* r : all<Prim::Rect>(ctx.prims)) {
+    if (r->fill == d.series[0].color) columns.push_back(r);
+    if (r->stroke && r->stroke->color == kDark) candles.push_back(r);
+  }
+  EXPECT_EQ(columns.size(), 3u);
+  ASSERT_EQ(candles.size(), 3u);
+  // Day 1 fell (dark), day 2 fell, day 3 rose (white).
+  EXPECT_EQ(candles[0]->fill, kDark);
+  EXPECT_EQ(candles[1]->fill, kDark);
+  EXPECT_EQ(candles[2]->fill, kWhite);
+  std::vector<const Prim::Line*> high_low;
+  for (const auto* l : all<Prim::Line>(ctx.prims)) {
+    for (std::size_t i = 1; i < 5; ++i) EXPECT_NE(l->color, d.series[i].color);
+    if (l->color == kDark && l->points.size() == 2 && l->points[0].x == l->points[1].x)
+      high_low.push_back(l);
+  }
+  ASSERT_EQ(high_low.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    // The candle stands on its day's high-low line, centred on the day's column.
+    EXPECT_NEAR(candles[k]->x + candles[k]->w / 2, high_low[k]->points[0].x, 0.01);
+    EXPECT_NEAR(columns[k]->x + columns[k]->w / 2, high_low[k]->points[0].x, 0.01);
+    // The line reaches from the high to the low, beyond both ends of the candle.
+    const float top = std::min(high_low[k]->points[0].y, high_low[k]->points[1].y);
+    const float bottom = std::max(high_low[k]->points[0].y, high_low[k]->points[1].y);
+    EXPECT_LT(top, candles[k]->y);
+    EXPECT_GT(bottom, candles[k]->y + candles[k]->h);
+  }
 }
 
 // A stock chart over dates places each day's glyph by its date, so a weekend leaves a gap and

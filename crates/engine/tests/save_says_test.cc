@@ -503,6 +503,38 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 area or line plot's stacking to 100% of the file that was opened: "
        "they were removed when it was read.",
        false},
+      {"a chart of 300 series",
+       with_chart([] {
+         std::string plot = "<c:barChart>";
+         for (int i = 0; i < 300; ++i)
+           plot += "<c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser>";
+         return plot + "</c:barChart>";
+       }()),
+       nullptr, "many.xlsx",
+       "chart xl/charts/chart1.xml: 45 series past the 255 a chart holds were left out",
+       "The saved file lacks 45 chart series of the file that was opened: they were removed when "
+       "it was read.",
+       false},
+      {"a chart of 300 series made here", std::nullopt,
+       [](Session& s) {
+         ok(s, "cell.set", R"({"cell":"A1","value":"1"})");
+         ok(s, "insert.chart", R"({"range":"A1:B2","type":"column"})");
+         ok(s, "chart.selectData", R"({"range":"Sheet1!A1:KN3","byRows":false})");
+       },
+       "made.xlsx", "",
+       "The saved file lacks 45 chart series: a chart holds 255 series, and draws no more.", true},
+      {"a stock chart of two series made here", std::nullopt,
+       [](Session& s) {
+         ok(s, "cell.set", R"({"cell":"A1","value":"5"})");
+         ok(s, "cell.set", R"({"cell":"B1","value":"3"})");
+         ok(s, "cell.set", R"({"cell":"A2","value":"6"})");
+         ok(s, "cell.set", R"({"cell":"B2","value":"4"})");
+         ok(s, "insert.chart", R"({"range":"A1:B2","type":"stock"})");
+       },
+       "stock.xlsx", "",
+       "In the saved file, 1 stock chart is drawn as lines: only three or four series (high, low "
+       "and close, or open, high, low and close) make a stock chart that other programs draw.",
+       true},
       {"a chart with a series its filter hides",
        with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef>"
                   "</c:val></c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "

@@ -12,15 +12,17 @@ using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 using cellwright_core::value::CellError;
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> data_rows(const cellwright_model::features::Table& t) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> data_rows(
+    const cellwright_model::features::Table& t) {
   const std::uint32_t r1 = t.range.start.row, r2 = t.range.end.row;
   const std::uint32_t h = t.header_row ? 1 : 0, tt = t.totals_row ? 1 : 0;
   if (r2 < tt || r2 - tt < std::uint64_t{r1} + h) return std::nullopt;
   return std::make_pair(r1 + h, r2 - tt);
 }
 
-std::variant<Area, CellError> area(const cellwright_model::workbook::Workbook& wb, const ast::StructRef& s,
-                                   std::size_t at_sheet, std::optional<CellRef> at) {
+std::variant<Area, CellError> area(const cellwright_model::workbook::Workbook& wb,
+                                   const ast::StructRef& s, std::size_t at_sheet,
+                                   std::optional<CellRef> at) {
   using ast::TableSpecifier;
   const cellwright_model::features::Table* table = nullptr;
   std::size_t table_sheet = at_sheet;
@@ -118,7 +120,18 @@ std::optional<Area> data_area_at(const cellwright_model::workbook::Workbook& wb,
     if (const auto* a = std::get_if<Area>(&found)) out = *a;
   } else if (e.kind == ast::Kind::Name && depth < 4) {
     // A name that names cells, followed a few names deep at most (a name may name a name).
-    if (const auto* name = wb.name(e.text_view(), at_sheet)) {
+    // "Data!Sales" (the parser keeps the sheet unquoted) is the name Sales of the sheet Data,
+    // as Excel writes a series over a sheet's own name: read where the chart stands it would
+    // be a workbook name of the same spelling, or nothing.
+    std::string_view bare = e.text_view();
+    std::size_t scope = at_sheet;
+    if (const auto bang = bare.rfind('!'); bang != std::string_view::npos) {
+      const auto found = wb.sheet_index(bare.substr(0, bang));
+      if (!found) return std::nullopt;
+      scope = *found;
+      bare.remove_prefix(bang + 1);
+    }
+    if (const auto* name = wb.name(bare, scope)) {
       std::string_view formula = name->formula;
       while (!formula.empty() && (formula.front() == '=' || formula.front() == ' '))
         formula.remove_prefix(1);

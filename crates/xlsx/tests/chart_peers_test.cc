@@ -1805,6 +1805,142 @@ print(s.val.numRef.f, [format(p.v, "g") for p in s.val.numRef.numCache.pt])
             "[0]!SalesRange ['4', '6', '5']\n");
 }
 
+// Columns over names of one sheet, as Excel writes them (the sheet's name, "!" and the name):
+// Sales of Data (B2:B4), beside a workbook name Sales of other cells (C2:C4), and Sales of
+// "My Sheet", made by openpyxl without caches.
+const std::string kSheetNames = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.workbook.defined_name import DefinedName
+other = wb.create_sheet("My Sheet")
+for r, v in enumerate((40, 60, 50), 2):
+    other.cell(r, 2, v)
+names = (DefinedName("Sales", localSheetId=0, attr_text="Data!$B$2:$B$4"),
+         DefinedName("Sales", attr_text="Data!$C$2:$C$4"),
+         DefinedName("Sales", localSheetId=1, attr_text="'My Sheet'!$B$2:$B$4"))
+for name in names:
+    wb.defined_names.append(name)
+c = BarChart()
+for f in ("Data!Sales", "'My Sheet'!Sales"):
+    s = Series(Reference(ws, min_col=2, min_row=2, max_row=4), title=f)
+    s.val.numRef.f = f
+    c.series.append(s)
+ws.add_chart(c, "E2")
+wb.save(sys.argv[1])
+)";
+
+// A series over a name of a sheet reads as that sheet's name and is saved so, with the points
+// of the cells that sheet's name names (not the workbook's name of the same spelling), which
+// openpyxl reads back.
+TEST(ChartPeers, ASeriesOverANameOfASheetIsSavedWithThatSheetsPoints) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl; from openpyxl.workbook.defined_name import "
+            "DefinedName; DefinedName(\"a\", localSheetId=0)'"))
+    GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kSheetNames);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
+  const auto& series = r->workbook.sheets[0]->charts[0].series;
+  ASSERT_EQ(series.size(), 2u);
+  EXPECT_EQ(series[0].values, "Data!Sales");
+  EXPECT_EQ(series[1].values, "'My Sheet'!Sales");
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+for s in openpyxl.load_workbook(sys.argv[1])["Data"]._charts[0].series:
+    cache = s.val.numRef.numCache
+    print(s.val.numRef.f, [format(p.v, "g") for p in cache.pt] if cache else None)
+)",
+                          ours),
+            "Data!Sales ['4', '6', '5']\n'My Sheet'!Sales ['40', '60', '50']\n");
+}
+
+// Open, high, low and close as candles (a stock chart with high-low lines and up/down bars),
+// and the same beside volume columns on the secondary axes, as openpyxl makes Excel's stock
+// chart with volume.
+const std::string kStocks = R"(import sys
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, StockChart, Reference
+from openpyxl.chart.axis import ChartLines
+from openpyxl.chart.updown_bars import UpDownBars
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for row in (["Day", "Volume", "Open", "High", "Low", "Close"], ["Mon", 2000, 26, 27, 23, 25],
+            ["Tue", 1000, 25, 26, 19, 23], ["Wed", 1500, 23, 25, 20, 24]):
+    ws.append(row)
+def stock():
+    c = StockChart()
+    c.add_data(Reference(ws, min_col=3, max_col=6, min_row=1, max_row=4), titles_from_data=True)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+    for s in c.series:
+        s.graphicalProperties.line.noFill = True
+    c.hiLowLines = ChartLines()
+    c.upDownBars = UpDownBars()
+    return c
+ws.add_chart(stock(), "H1")
+bars = BarChart()
+bars.add_data(Reference(ws, min_col=2, min_row=1, max_row=4), titles_from_data=True)
+bars.set_categories(Reference(ws, min_col=1, min_row=2, max_row=4))
+prices = stock()
+prices.y_axis.axId = 200
+prices.y_axis.crosses = "max"
+bars += prices
+ws.add_chart(bars, "H20")
+wb.save(sys.argv[1])
+)";
+
+// The kinds of a chart's series in order, with "2" after a series on the secondary axes.
+std::string series_kinds(const features::Chart& c) {
+  std::string out;
+  for (const auto& s : c.series)
+    out += std::string(features::name(s.kind.value_or(c.kind))) + (s.secondary ? "2 " : " ");
+  return out;
+}
+
+// The candles of a stock chart, alone and beside volume columns, open without a word, are
+// drawn and saved as candles, the volume stays columns on its own axes: openpyxl finds the
+// stock groups with their up/down bars in our file, on the secondary axes beside the columns,
+// and LibreOffice's save of our file reads back as the same two charts, again without a word.
+TEST(ChartPeers, StockChartsKeepTheirCandlesBesideVolumeColumns) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kStocks);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  const auto& charts = r->workbook.sheets[0]->charts;
+  ASSERT_EQ(charts.size(), 2u);
+  EXPECT_EQ(series_kinds(charts[0]), "Stock Stock Stock Stock ");
+  EXPECT_EQ(series_kinds(charts[1]), "ColumnClustered Stock2 Stock2 Stock2 Stock2 ");
+  EXPECT_EQ(r->dropped.chart_up_down_bars, 0u);
+  EXPECT_EQ(cellwright_xlsx::write::left_out(r->workbook).combined_series, 0u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+for chart in openpyxl.load_workbook(sys.argv[1])["Data"]._charts:
+    groups = chart._charts
+    print([(type(g).__name__, len(g.series), getattr(g, "upDownBars", None) is not None,
+            g.y_axis.axId == groups[0].y_axis.axId) for g in groups])
+)",
+                          ours),
+            "[('StockChart', 4, True, True)]\n"
+            "[('BarChart', 1, False, True), ('StockChart', 4, True, False)]\n");
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path lo = resaved_by_libreoffice(dir, ours);
+  ASSERT_FALSE(lo.empty());
+  auto back = cellwright_xlsx::read::read_xlsx(slurp(lo));
+  ASSERT_TRUE(back);
+  const auto& again = back->workbook.sheets[0]->charts;
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(series_kinds(again[0]), "Stock Stock Stock Stock ");
+  EXPECT_EQ(series_kinds(again[1]), "ColumnClustered Stock2 Stock2 Stock2 Stock2 ");
+  EXPECT_EQ(back->dropped.chart_up_down_bars, 0u);
+}
+
 }  // namespace hidden_cells
 
 }  // namespace chart_peers_test

@@ -1111,6 +1111,34 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_series_lines = 1;
          d.chart_data_tables = 1;
        }},
+      {"candles of four stock series, as the file leaves them to the reader, as saved and as "
+       "LibreOffice saves them",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:hiLowLines/><c:upDownBars><c:upBars/>"
+           "<c:downBars/></c:upDownBars></c:stockChart><c:stockChart><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
+           "</a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr><a:solidFill><a:srgbClr "
+           "val=\"404040\"/></a:solidFill></c:spPr></c:downBars></c:upDownBars></c:stockChart>"
+           "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill>"
+           "<a:srgbClr val=\"f9f9f9\"/></a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr>"
+           "<a:solidFill><a:srgbClr val=\"454545\"/></a:solidFill></c:spPr></c:downBars>"
+           "</c:upDownBars></c:stockChart>",
+       [](Dropped&) {}},
+      {"four stock series without up/down bars, drawn and saved as candles, and three",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:hiLowLines/></c:stockChart><c:stockChart>"
+           "<c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:hiLowLines/></c:stockChart>",
+       [](Dropped& d) { d.chart_plain_stocks = 1; }},
+      {"up/down bars of three stock series, and candles of colours of their own",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars/></c:stockChart><c:stockChart><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"00B050\"/>"
+           "</a:solidFill></c:spPr></c:upBars></c:upDownBars></c:stockChart>",
+       [](Dropped& d) { d.chart_up_down_bars = 2; }},
       {"one series of columns in varied colours, and two",
        "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser></c:barChart>"
        "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser><c:ser>" + ser +
@@ -1416,12 +1444,12 @@ TEST(WriteChart, EveryKindMatchesItsGoldenPartAndReadsBackEqual) {
     ASSERT_TRUE(back) << features::name(k);
     EXPECT_EQ(*back, as_read(c)) << features::name(k) << "\n" << text;
   }
-  // Stock of four series is a stock chart with high-low lines.
+  // Stock of four series is a stock chart with high-low lines and, as it is drawn, candles.
   Chart stock = sample(ChartKind::Stock, 4);
   stock.series[0].trendlines.clear();
   const std::string text = chart::write_chart(wb, 0, stock);
   expect_golden("Stock.xml", text);
-  EXPECT_NE(text.find("<c:hiLowLines/>"), std::string::npos);
+  EXPECT_NE(text.find("<c:hiLowLines/><c:upDownBars>"), std::string::npos);
   auto back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, as_read(stock));
@@ -1600,6 +1628,45 @@ TEST(WriteChart, CombinationsAndTheirAxes) {
   back = chart::read_chart(parse(text));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, drawn_as(secondary));
+
+  // Volume beside open, high, low and close on the secondary axes, as Excel's stock chart with
+  // volume: the four stock series stay a stock group with its candles, as they are drawn,
+  // where they were columns. Two stock series make no stock group and are written as columns,
+  // which the save names.
+  Chart volume = sample(ChartKind::Combo, 2);
+  volume.series.resize(5, volume.series[1]);
+  for (std::size_t i = 1; i < 5; ++i) {
+    volume.series[i].kind = ChartKind::Stock;
+    volume.series[i].secondary = true;
+    volume.series[i].trendlines.clear();
+  }
+  volume.series[0].kind = ChartKind::ColumnClustered;
+  text = chart::write_chart(wb, 0, volume);
+  EXPECT_EQ(chart::combination_changes(volume), 0u);
+  const auto group = [&](std::string_view name) {
+    const auto from = text.find("<c:" + std::string(name) + ">");
+    const auto to = text.find("</c:" + std::string(name) + ">");
+    return from == std::string::npos ? std::string() : text.substr(from, to - from);
+  };
+  const std::string stock_group = group("stockChart");
+  EXPECT_NE(stock_group.find("<c:ser><c:idx val=\"1\"/>"), std::string::npos) << text;
+  EXPECT_NE(stock_group.find("<c:ser><c:idx val=\"4\"/>"), std::string::npos);
+  EXPECT_NE(stock_group.find("<c:hiLowLines/><c:upDownBars>"), std::string::npos);
+  EXPECT_NE(stock_group.find("<c:axId val=\"3\"/><c:axId val=\"4\"/>"), std::string::npos);
+  EXPECT_EQ(group("barChart").find("<c:idx val=\"1\"/>"), std::string::npos);
+  back = chart::read_chart(parse(text));
+  ASSERT_TRUE(back);
+  const auto json = [](const Chart& c) {
+    std::string out;
+    cellwright_core::json::Writer w(out);
+    features::write(w, c);
+    return out;
+  };
+  EXPECT_EQ(json(*back), json(as_read(volume)));
+  volume.series.resize(3);
+  EXPECT_EQ(chart::combination_changes(volume), 2u);
+  text = chart::write_chart(wb, 0, volume);
+  EXPECT_EQ(group("stockChart"), "");
 
   Chart empty;
   empty.kind = ChartKind::Combo;
@@ -2233,6 +2300,75 @@ TEST(ChartPackage, ChartsOfEveryKindComeBackThroughTheDrawing) {
   }
 }
 
+// A series over a name of one sheet, as Excel writes it (the sheet's name, "!" and the name),
+// is saved with that sheet's name in its formula and a cache of the cells that sheet's name
+// names, not those of a workbook name of the same spelling; a sheet's name given bare where
+// the chart stands is saved after its sheet's name, which Excel needs to find it. The saved
+// package reads back as the same series.
+TEST(ChartPackage, NamesOfASheetCacheThatSheetsCells) {
+  workbook::Workbook wb = book();
+  auto third = std::make_shared<sheet::Sheet>(std::string("It's"));
+  for (std::uint32_t r = 0; r < 3; ++r) third->set_value(r, 0, Value::number(100.0 + r));
+  wb.sheets.push_back(third);
+  wb.names.push_back({"Sales", std::nullopt, "='My Data'!$C$2:$C$9", "", false});
+  wb.names.push_back({"Sales", 1, "Two!$A$1:$A$4", "", false});
+  wb.names.push_back({"Sales", 2, "'It''s'!$A$1:$A$3", "", false});
+  wb.names.push_back({"Steps", 1, "Two!$B$1:$B$4", "", false});
+  const auto cache = [](const std::string& part) { return part.substr(part.find("</c:f>")); };
+  const struct {
+    const char* text;
+    std::size_t sheet;
+    const char* written;
+    const char* range;
+  } cases[] = {
+      {"Two!Sales", 0, "<c:f>Two!Sales</c:f>", "Two!$A$1:$A$4"},
+      {"'It''s'!Sales", 0, "<c:f>'It''s'!Sales</c:f>", "'It''s'!$A$1:$A$3"},
+      {"Sales", 1, "<c:f>Two!Sales</c:f>", "Two!$A$1:$A$4"},
+      {"Steps", 1, "<c:f>Two!Steps</c:f>", "Two!$B$1:$B$4"},
+      {"Sales", 0, "<c:f>[0]!Sales</c:f>", "'My Data'!$C$2:$C$9"},
+  };
+  for (const auto& c : cases) {
+    const std::string part = chart::num_data("val", c.text, wb, c.sheet);
+    EXPECT_NE(part.find(c.written), std::string::npos) << c.text << ": " << part;
+    EXPECT_NE(part.find("<c:numCache>"), std::string::npos) << c.text << ": " << part;
+    EXPECT_EQ(cache(part), cache(chart::num_data("val", c.range, wb, c.sheet))) << c.text;
+  }
+  // A sheet the workbook lacks names no cells.
+  EXPECT_EQ(chart::num_data("val", "Gone!Sales", wb, 0).find("Cache"), std::string::npos);
+  wb.sheets[1]->cols[0].hidden = true;
+  EXPECT_TRUE(chart::all_cells_hidden(wb, 0, "Two!Sales"));
+  EXPECT_FALSE(chart::all_cells_hidden(wb, 0, "Sales"));
+  wb.sheets[1]->cols.clear();
+
+  Chart c = sample(ChartKind::ColumnClustered);
+  c.series.resize(2);
+  c.series[0].values = "Two!Sales";
+  c.series[1].values = "'It''s'!Sales";
+  c.series[1].categories.reset();
+  c.series[1].name.reset();
+  c.series[1].trendlines.clear();
+  wb.sheet_mut(0)->charts.push_back(c);
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto parts = write_check::unzip(*bytes);
+  const std::string& part = parts["xl/charts/chart1.xml"];
+  EXPECT_NE(part.find("<c:f>Two!Sales</c:f><c:numCache><c:formatCode>General</c:formatCode>"
+                      "<c:ptCount val=\"4\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt>"),
+            std::string::npos)
+      << part;
+  EXPECT_NE(part.find("<c:f>'It''s'!Sales</c:f><c:numCache><c:formatCode>General</c:formatCode>"
+                      "<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>100</c:v></c:pt>"),
+            std::string::npos)
+      << part;
+  auto read = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(read);
+  const auto& got = read->workbook.sheets[0]->charts;
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].series.size(), 2u);
+  EXPECT_EQ(got[0].series[0].values, "Two!Sales");
+  EXPECT_EQ(got[0].series[1].values, "'It''s'!Sales");
+}
+
 // A package of one column chart written by this program, its chart part replaced by `part`,
 // read again.
 cellwright_xlsx::read::ReadResult read_with_chart_part(const std::string& part) {
@@ -2250,6 +2386,48 @@ cellwright_xlsx::read::ReadResult read_with_chart_part(const std::string& part) 
   auto read = cellwright_xlsx::read::read_xlsx(*changed);
   EXPECT_TRUE(read);
   return read ? std::move(*read) : cellwright_xlsx::read::ReadResult{};
+}
+
+// A chart holds 255 series, as Excel's do and as the chart view draws them: a part of 300
+// series opens as its first 255 and the open names the 45 left out, for the save to name as
+// well; a record of 300 series, as a chart made here may be, is saved as its first 255 and the
+// save names the rest. 255 series are kept and saved whole without a word.
+TEST(ChartPackage, SeriesPastTheChartLimitAreLeftOutAndNamed) {
+  const auto bars = [](std::size_t n) {
+    std::string plot = "<c:barChart>";
+    for (std::size_t i = 0; i < n; ++i)
+      plot += "<c:ser><c:idx val=\"" + std::to_string(i) +
+              "\"/><c:val><c:numRef><c:f>'My Data'!$B$" + std::to_string(i % 8 + 2) +
+              "</c:f></c:numRef></c:val></c:ser>";
+    return plot + "</c:barChart>";
+  };
+  const auto read = read_with_chart_part(space(bars(300)));
+  ASSERT_EQ(read.workbook.sheets[0]->charts.size(), 1u);
+  const Chart& got = read.workbook.sheets[0]->charts[0];
+  ASSERT_EQ(got.series.size(), 255u);
+  EXPECT_EQ(got.series[254].values, "'My Data'!$B$" + std::to_string(254 % 8 + 2));
+  EXPECT_EQ(read.warnings, std::vector<std::string>{
+                               "chart xl/charts/chart1.xml: 45 series past the 255 a chart "
+                               "holds were left out"});
+  EXPECT_EQ(read.dropped.chart_series, 45u);
+  const auto whole = read_with_chart_part(space(bars(255)));
+  ASSERT_EQ(whole.workbook.sheets[0]->charts.size(), 1u);
+  EXPECT_EQ(whole.workbook.sheets[0]->charts[0].series.size(), 255u);
+  EXPECT_EQ(whole.warnings, std::vector<std::string>{});
+
+  auto wb = book();
+  for (std::size_t n : {std::size_t(255), std::size_t(300)}) {
+    Chart c = sample(ChartKind::LineMarkers, 1);
+    c.series.resize(n, c.series[0]);
+    wb.sheet_mut(0)->charts = {c};
+    EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_series, n - 255) << n;
+    const std::string part = chart::write_chart(wb, 0, c);
+    std::size_t written = 0;
+    for (auto at = part.find("<c:ser>"); at != std::string::npos; at = part.find("<c:ser>", at + 1))
+      ++written;
+    EXPECT_EQ(written, 255u) << n;
+    EXPECT_NE(part.find("<c:idx val=\"254\"/>"), std::string::npos) << n;
+  }
 }
 
 TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {

@@ -68,6 +68,8 @@ struct SeriesData {
   std::string x_number_format = "General";
   std::optional<std::vector<std::optional<double>>> bubble_sizes;
   Rgba color;
+  // The colour is the palette's for the series' place: the series has none of its own.
+  bool palette_color = false;
   bool secondary = false;
   bool smooth = false;
   ChartKind kind = ChartKind::ColumnClustered;

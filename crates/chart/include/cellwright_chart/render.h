@@ -3,6 +3,7 @@
 // step pushes into, the shared skeleton (frame, legend, swatches) and each family of kinds.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,6 +161,21 @@ void pie(Ctx& ctx, const Chart& chart, const ChartData& data, Box box);
 void radar(Ctx& ctx, const Chart& chart, const ChartData& data, Box box);
 void funnel(Ctx& ctx, const Chart& chart, const ChartData& data, Box box);
 void treemap(Ctx& ctx, const Chart& chart, const ChartData& data, Box box);
+
+// Stock series in their roles by their count: close alone; high and low; high, low and
+// close; open, high, low and close (series past the fourth take none).
+struct StockRoles {
+  const SeriesData* open = nullptr;
+  const SeriesData* high = nullptr;
+  const SeriesData* low = nullptr;
+  const SeriesData* close = nullptr;
+};
+StockRoles stock_roles(const std::vector<const SeriesData*>& series);
+// The marks of category i at x, in a slot `slot` wide, values placed by `y`: the high-low
+// line, then a candle from open to close (white where the price rose), or a close tick beside
+// the line, or a close dot without one.
+void stock_marks(Ctx& ctx, const StockRoles& roles, std::size_t i, float x, float slot,
+                 const std::function<float(double)>& y);
 
 // Inclusive quartile method over ascending values; 0 for none.
 double quantile(const std::vector<double>& sorted, double p);

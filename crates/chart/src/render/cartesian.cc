@@ -24,7 +24,9 @@ enum class Fam : std::uint8_t {
   Line,
   LineStacked,
   Area,
-  AreaStacked
+  AreaStacked,
+  // Stock series beside others: the marks of a stock chart on their own axis.
+  Stock
 };
 
 Fam family(K k) {
@@ -40,8 +42,9 @@ Fam family(K k) {
     case K::Scatter:
     case K::ScatterLines:
     case K::Radar:
-    case K::Stock:
       return Fam::Line;
+    case K::Stock:
+      return Fam::Stock;
     case K::LineStacked:
       return Fam::LineStacked;
     case K::Area:
@@ -54,7 +57,8 @@ Fam family(K k) {
 }
 
 bool is_bar(Fam f) { return f == Fam::Clustered || f == Fam::Stacked || f == Fam::Stacked100; }
-bool is_line(Fam f) { return f == Fam::Line || f == Fam::LineStacked; }
+// Families whose marks stand at their values alone, which set no zero on the axis.
+bool is_line(Fam f) { return f == Fam::Line || f == Fam::LineStacked || f == Fam::Stock; }
 bool is_area(Fam f) { return f == Fam::Area || f == Fam::AreaStacked; }
 
 bool trend_kind(K k) {
@@ -147,6 +151,7 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
         case Fam::Clustered:
         case Fam::Line:
         case Fam::Area:
+        case Fam::Stock:
           if (v) sp[k] = Span{0, *v};
           break;
         case Fam::Stacked:
@@ -380,8 +385,24 @@ void cartesian(Ctx& ctx, const Chart& chart, const ChartData& data, Box box, boo
     }
   }
 
+  // Stock series of each axis in their roles, by their number on it, as a stock chart draws
+  // them: high-low lines with candles, close ticks or dots.
+  for (int a = 0; a < 2 && !horizontal; ++a) {
+    std::vector<const SeriesData*> stock;
+    const axis::Scale* s = nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+      if (fam[i] == Fam::Stock && ax[i] == a) {
+        stock.push_back(&series[i]);
+        s = &scale_of(i);
+      }
+    if (stock.empty()) continue;
+    const StockRoles roles = stock_roles(stock);
+    const auto y = [&](double v) { return coord(v, *s); };
+    for (const std::size_t k : order) stock_marks(ctx, roles, k, centre(k), slot, y);
+  }
+
   for (std::size_t i = 0; i < count; ++i) {
-    if (!is_line(fam[i])) continue;
+    if (!is_line(fam[i]) || fam[i] == Fam::Stock) continue;
     const axis::Fmt fmt(series[i].number_format);
     const auto& s = scale_of(i);
     std::vector<RunPoint> pts(order.size());

@@ -109,7 +109,12 @@ void draw_swatch(Ctx& ctx, Swatch s, Rgba colour, float x, float y) {
 }
 
 Rgba point_color(const ChartData& data, std::size_t i) {
-  if (i == 0 && !data.series.empty()) return data.series.front().color;
+  // The first slice takes the first series' colour: the palette's first where it has none of
+  // its own, also when the series drawn first is a later one (those before it hidden), whose
+  // place's colour would repeat the second slice's.
+  if (i == 0 && !data.series.empty() &&
+      !(data.series.front().palette_color && !data.point_colors.empty()))
+    return data.series.front().color;
   if (!data.point_colors.empty()) return data.point_colors[i % data.point_colors.size()];
   return resolve::series_color(cellwright_model::style::Theme::default_theme(), i);
 }

@@ -77,40 +77,53 @@ void stock(Ctx& ctx, const Chart& chart, const ChartData& data, Box box) {
   const Box plot = frame(ctx, box, cat, ValAxis{&fmt, scale}, nullptr, false, chart.gridlines);
   if (plot.degenerate()) return;
   const Axes axes{plot, scale};
-  const std::size_t s = series.size();
-  const SeriesData* open = s >= 4 ? &series[0] : nullptr;
-  const SeriesData* high = s >= 4 ? &series[1] : s >= 2 ? &series[0] : nullptr;
-  const SeriesData* low = s >= 4 ? &series[2] : s >= 2 ? &series[1] : nullptr;
-  const SeriesData* close = s >= 4   ? &series[3]
-                            : s == 3 ? &series[2]
-                            : s == 1 ? &series[0]
-                                     : nullptr;
+  std::vector<const SeriesData*> all;
+  for (const auto& s : series) all.push_back(&s);
+  const StockRoles roles = stock_roles(all);
   const float slot = plot.w / static_cast<float>(used);
-  const float body = std::max(0.5f * slot, 1.0f), tick = std::max(0.25f * slot, 1.0f);
+  const auto y = [&](double v) { return axes.y(v); };
   for (std::size_t i = 0; i < n; ++i) {
     const std::optional<std::size_t> place = dated ? dated->slot[i] : i;
     if (!place) continue;
-    const float x = plot.x + (static_cast<float>(*place) + 0.5f) * slot;
-    if (high && low) {
-      const auto h = at(*high, i), l = at(*low, i);
-      if (h && l) ctx.vline(kDark, x, axes.y(*h), axes.y(*l), 1.25f);
+    stock_marks(ctx, roles, i, plot.x + (static_cast<float>(*place) + 0.5f) * slot, slot, y);
+  }
+}
+
+StockRoles stock_roles(const std::vector<const SeriesData*>& series) {
+  const std::size_t s = series.size();
+  StockRoles r;
+  if (s >= 4) return {series[0], series[1], series[2], series[3]};
+  if (s >= 2) {
+    r.high = series[0];
+    r.low = series[1];
+  }
+  if (s == 3) r.close = series[2];
+  if (s == 1) r.close = series[0];
+  return r;
+}
+
+void stock_marks(Ctx& ctx, const StockRoles& roles, std::size_t i, float x, float slot,
+                 const std::function<float(double)>& y) {
+  const float body = std::max(0.5f * slot, 1.0f), tick = std::max(0.25f * slot, 1.0f);
+  if (roles.high && roles.low) {
+    const auto h = at(*roles.high, i), l = at(*roles.low, i);
+    if (h && l) ctx.vline(kDark, x, y(*h), y(*l), 1.25f);
+  }
+  const auto c = roles.close ? at(*roles.close, i) : std::nullopt;
+  if (!c) return;
+  const double cv = *c;
+  if (roles.open) {
+    if (const auto o = at(*roles.open, i)) {
+      const float yo = y(*o), yc = y(cv);
+      const float top = std::min(yo, yc), h = std::max(std::abs(yo - yc), 0.75f);
+      ctx.rect(cv >= *o ? kWhite : kDark, Stroke{kDark, 1}, x - body / 2, top, body, h);
+      return;
     }
-    const auto c = close ? at(*close, i) : std::nullopt;
-    if (!c) continue;
-    const double cv = *c;
-    if (open) {
-      if (const auto o = at(*open, i)) {
-        const float yo = axes.y(*o), yc = axes.y(cv);
-        const float top = std::min(yo, yc), h = std::max(std::abs(yo - yc), 0.75f);
-        ctx.rect(cv >= *o ? kWhite : kDark, Stroke{kDark, 1}, x - body / 2, top, body, h);
-        continue;
-      }
-    }
-    if (high) {
-      ctx.hline(kDark, x, x + tick, axes.y(cv), 1.25f);
-    } else {
-      ctx.push(Prim::Circle{x, axes.y(cv), 2.5f, kDark, std::nullopt});
-    }
+  }
+  if (roles.high) {
+    ctx.hline(kDark, x, x + tick, y(cv), 1.25f);
+  } else {
+    ctx.push(Prim::Circle{x, y(cv), 2.5f, kDark, std::nullopt});
   }
 }
 

@@ -339,8 +339,8 @@ std::optional<std::vector<std::string>> level_labels(const Workbook& wb, std::si
   const std::uint64_t cols = std::uint64_t{r.end.col} - r.start.col + 1;
   const std::uint64_t levels = across ? rows : cols;
   // As many points as the cells read for values at most, each with all its levels.
-  const std::uint64_t points =
-      std::min<std::uint64_t>(across ? cols : rows, kMaxValues / std::max<std::uint64_t>(levels, 1));
+  const std::uint64_t points = std::min<std::uint64_t>(
+      across ? cols : rows, kMaxValues / std::max<std::uint64_t>(levels, 1));
   std::vector<std::string> outer(static_cast<std::size_t>(levels));
   std::vector<std::string> out;
   for (std::uint64_t p = 0; p < points; ++p) {
@@ -397,10 +397,10 @@ Categories category_labels(Evaluator& ev, std::size_t sheet, std::string_view te
                                .num_fmt.text();
         if (!plv_base::ascii::iequal(code, "General")) {
           const auto format = cellwright_numfmt::parse_cache::get(code);
-          labels.push_back(cellwright_numfmt::format_value(
-                               v, format,
-                               wb.date_system == cellwright_core::date::DateSystem::D1904)
-                               .text);
+          labels.push_back(
+              cellwright_numfmt::format_value(
+                  v, format, wb.date_system == cellwright_core::date::DateSystem::D1904)
+                  .text);
           if (format.kind() == cellwright_numfmt::FormatKind::Date &&
               std::isfinite(v.as_number())) {
             if (!any_date) out.date_format = code;
@@ -547,6 +547,7 @@ ChartData resolve(const Workbook& wb, std::size_t sheet,
     std::optional<cellwright_model::style::Rgb8> own;
     if (rec.color) own = rec.color->resolve(wb.theme);
     s.color = own ? opaque(*own) : series_color(wb.theme, i);
+    s.palette_color = !own;
     s.kind = series_kind(chart.kind, rec.kind, i);
     if ((is_scatter(chart.kind) || is_scatter(s.kind)) && rec.categories) {
       const auto xs = eval_list(ev, sheet, *rec.categories, Cells::Shown);

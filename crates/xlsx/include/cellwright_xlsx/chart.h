@@ -36,6 +36,18 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_targe
 std::optional<std::vector<cellwright_core::value::Value>> ref_values(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
+// A chart holds at most this many series, as Excel's do: the chart view draws no more, an
+// open keeps no more of a chart part and a save writes no more.
+inline constexpr std::size_t kMaxChartSeries = 255;
+
+// Whether a stock chart is written as lines: one of other than three or four series (of some
+// series at all), which no stock group of a chart part draws as the chart view does.
+bool stock_as_lines(const cellwright_model::features::Chart& chart);
+
+// The series of a chart (of any kind but the extended ones) past kMaxChartSeries, which a save
+// leaves out.
+std::uint64_t series_past_limit(const cellwright_model::features::Chart& chart);
+
 // A chart draws at most this many cells of a range, as the chart view does.
 inline constexpr std::size_t kMaxPlottedCells = 100000;
 
@@ -108,7 +120,8 @@ std::string write_chart(const cellwright_model::workbook::Workbook& wb, std::siz
 // own (a column chart holding line series) is a combination chart.
 cellwright_model::features::ChartKind written_kind(const cellwright_model::features::Chart& chart);
 // The series of a combination a chart part cannot draw as their own kind beside the others
-// (pies, doughnuts, bubbles, stock and the extended kinds), which are written as columns.
+// (pies, doughnuts, bubbles, the extended kinds, and stock series but three or four of one
+// axis, which make a stock group), which are written as columns.
 std::uint64_t combination_changes(const cellwright_model::features::Chart& chart);
 
 }  // namespace cellwright_xlsx::chart

@@ -41,6 +41,10 @@ struct DroppedObjects {
   // Series of combination charts written as columns: a chart part cannot hold their kind
   // beside the others. They are not lost but changed.
   std::uint64_t combined_series = 0;
+  // Stock charts of other than three or four series (high-low-close, open-high-low-close),
+  // drawn as a stock chart draws them but written as lines: no stock group of other programs
+  // draws them. They are not lost but changed.
+  std::uint64_t stock_charts_as_lines = 0;
   // Series of a chart's plot groups of a kind no chart record holds (a surface plot beside
   // columns), left out of a chart that keeps its other groups.
   std::uint64_t chart_series = 0;
@@ -58,6 +62,9 @@ struct DroppedObjects {
   std::uint64_t chart_bar_outlines = 0;     // bar series outlined in a colour or width of their own
   std::uint64_t chart_inverted_series = 0;  // bars and bubbles drawn otherwise below zero
   std::uint64_t chart_drop_lines = 0;
+  // Stock groups of open, high, low and close without up/down bars, which the record draws and
+  // saves with its candles.
+  std::uint64_t chart_plain_stocks = 0;
   std::uint64_t chart_high_low_lines = 0;
   std::uint64_t chart_up_down_bars = 0;
   std::uint64_t chart_series_lines = 0;

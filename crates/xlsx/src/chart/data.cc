@@ -5,10 +5,11 @@
 #include <charconv>
 
 #include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
 #include "cellwright_formula/table_refs.h"
+#include "cellwright_model/line_index.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/fmla.h"
-#include "cellwright_model/line_index.h"
 #include "plv_base/ascii.h"
 #include "plv_base/number_text.h"
 
@@ -192,13 +193,18 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_targ
 }
 
 // A series range as a chart part writes it: a name of the workbook's own as "[0]!" and the
-// name, as Excel writes one there (a bare name is no range to it); anything else in file form.
+// name, and a name of a sheet after its sheet's name, as Excel writes them there (a bare name
+// is no range to it); anything else in file form.
 std::string file_form(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                       std::string_view text) {
   const auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-  if (parsed && parsed->kind == ast::Kind::Name) {
+  if (parsed && parsed->kind == ast::Kind::Name &&
+      parsed->text_view().find('!') == std::string_view::npos) {
     const auto* name = wb.name(parsed->text_view(), sheet);
     if (name && !name->scope) return "[0]!" + name->name;
+    if (name && *name->scope < wb.sheets.size() && wb.sheets[*name->scope])
+      return cellwright_formula::printer::quote_sheet(wb.sheets[*name->scope]->name) + "!" +
+             name->name;
   }
   return fmla::text_to_file(text);
 }
@@ -249,8 +255,8 @@ bool crosses_hidden_lines(const cellwright_model::workbook::Workbook& wb, std::s
   auto r = target->second;
   // Hidden lines past the cells that hold anything hide no data.
   if (auto used = used_for_columns(s, r.start.col, r.end.col)) {
-    if (r.end.row < used->start.row || r.start.row > used->end.row ||
-        r.end.col < used->start.col || r.start.col > used->end.col)
+    if (r.end.row < used->start.row || r.start.row > used->end.row || r.end.col < used->start.col ||
+        r.start.col > used->end.col)
       return false;
     r.start.row = std::max(r.start.row, used->start.row);
     r.start.col = std::max(r.start.col, used->start.col);

@@ -85,8 +85,8 @@ std::optional<std::string> data_ref(const xml::El* el) {
     lit->each("pt", [&](const xml::El& pt) {
       const xml::El* v = pt.child("v");
       const std::string* idx = pt.attr("idx");
-      const auto at = idx ? small_unsigned(idx, kMaxCachedCells - 1)
-                          : std::optional<std::uint64_t>(next);
+      const auto at =
+          idx ? small_unsigned(idx, kMaxCachedCells - 1) : std::optional<std::uint64_t>(next);
       if (!v || !at || *at >= kMaxCachedCells) return;
       next = *at + 1;
       if (items.size() <= *at) items.resize(*at + 1);
@@ -649,9 +649,38 @@ void count_plot_shape(const xml::El& g, ChartKind kind, DroppedObjects& out) {
       *grouping == "percentStacked")
     ++out.chart_full_stacks;
   const std::string* size = g.child_val("sizeRepresents");
-  if (kind == ChartKind::Bubble && (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles") ||
-                                    (size && *size == "w")))
+  if (kind == ChartKind::Bubble &&
+      (differs("bubbleScale", 100) || bool_val(g, "showNegBubbles") || (size && *size == "w")))
     ++out.chart_bubble_scale;
+}
+
+// Whether a group is a stock group of four series: open, high, low and close, drawn as candles.
+bool stock_of_four(const xml::El& group) {
+  if (group.name != "stockChart") return false;
+  std::size_t n = 0;
+  group.each("ser", [&](const xml::El&) { ++n; });
+  return n == 4;
+}
+
+// Whether up/down bars are the candles the record draws and saves: those of a stock group of
+// four series (open, high, low, close), rising white and falling dark, as the file leaves
+// them to the reader, as they are saved, or within a shade of that (LibreOffice's F9F9F9 and
+// 454545). Other up/down bars, or bars of a look of their own, are not kept.
+bool drawn_candles(const xml::El& group, const xml::El& bars,
+                   const cellwright_model::style::Theme& theme) {
+  if (!stock_of_four(group)) return false;
+  const auto usual = [&](std::string_view name, std::uint8_t grey) {
+    const xml::El* sp = path(&bars, {name, "spPr"});
+    if (!sp) return true;
+    if (sp->child("gradFill") || sp->child("pattFill") || sp->child("blipFill") ||
+        sp->child("noFill"))
+      return false;
+    const auto fill = drawing::dml_color(sp->child("solidFill"));
+    const auto rgb = fill ? fill->resolve(theme) : std::nullopt;
+    const auto near = [&](std::uint8_t c) { return std::abs(int(c) - int(grey)) <= 16; };
+    return !rgb || (near(rgb->r) && near(rgb->g) && near(rgb->b));
+  };
+  return usual("upBars", 0xFF) && usual("downBars", 0x40);
 }
 
 // The axis ids the plot area's first chart group names, in its order (x or categories first).
@@ -723,7 +752,7 @@ TitledAxes titled_axes(const xml::El& plot, ChartKind first) {
 // A date axis's unit named by its child `name`; Auto when it names none Excel knows.
 DateUnit time_unit(const xml::El& axis, std::string_view name) {
   const std::string* unit = axis.child_val(name);
-  return !unit              ? DateUnit::Auto
+  return !unit               ? DateUnit::Auto
          : *unit == "days"   ? DateUnit::Days
          : *unit == "months" ? DateUnit::Months
          : *unit == "years"  ? DateUnit::Years
@@ -866,7 +895,9 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
       at_max.push_back(ids[1]);
     if (drawn_lines(g, "dropLines")) ++out.chart_drop_lines;
     if (drawn_lines(g, "hiLowLines") && *kind != ChartKind::Stock) ++out.chart_high_low_lines;
-    if (g.child("upDownBars")) ++out.chart_up_down_bars;
+    if (const xml::El* bars = g.child("upDownBars"); bars && !drawn_candles(g, *bars, theme))
+      ++out.chart_up_down_bars;
+    if (!g.child("upDownBars") && stock_of_four(g)) ++out.chart_plain_stocks;
     g.each("serLines", [&](const xml::El& l) {
       if (!path(&l, {"spPr", "ln", "noFill"})) ++out.chart_series_lines;
     });
@@ -1060,12 +1091,12 @@ std::optional<Chart> read_chart(const xml::El& root) {
   if (const xml::El* cat = category_axis(*plot, groups[0].second)) {
     const std::string* labels = cat->child_val("tickLblPos");
     // A hidden axis shows no labels.
-    c.category_labels = bool_val(*cat, "delete")        ? TickLabels::None
-                        : !labels                        ? TickLabels::NextTo
-                        : *labels == "low"               ? TickLabels::Low
-                        : *labels == "high"              ? TickLabels::High
-                        : *labels == "none"              ? TickLabels::None
-                                                         : TickLabels::NextTo;
+    c.category_labels = bool_val(*cat, "delete") ? TickLabels::None
+                        : !labels                ? TickLabels::NextTo
+                        : *labels == "low"       ? TickLabels::Low
+                        : *labels == "high"      ? TickLabels::High
+                        : *labels == "none"      ? TickLabels::None
+                                                 : TickLabels::NextTo;
     if (cat->name == "valAx") {
       // Numbers across: no categories to lay out.
     } else if (cat->name == "dateAx") {
@@ -1108,8 +1139,7 @@ std::optional<Chart> read_chart(const xml::El& root) {
   }
   // A chart of one series whose automatic title (the series' name) is deleted shows none: an
   // empty title says so, where no title would draw the series' name.
-  if (!title && c.series.size() == 1 && bool_val(*ch, "autoTitleDeleted"))
-    c.title = std::string();
+  if (!title && c.series.size() == 1 && bool_val(*ch, "autoTitleDeleted")) c.title = std::string();
   c.style =
       static_cast<std::uint32_t>(small_unsigned(root.child_val("style"), 4294967295u).value_or(2));
   if (const xml::El* name = path(&root, {"pivotSource", "name"})) {

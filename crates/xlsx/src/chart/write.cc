@@ -228,8 +228,9 @@ std::string axis_xml(const Axis& a) {
   }
   if (!a.category) return s + val("crossBetween", a.on_ticks ? "midCat" : "between") + "</c:valAx>";
   s += val("auto", a.layout == CategoryAxis::Text ? "0" : "1");
-  return s + "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>"
-             "</c:catAx>";
+  return s +
+         "<c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/>"
+         "</c:catAx>";
 }
 
 constexpr std::string_view kDashNames[] = {"solid",   "dot",        "dash",         "lgDash",
@@ -406,6 +407,13 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
   return s + "</c:ser>";
 }
 
+constexpr std::string_view kCandles =
+    "<c:upDownBars><c:gapWidth val=\"150\"/><c:upBars><c:spPr><a:solidFill><a:srgbClr "
+    "val=\"FFFFFF\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"404040\"/>"
+    "</a:solidFill></a:ln></c:spPr></c:upBars><c:downBars><c:spPr><a:solidFill><a:srgbClr "
+    "val=\"404040\"/></a:solidFill><a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"404040\"/>"
+    "</a:solidFill></a:ln></c:spPr></c:downBars></c:upDownBars>";
+
 std::string group_xml(const Form& form, const std::vector<std::size_t>& members, const Ctx& ctx,
                       std::uint32_t ax1, std::uint32_t ax2) {
   std::string series;
@@ -454,7 +462,11 @@ std::string group_xml(const Form& form, const std::vector<std::size_t>& members,
       return "<c:radarChart><c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>" + series +
              labels + axes + "</c:radarChart>";
     case Family::Stock:
-      return "<c:stockChart>" + series + labels + "<c:hiLowLines/>" + axes + "</c:stockChart>";
+      // Open, high, low and close are drawn as candles, white where the price rose and dark
+      // where it fell: up/down bars of those colours show them so elsewhere.
+      return "<c:stockChart>" + series + labels + "<c:hiLowLines/>" +
+             (members.size() == 4 ? std::string(kCandles) : std::string()) + axes +
+             "</c:stockChart>";
   }
   return {};
 }
@@ -462,8 +474,7 @@ std::string group_xml(const Form& form, const std::vector<std::size_t>& members,
 std::string single_kind(const Ctx& ctx) {
   const Chart& c = ctx.chart;
   Form form = group_for(c.kind);
-  if (form.family == Family::Stock && c.series.size() != 3 && c.series.size() != 4)
-    form = kLineForm;
+  if (stock_as_lines(c)) form = kLineForm;
   std::vector<std::size_t> all(c.series.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
   std::string s = group_xml(form, all, ctx, 1, 2);
@@ -480,11 +491,11 @@ std::string single_kind(const Ctx& ctx) {
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
                                    1, 2, true, false, false, false},
                                   ctx));
-      s += axis_xml(shares_of(
-          values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l", 2, 1,
-                         false, false, c.gridlines, false},
-                        c, form.family != Family::Radar && form.family != Family::Stock),
-          form.family == Family::Bar && form.grouping == "percentStacked"));
+      s += axis_xml(
+          shares_of(values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
+                                   2, 1, false, false, c.gridlines, false},
+                                  c, form.family != Family::Radar && form.family != Family::Stock),
+                    form.family == Family::Bar && form.grouping == "percentStacked"));
   }
   return s;
 }
@@ -513,6 +524,20 @@ bool combines(ChartKind k) {
          (f == Family::Bar || f == Family::Line || f == Family::Area || f == Family::Scatter);
 }
 
+// Whether series i of a combination is written as its own kind: bars, lines, areas and scatter
+// series are, and stock series too where those of its side make a stock group of three or
+// four (high-low-close, open-high-low-close), as a volume bar beside them.
+bool combines_at(const Chart& c, std::size_t i, const std::optional<ChartKind>& default_kind) {
+  const ChartKind kind = combined_kind(c, i, default_kind);
+  if (kind != ChartKind::Stock) return combines(kind);
+  std::size_t side = 0;
+  for (std::size_t j = 0; j < std::min(c.series.size(), kMaxChartSeries); ++j)
+    if (c.series[j].secondary == c.series[i].secondary &&
+        combined_kind(c, j, default_kind) == ChartKind::Stock)
+      ++side;
+  return side == 3 || side == 4;
+}
+
 std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) {
   const Chart& c = ctx.chart;
   // One plot group per family on each pair of axes, in the order the series first name them,
@@ -524,7 +549,7 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
   std::vector<Group> primary, secondary;
   for (std::size_t i = 0; i < c.series.size(); ++i) {
     ChartKind kind = combined_kind(c, i, default_kind);
-    if (!combines(kind)) kind = ChartKind::ColumnClustered;
+    if (!combines_at(c, i, default_kind)) kind = ChartKind::ColumnClustered;
     const Form form = group_for(kind);
     auto& groups = c.series[i].secondary ? secondary : primary;
     auto it = std::find_if(groups.begin(), groups.end(),
@@ -564,13 +589,13 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
       return g.form.family == Family::Bar && g.form.grouping == "percentStacked";
     });
   };
-  s += axis_xml(shares_of(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false},
-                                        c, !only_scatter(primary)),
+  s += axis_xml(shares_of(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, c,
+                                        !only_scatter(primary)),
                           all_shares(primary)));
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
-    s += axis_xml(shares_of(values_across({std::nullopt, "r", 4, 3, false, false, false, true},
-                                          c, !only_scatter(secondary)),
+    s += axis_xml(shares_of(values_across({std::nullopt, "r", 4, 3, false, false, false, true}, c,
+                                          !only_scatter(secondary)),
                             all_shares(secondary)));
   }
   for (int side = 0; side < 2; ++side) {
@@ -623,8 +648,8 @@ std::uint64_t combination_changes(const Chart& chart) {
   const std::optional<ChartKind> default_kind =
       chart.kind == ChartKind::Combo ? std::nullopt : std::optional(chart.kind);
   std::uint64_t n = 0;
-  for (std::size_t i = 0; i < chart.series.size(); ++i)
-    if (!combines(combined_kind(chart, i, default_kind))) ++n;
+  for (std::size_t i = 0; i < std::min(chart.series.size(), kMaxChartSeries); ++i)
+    if (!combines_at(chart, i, default_kind)) ++n;
   return n;
 }
 
@@ -635,7 +660,24 @@ ChartKind written_kind(const Chart& chart) {
   return chart.kind;
 }
 
+bool stock_as_lines(const Chart& chart) {
+  // An empty chart draws nothing either way; it is written as lines all the same.
+  return written_kind(chart) == ChartKind::Stock && chart.series.size() != 3 &&
+         chart.series.size() != 4;
+}
+
+std::uint64_t series_past_limit(const Chart& chart) {
+  if (extended(chart.kind) || chart.series.size() <= kMaxChartSeries) return 0;
+  return chart.series.size() - kMaxChartSeries;
+}
+
 std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& chart) {
+  if (series_past_limit(chart) != 0) {
+    // The series a chart draws, and no more: Excel takes none past its limit.
+    Chart drawn = chart;
+    drawn.series.resize(kMaxChartSeries);
+    return write_chart(wb, sheet, drawn);
+  }
   const Ctx ctx{wb, sheet, chart};
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -657,7 +699,8 @@ std::string write_chart(const Workbook& wb, std::size_t sheet, const Chart& char
   // title. A chart of several series that draws one alone, the others' cells all hidden, is
   // drawn under that series' own name too: other programs count every series for their
   // automatic title, so the name is written as the title.
-  const std::optional<std::size_t> lone = chart.title ? std::nullopt : lone_drawn_series(chart, ctx);
+  const std::optional<std::size_t> lone =
+      chart.title ? std::nullopt : lone_drawn_series(chart, ctx);
   const std::optional<std::string> lone_name =
       lone ? own_drawn_name(chart.series[*lone], ctx) : std::nullopt;
   if (chart.title && !chart.title->empty())

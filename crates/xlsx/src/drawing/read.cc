@@ -261,6 +261,14 @@ struct Reader {
     if (kind.find("chartex") != kind.npos) {
       name_unkept(chartex::unkept_elements(**tree));
     } else {
+      if (chart_record->series.size() > chart::kMaxChartSeries) {
+        const std::size_t past = chart_record->series.size() - chart::kMaxChartSeries;
+        chart_record->series.resize(chart::kMaxChartSeries);
+        ctx.report.warn("chart " + rel->target + ": " + std::to_string(past) + " series past the " +
+                        std::to_string(chart::kMaxChartSeries) + " a chart holds " +
+                        (past == 1 ? "was" : "were") + " left out");
+        ctx.dropped.chart_series += past;
+      }
       if (const std::size_t unread = chart::unread_series(**tree); unread != 0) {
         ctx.report.warn("chart " + rel->target + ": " + std::to_string(unread) +
                         " series of a kind Cellwright does not draw " +
@@ -271,8 +279,8 @@ struct Reader {
       // Plotting the cells of hidden rows and columns loses data only where a series crosses
       // such a line, which is known once every sheet the series refer to is read.
       if (unkept.chart_hidden_cells != 0)
-        ctx.hidden_cells_charts.push_back({rel->target, sheet.name, sheet.charts.size(), unkept,
-                                           ctx.report.warnings().size()});
+        ctx.hidden_cells_charts.push_back(
+            {rel->target, sheet.name, sheet.charts.size(), unkept, ctx.report.warnings().size()});
       else
         name_unkept(unkept);
     }

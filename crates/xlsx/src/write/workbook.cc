@@ -451,7 +451,11 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
     if (!objects.draws() || !objects.writes_charts())
       out.charts += sh->charts.size();
     else
-      for (const auto& c : sh->charts) out.combined_series += chart::combination_changes(c);
+      for (const auto& c : sh->charts) {
+        out.combined_series += chart::combination_changes(c);
+        out.chart_series += chart::series_past_limit(c);
+        if (chart::stock_as_lines(c) && !c.series.empty()) ++out.stock_charts_as_lines;
+      }
     if (!objects.draws()) out.shapes += sh->shapes.size();
     if (!objects.pictures()) out.cell_pictures += sh->cell_pictures.size();
     out.pivot_tables += objects.pivots() ? objects.pivots_unplaced(wb, i) : sh->pivots.size();

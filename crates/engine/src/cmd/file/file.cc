@@ -8,6 +8,7 @@
 
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/sample.h"
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/passthrough/links.h"
 #include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/sniff.h"
@@ -72,12 +73,28 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
                     ": their charts refer to sheets that are gone, or a worksheet took their "
                     "name.");
     }
+    if (left.chart_series != 0) {
+      cellwright_xlsx::DroppedObjects past;
+      past.chart_series = std::exchange(left.chart_series, 0);
+      out.push_back("The saved file lacks " + past.describe() + ": a chart holds " +
+                    std::to_string(cellwright_xlsx::chart::kMaxChartSeries) +
+                    " series, and draws no more.");
+    }
+    if (left.stock_charts_as_lines != 0) {
+      const std::uint64_t n = std::exchange(left.stock_charts_as_lines, 0);
+      out.push_back("In the saved file, " + std::to_string(n) +
+                    (n == 1 ? " stock chart is" : " stock charts are") +
+                    " drawn as lines: only three or four series (high, low and close, or open, "
+                    "high, low and close) make a stock chart that other programs draw.");
+    }
     if (left.combined_series != 0) {
       const std::uint64_t n = std::exchange(left.combined_series, 0);
-      out.push_back("In the saved file, " + std::to_string(n) +
-                    (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
-                    " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
-                    "stock or the newer chart kinds beside the others.");
+      out.push_back(
+          "In the saved file, " + std::to_string(n) +
+          (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
+          " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
+          "the newer chart kinds or stock series other than three or four of an axis "
+          "beside the others.");
     }
     // The PivotTables left out are named one by one with their reason below.
     left.pivot_tables = 0;
