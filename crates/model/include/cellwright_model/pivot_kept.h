@@ -71,6 +71,14 @@ struct PivotKept {
   // The options of the definition's Excel 2010 extension (the values row hidden, item labels
   // repeated by default, the alternative text), likewise.
   std::vector<std::pair<std::string, std::string>> x14_options;
+  // And of its Excel 2016 extension (the subtotals of fields added later).
+  std::vector<std::pair<std::string, std::string>> x16_options;
+  // The number formats of fields' items that are the file's own, by field name and format
+  // code: the save gives each code the id of the package it writes.
+  std::vector<std::pair<std::string, std::string>> field_formats;
+  // Which of all these options (the cache's among them) have a value a table made here does
+  // not, as "indent" or "\"Region\": hideNewItems": what a format that keeps no options loses.
+  std::vector<std::string> own_options;
   // And its cache's (the items kept of a source that lost them, refresh allowed, queries in
   // the background, memory optimised, upgraded on refresh), for a cache written afresh.
   std::vector<std::pair<std::string, std::string>> cache_options;

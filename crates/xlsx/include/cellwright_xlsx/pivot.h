@@ -271,4 +271,9 @@ bool written_as_read(const cellwright_model::features::PivotTable& table);
 // save can say so; nothing for the tables it writes back as read.
 std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook& workbook);
 
+// What a save in a format that holds no kept parts (the JSON workbook) leaves out of the
+// PivotTables read from a file: per table, what its record cannot hold and the options the
+// file set that a table made here does not have.
+std::vector<std::string> json_losses(const cellwright_model::workbook::Workbook& workbook);
+
 }  // namespace cellwright_xlsx::pivot

@@ -84,7 +84,9 @@ features::PivotSort listed_order(const FieldIn& field, const std::vector<std::ui
     up = up && c < 0;
     down = down && c > 0;
   }
-  return up ? features::PivotSort::Asc : down ? features::PivotSort::Desc : features::PivotSort::None;
+  return up     ? features::PivotSort::Asc
+         : down ? features::PivotSort::Desc
+                : features::PivotSort::None;
 }
 
 std::vector<std::string> labels_of(const xml::El* parent, bool date1904) {
@@ -125,10 +127,10 @@ class ItemBound {
     const std::size_t depth = xml::kMaxDepth - offer.depth_room;
     const std::string_view from = offer.from;
     std::size_t end = 1;
-    while (end < from.size() && !is_space(from[end]) && from[end] != '/' && from[end] != '>')
-      ++end;
+    while (end < from.size() && !is_space(from[end]) && from[end] != '/' && from[end] != '>') ++end;
     std::string_view name = from.substr(1, end - 1);
-    if (auto colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (auto colon = name.rfind(':'); colon != std::string_view::npos)
+      name.remove_prefix(colon + 1);
     std::optional<std::uint64_t> declared;
     const bool list = part_ == Part::Cache
                           ? name == "sharedItems" || name == "groupItems"
@@ -264,7 +266,8 @@ Result<std::optional<xml::El>> read_bounded_xml(
       },
       stream, on_element, std::ref(bound));
   const auto utf16 = [](std::string_view t) {
-    return t.size() >= 2 && ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF'));
+    return t.size() >= 2 &&
+           ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF'));
   };
   if (!tree || inflate_error || utf16(text)) std::string().swap(text);
   if (inflate_error) {
@@ -348,55 +351,94 @@ std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const
 
 // The options of a report's definition kept for a save that writes the table afresh, by the
 // form their value must read as: a value that does not is left out, and the writer's own
-// default stands.
+// default stands. Beside each, the value a table made here has (what the writer puts in its
+// place, else the format's default; empty when it has none): an option of another value is the
+// file's own, which a format that keeps no options loses.
 enum class OptionForm : std::uint8_t { Flag, Count, Text };
-constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
-    {"applyNumberFormats", OptionForm::Flag},     {"applyBorderFormats", OptionForm::Flag},
-    {"applyFontFormats", OptionForm::Flag},       {"applyPatternFormats", OptionForm::Flag},
-    {"applyAlignmentFormats", OptionForm::Flag},  {"applyWidthHeightFormats", OptionForm::Flag},
-    {"useAutoFormatting", OptionForm::Flag},      {"itemPrintTitles", OptionForm::Flag},
-    {"indent", OptionForm::Count},                {"multipleFieldFilters", OptionForm::Flag},
-    {"autoFormatId", OptionForm::Count},          {"chartFormat", OptionForm::Count},
-    {"asteriskTotals", OptionForm::Flag},         {"showDataTips", OptionForm::Flag},
-    {"showMemberPropertyTips", OptionForm::Flag}, {"showEmptyRow", OptionForm::Flag},
-    {"showEmptyCol", OptionForm::Flag},           {"showItems", OptionForm::Flag},
-    {"fieldPrintTitles", OptionForm::Flag},       {"printDrill", OptionForm::Flag},
-    {"disableFieldList", OptionForm::Flag},       {"editData", OptionForm::Flag},
-    {"enableWizard", OptionForm::Flag},           {"enableFieldProperties", OptionForm::Flag},
-    {"gridDropZones", OptionForm::Flag},          {"customListSort", OptionForm::Flag},
-    {"preserveFormatting", OptionForm::Flag},     {"showDataDropDown", OptionForm::Flag},
-    {"showMultipleLabel", OptionForm::Flag},      {"fieldListSortAscending", OptionForm::Flag},
-    {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
-    {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
+struct Option {
+  std::string_view name;
+  OptionForm form;
+  std::string_view made_here;
+};
+constexpr Option kViewOptions[] = {{"applyNumberFormats", OptionForm::Flag, "0"},
+                                   {"applyBorderFormats", OptionForm::Flag, "0"},
+                                   {"applyFontFormats", OptionForm::Flag, "0"},
+                                   {"applyPatternFormats", OptionForm::Flag, "0"},
+                                   {"applyAlignmentFormats", OptionForm::Flag, "0"},
+                                   {"applyWidthHeightFormats", OptionForm::Flag, "1"},
+                                   {"useAutoFormatting", OptionForm::Flag, "1"},
+                                   {"itemPrintTitles", OptionForm::Flag, "1"},
+                                   {"indent", OptionForm::Count, "0"},
+                                   {"multipleFieldFilters", OptionForm::Flag, "0"},
+                                   {"autoFormatId", OptionForm::Count, ""},
+                                   {"chartFormat", OptionForm::Count, "0"},
+                                   {"asteriskTotals", OptionForm::Flag, "0"},
+                                   {"showDataTips", OptionForm::Flag, "1"},
+                                   {"showMemberPropertyTips", OptionForm::Flag, "1"},
+                                   {"showEmptyRow", OptionForm::Flag, "0"},
+                                   {"showEmptyCol", OptionForm::Flag, "0"},
+                                   {"showItems", OptionForm::Flag, "1"},
+                                   {"fieldPrintTitles", OptionForm::Flag, "0"},
+                                   {"printDrill", OptionForm::Flag, "0"},
+                                   {"disableFieldList", OptionForm::Flag, "0"},
+                                   {"editData", OptionForm::Flag, "0"},
+                                   {"enableWizard", OptionForm::Flag, "1"},
+                                   {"enableFieldProperties", OptionForm::Flag, "1"},
+                                   {"gridDropZones", OptionForm::Flag, "0"},
+                                   {"customListSort", OptionForm::Flag, "1"},
+                                   {"preserveFormatting", OptionForm::Flag, "1"},
+                                   {"showDataDropDown", OptionForm::Flag, "1"},
+                                   {"showMultipleLabel", OptionForm::Flag, "1"},
+                                   {"fieldListSortAscending", OptionForm::Flag, "0"},
+                                   {"visualTotals", OptionForm::Flag, "1"},
+                                   {"published", OptionForm::Flag, "0"},
+                                   {"tag", OptionForm::Text, ""},
+                                   {"vacatedStyle", OptionForm::Text, ""}};
 
-constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
-    {"insertPageBreak", OptionForm::Flag},       {"hideNewItems", OptionForm::Flag},
-    {"includeNewItemsInFilter", OptionForm::Flag}, {"showDropDowns", OptionForm::Flag},
-    {"dataSourceSort", OptionForm::Flag},        {"nonAutoSortDefault", OptionForm::Flag},
-    {"dragToRow", OptionForm::Flag},             {"dragToCol", OptionForm::Flag},
-    {"dragToPage", OptionForm::Flag},            {"dragToData", OptionForm::Flag},
-    {"dragOff", OptionForm::Flag},               {"multipleItemSelectionAllowed", OptionForm::Flag},
-    {"showPropTip", OptionForm::Flag},           {"showPropCell", OptionForm::Flag},
-    {"showPropAsCaption", OptionForm::Flag},     {"autoShow", OptionForm::Flag},
-    {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
-    {"rankBy", OptionForm::Count}};
+constexpr Option kFieldOptions[] = {{"insertPageBreak", OptionForm::Flag, "0"},
+                                    {"hideNewItems", OptionForm::Flag, "0"},
+                                    {"includeNewItemsInFilter", OptionForm::Flag, "0"},
+                                    {"showDropDowns", OptionForm::Flag, "1"},
+                                    {"dataSourceSort", OptionForm::Flag, "0"},
+                                    {"nonAutoSortDefault", OptionForm::Flag, "0"},
+                                    {"dragToRow", OptionForm::Flag, "1"},
+                                    {"dragToCol", OptionForm::Flag, "1"},
+                                    {"dragToPage", OptionForm::Flag, "1"},
+                                    {"dragToData", OptionForm::Flag, "1"},
+                                    {"dragOff", OptionForm::Flag, "1"},
+                                    {"multipleItemSelectionAllowed", OptionForm::Flag, "0"},
+                                    {"showPropTip", OptionForm::Flag, "0"},
+                                    {"showPropCell", OptionForm::Flag, "0"},
+                                    {"showPropAsCaption", OptionForm::Flag, "0"},
+                                    {"autoShow", OptionForm::Flag, "0"},
+                                    {"topAutoShow", OptionForm::Flag, "1"},
+                                    {"itemPageCount", OptionForm::Count, "10"},
+                                    {"rankBy", OptionForm::Count, ""}};
 
-constexpr std::pair<std::string_view, OptionForm> kX14Options[] = {
-    {"hideValuesRow", OptionForm::Flag},        {"fillDownLabelsDefault", OptionForm::Flag},
-    {"visualTotalsForSets", OptionForm::Flag},  {"calculatedMembersInFilters", OptionForm::Flag},
-    {"enableEdit", OptionForm::Flag},           {"autoApply", OptionForm::Flag},
-    {"altText", OptionForm::Text},              {"altTextSummary", OptionForm::Text}};
+constexpr Option kX14Options[] = {{"hideValuesRow", OptionForm::Flag, "0"},
+                                  {"fillDownLabelsDefault", OptionForm::Flag, "0"},
+                                  {"visualTotalsForSets", OptionForm::Flag, "0"},
+                                  {"calculatedMembersInFilters", OptionForm::Flag, "0"},
+                                  {"enableEdit", OptionForm::Flag, "0"},
+                                  {"autoApply", OptionForm::Flag, "0"},
+                                  {"altText", OptionForm::Text, ""},
+                                  {"altTextSummary", OptionForm::Text, ""}};
 
-constexpr std::pair<std::string_view, OptionForm> kCacheOptions[] = {
-    {"missingItemsLimit", OptionForm::Count}, {"enableRefresh", OptionForm::Flag},
-    {"backgroundQuery", OptionForm::Flag},    {"optimizeMemory", OptionForm::Flag},
-    {"upgradeOnRefresh", OptionForm::Flag}};
+// Excel 2016's defaults for the subtotals of fields added to the report later.
+constexpr Option kX16Options[] = {{"EnabledSubtotalsDefault", OptionForm::Flag, "1"},
+                                  {"SubtotalsOnTopDefault", OptionForm::Flag, "1"}};
+
+constexpr Option kCacheOptions[] = {{"missingItemsLimit", OptionForm::Count, ""},
+                                    {"enableRefresh", OptionForm::Flag, "1"},
+                                    {"backgroundQuery", OptionForm::Flag, "0"},
+                                    {"optimizeMemory", OptionForm::Flag, "0"},
+                                    {"upgradeOnRefresh", OptionForm::Flag, "0"}};
 
 template <std::size_t N>
-std::vector<std::pair<std::string, std::string>> options_of(
-    const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
+std::vector<std::pair<std::string, std::string>> options_of(const xml::El& el,
+                                                            const Option (&list)[N]) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [name, form] : list) {
+  for (const auto& [name, form, made_here] : list) {
     const std::string* v = el.attr(name);
     if (!v) continue;
     if (form == OptionForm::Flag) {
@@ -408,6 +450,15 @@ std::vector<std::pair<std::string, std::string>> options_of(
     }
   }
   return out;
+}
+
+// The names of the options read whose value a table made here does not have.
+template <std::size_t N>
+void own_options(const std::vector<std::pair<std::string, std::string>>& read,
+                 const Option (&list)[N], std::vector<std::string>& out) {
+  for (const auto& [name, value] : read)
+    for (const Option& o : list)
+      if (o.name == name && value != o.made_here) out.push_back(name);
 }
 
 std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
@@ -705,9 +756,9 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
         lacks_add(lacks, "the item captions of \"" + field.source_col + "\"");
       }
       static constexpr std::string_view kSubtotals[] = {
-          "sumSubtotal",    "countASubtotal",  "avgSubtotal", "maxSubtotal",
-          "minSubtotal",    "productSubtotal", "countSubtotal", "stdDevSubtotal",
-          "stdDevPSubtotal", "varSubtotal",    "varPSubtotal"};
+          "sumSubtotal",     "countASubtotal",  "avgSubtotal",   "maxSubtotal",
+          "minSubtotal",     "productSubtotal", "countSubtotal", "stdDevSubtotal",
+          "stdDevPSubtotal", "varSubtotal",     "varPSubtotal"};
       if (std::any_of(std::begin(kSubtotals), std::end(kSubtotals),
                       [&](std::string_view a) { return pf.attr_bool(a).value_or(false); })) {
         ctx.report.warn("PivotTable field \"" + field.source_col +
@@ -991,14 +1042,14 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
         // The item is a position in the field's item list, which Excel keeps in the order it
         // shows them; each names its cache item. A field without a list names the cache's.
         const auto& listed = items_of(items, index);
-        const std::optional<std::uint32_t> x =
-            listed.empty() ? std::optional<std::uint32_t>(*item)
-            : *item < listed.size() ? listed[*item].x
-                                    : std::nullopt;
+        const std::optional<std::uint32_t> x = listed.empty() ? std::optional<std::uint32_t>(*item)
+                                               : *item < listed.size() ? listed[*item].x
+                                                                       : std::nullopt;
         if (auto label = label_at(cache, index, x)) filter.selected = std::vector{*label};
       } else if (index < pfields.size()) {
         const auto& listed = items_of(items, index);
-        if (std::any_of(listed.begin(), listed.end(), [](const FieldItem& i) { return i.hidden; })) {
+        if (std::any_of(listed.begin(), listed.end(),
+                        [](const FieldItem& i) { return i.hidden; })) {
           std::vector<std::string> visible;
           for (const FieldItem& i : listed)
             if (!i.hidden)
@@ -1203,31 +1254,68 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     if (caches.next_id != UINT32_MAX) ++caches.next_id;
     auto kept = std::make_shared<features::PivotKept>();
     kept->as_read = *table;
-    kept->lacks = std::move(lacks);
     kept->known_items = std::move(known);
     kept->options = options_of(root, kViewOptions);
     kept->cache_options = cache->options;
+    // The extensions of later versions: their options are kept; what they list beyond them
+    // names fields and items by their places in this definition, which a table written anew
+    // from its record does not keep, so it is named.
     if (const xml::El* ext_list = root.child("extLst"))
-      for (const xml::El& e : ext_list->children)
-        if (const xml::El* x14 = e.name == "ext" ? e.child("pivotTableDefinition") : nullptr) {
+      for (const xml::El& e : ext_list->children) {
+        if (e.name != "ext") continue;
+        if (const xml::El* x14 = e.child("pivotTableDefinition")) {
           kept->x14_options = options_of(*x14, kX14Options);
-          break;
+          const auto holds = [&](std::string_view list, std::string_view item) {
+            const xml::El* el = x14->child(list);
+            return el && el->child(item);
+          };
+          if (holds("conditionalFormats", "conditionalFormat"))
+            lacks_add(lacks, "its conditional formats");
+          if (holds("pivotEdits", "pivotEdit") || holds("pivotChanges", "pivotChange"))
+            lacks_add(lacks, "its what-if edits of values");
+        } else if (const xml::El* x16 = e.child("pivotTableDefinition16")) {
+          kept->x16_options = options_of(*x16, kX16Options);
+        } else if (!e.children.empty()) {
+          lacks_add(lacks, "its Excel extension " + attr_or_empty(e, "uri"));
         }
+      }
+    if (const xml::El* members = root.child("calculatedMembers");
+        members && members->child("calculatedMember"))
+      lacks_add(lacks, "its calculated members");
+    own_options(kept->options, kViewOptions, kept->own_options);
+    own_options(kept->x14_options, kX14Options, kept->own_options);
+    own_options(kept->x16_options, kX16Options, kept->own_options);
     if (const xml::El* list = root.child("pivotFields")) {
       std::size_t i = 0;
       for (const xml::El& pf : list->children) {
         if (pf.name != "pivotField") continue;
         if (i >= cache->fields.size()) break;
+        const FieldIn& cf = cache->fields[i];
         auto options = options_of(pf, kFieldOptions);
-        // The number format of its item labels, when it is a built-in one: those keep their id
-        // in every package, where a format of the file's own would need its id of the save.
-        if (auto id = pf.attr_u32("numFmtId"); id && *id != 0 && *id < 164)
-          options.emplace_back("numFmtId", std::to_string(*id));
-        if (!options.empty())
-          kept->field_options.emplace_back(cache->fields[i].name, std::move(options));
+        std::vector<std::string> own;
+        own_options(options, kFieldOptions, own);
+        // A calculated field is written not to be dragged, whatever the file said.
+        if (cf.formula)
+          std::erase_if(own, [](const std::string& n) { return n.starts_with("dragTo"); });
+        // The number format of its item labels: a built-in one keeps its id in every package,
+        // one of the file's own is kept by its code for the save to give it an id.
+        if (auto id = pf.attr_u32("numFmtId"); id && *id != 0) {
+          if (auto code = ctx.num_fmts.find(*id); code != ctx.num_fmts.end()) {
+            kept->field_formats.emplace_back(cf.name, code->second);
+            own.push_back("numFmtId");
+          } else if (*id < 164) {
+            options.emplace_back("numFmtId", std::to_string(*id));
+            // A grouped field's items are dates, written so anyway.
+            if (!(cf.group && *id == 14)) own.push_back("numFmtId");
+          }
+        }
+        for (const auto& n : own) kept->own_options.push_back("\"" + cf.name + "\": " + n);
+        if (!options.empty()) kept->field_options.emplace_back(cf.name, std::move(options));
         ++i;
       }
     }
+    own_options(kept->cache_options, kCacheOptions, kept->own_options);
+    kept->lacks = std::move(lacks);
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);
       kept->definition = std::move(text);

@@ -47,6 +47,7 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
     if (const auto kept = cellwright_xlsx::write::kept_objects(encoded); kept.any())
       out.push_back("The saved file lacks " + kept.describe() +
                     ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
+    for (auto& loss : cellwright_xlsx::pivot::json_losses(encoded)) out.push_back(std::move(loss));
   }
   if (kind == FileKind::Xlsx) {
     auto left =
@@ -74,10 +75,11 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
     }
     if (left.combined_series != 0) {
       const std::uint64_t n = std::exchange(left.combined_series, 0);
-      out.push_back("In the saved file, " + std::to_string(n) +
-                    (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
-                    " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
-                    "stock or the newer chart kinds beside the others.");
+      out.push_back(
+          "In the saved file, " + std::to_string(n) +
+          (n == 1 ? " series of a combination chart is" : " series of combination charts are") +
+          " drawn as columns: a chart of several kinds cannot hold pie, doughnut, bubble, "
+          "stock or the newer chart kinds beside the others.");
     }
     // The PivotTables left out are named one by one with their reason below.
     left.pivot_tables = 0;
@@ -299,7 +301,8 @@ Result save(Session& s, const Json& params) {
     // A file that lacks some of what the document holds has not saved it: the document stays
     // changed, so that closing it asks first.
     const bool whole = kind == FileKind::Json
-                           ? !cellwright_xlsx::write::kept_objects(to_encode).any()
+                           ? !cellwright_xlsx::write::kept_objects(to_encode).any() &&
+                                 cellwright_xlsx::pivot::json_losses(to_encode).empty()
                            : !cellwright_xlsx::write::left_out(
                                   to_encode, cellwright_xlsx::XlsxKind::from_path(target))
                                   .any();
