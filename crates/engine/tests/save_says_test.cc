@@ -336,6 +336,15 @@ Package with_region_pivot(const std::string& root, const std::string& region,
   return p;
 }
 
+// Options of a report, of its Region field and of its Excel 2016 extension, as Excel writes
+// them.
+const std::string kSalesOptions = " useAutoFormatting=\"0\" indent=\"2\" tag=\"mine\"";
+const std::string kRegionOptions = " hideNewItems=\"1\" showDropDowns=\"0\"";
+const std::string kSubtotalsBelow =
+    "<extLst><ext uri=\"{747A6164-185A-40DC-8AA5-F01512510D54}\" "
+    "xmlns:xpdl=\"http://schemas.microsoft.com/office/spreadsheetml/2016/pivotdefaultlayout\">"
+    "<xpdl:pivotTableDefinition16 SubtotalsOnTopDefault=\"0\"/></ext></extLst>";
+
 struct Says : Book {
   std::filesystem::path dir;
   void SetUp() override {
@@ -616,18 +625,6 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "PivotTable \"Areas\" on sheet \"Data\" is saved without the grouped field \"Area\": a "
        "JSON workbook cannot hold them; save it as .xlsx to keep them.",
        true},
-      {"a PivotTable of options, field options and an Excel 2016 extension saved as JSON",
-       with_region_pivot(" useAutoFormatting=\"1\" indent=\"2\" tag=\"mine\" showDataTips=\"1\"",
-                         " hideNewItems=\"1\" showDropDowns=\"1\"",
-                         "<extLst><ext uri=\"{747A6164-185A-40DC-8AA5-F01512510D54}\" "
-                         "xmlns:xpdl=\"http://schemas.microsoft.com/office/spreadsheetml/2016/"
-                         "pivotdefaultlayout\"><xpdl:pivotTableDefinition16 "
-                         "SubtotalsOnTopDefault=\"0\"/></ext></extLst>"),
-       nullptr, "options.json", "",
-       "PivotTable \"Sales\" on sheet \"Data\" is saved without the options its file set "
-       "(indent, tag, SubtotalsOnTopDefault, \"Region\": hideNewItems): a JSON workbook cannot "
-       "hold them; save it as .xlsx to keep them.",
-       true},
       {"a PivotTable of conditional formats in its Excel 2010 extension saved as JSON",
        with_region_pivot("", "",
                          "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
@@ -639,9 +636,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
                          "conditionalFormat></x14:conditionalFormats></x14:pivotTableDefinition>"
                          "</ext></extLst>"),
        nullptr, "x14.json", "",
-       "PivotTable \"Sales\" on sheet \"Data\" is saved without its conditional formats and "
-       "the options its file set (hideValuesRow): a JSON workbook cannot hold them; save it as "
-       ".xlsx to keep them.",
+       "PivotTable \"Sales\" on sheet \"Data\" is saved without its conditional formats: a "
+       "JSON workbook cannot hold them; save it as .xlsx to keep them.",
        true},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
@@ -703,12 +699,8 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
                                    kOneColour, spark_line("Data!A1:B1", "C1")) +
                        spark_group(" type=\"column\"", "", spark_line("Data!A2:B2", "C2"))),
        "spark.json"},
-      {"a PivotTable of the options a table made here has saved as JSON",
-       with_region_pivot(" applyNumberFormats=\"0\" applyWidthHeightFormats=\"1\" "
-                         "useAutoFormatting=\"1\" itemPrintTitles=\"1\" indent=\"0\" "
-                         "multipleFieldFilters=\"0\" showDataTips=\"1\"",
-                         " showDropDowns=\"1\" itemPageCount=\"10\""),
-       "sales.json"},
+      {"a PivotTable of options, field options and an Excel 2016 extension saved as JSON",
+       with_region_pivot(kSalesOptions, kRegionOptions, kSubtotalsBelow), "sales.json"},
       {"a PivotTable of options of its own saved as .xlsx",
        with_region_pivot(" indent=\"2\" tag=\"mine\"", " hideNewItems=\"1\""), "sales.xlsx"},
       {"a data bar of the usual lengths, solid",
@@ -730,6 +722,35 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     EXPECT_TRUE(s.ui_requests.empty());
     EXPECT_FALSE(Json::parse(s.journal.back().params).contains("warnings"));
     EXPECT_FALSE(s.active_doc()->modified());
+  }
+  // The options of a PivotTable read from xlsx go through a JSON workbook: reopened from
+  // there and saved as .xlsx, the table written anew has them. Options a JSON workbook names
+  // that no PivotTable has, or of a value of another form, are not written.
+  {
+    Session fresh;
+    fresh.new_workbook();
+    write("sales.xlsx", with_region_pivot(kSalesOptions, kRegionOptions, kSubtotalsBelow).bytes());
+    ok(fresh, "file.open", Json{{"path", at("sales.xlsx")}}.dump());
+    const Json as_json = ok(fresh, "file.save", Json{{"path", at("sales.json")}}.dump());
+    EXPECT_FALSE(as_json.contains("warnings")) << as_json.dump();
+    std::ifstream in(at("sales.json"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string list = "\"options\": [";
+    ASSERT_NE(text.find(list), std::string::npos) << text;
+    text.replace(text.find(list), list.size(),
+                 list + "[\"a=\\\"1\\\" onload\",\"1\"],[\"showDataTips\",\"maybe\"],");
+    write("hostile.json", text);
+    ok(fresh, "file.close", "{}");
+    ok(fresh, "file.open", Json{{"path", at("hostile.json")}}.dump());
+    const Json saved = ok(fresh, "file.save", Json{{"path", at("again.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    const std::string part = saved_part("again.xlsx", "xl/pivotTables/pivotTable1.xml");
+    for (const std::string want :
+         {"useAutoFormatting=\"0\"", "indent=\"2\"", "tag=\"mine\"",
+          "hideNewItems=\"1\" showDropDowns=\"0\"", "<xpdl:pivotTableDefinition16 SubtotalsOnTopDefault=\"0\"/>"})
+      EXPECT_NE(part.find(want), std::string::npos) << want << "\n" << part;
+    EXPECT_EQ(part.find("onload"), std::string::npos) << part;
+    EXPECT_EQ(part.find("showDataTips"), std::string::npos) << part;
   }
   // A chart inserted in this session is written with its part, and a save says nothing.
   {

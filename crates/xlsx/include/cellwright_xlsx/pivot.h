@@ -79,7 +79,7 @@ struct FieldIn {
 struct CacheIn {
   std::string source;
   std::vector<FieldIn> fields;
-  // The definition's options a cache written afresh keeps (`PivotKept::cache_options`).
+  // The definition's options a cache written afresh keeps (`PivotForm::cache_options`).
   std::vector<std::pair<std::string, std::string>> options;
   // The cache's parts as read, for the tables on it that a save writes back as read; none when
   // they cannot be kept (too large, or reaching other parts).

@@ -25,6 +25,14 @@ using detail::trim;
 
 namespace {
 
+using detail::kCacheOptions;
+using detail::kFieldOptions;
+using detail::kViewOptions;
+using detail::kX14Options;
+using detail::kX16Options;
+using detail::Option;
+using detail::OptionForm;
+
 std::string without_dollars(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -349,96 +357,11 @@ std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const
   return kept;
 }
 
-// The options of a report's definition kept for a save that writes the table afresh, by the
-// form their value must read as: a value that does not is left out, and the writer's own
-// default stands. Beside each, the value a table made here has (what the writer puts in its
-// place, else the format's default; empty when it has none): an option of another value is the
-// file's own, which a format that keeps no options loses.
-enum class OptionForm : std::uint8_t { Flag, Count, Text };
-struct Option {
-  std::string_view name;
-  OptionForm form;
-  std::string_view made_here;
-};
-constexpr Option kViewOptions[] = {{"applyNumberFormats", OptionForm::Flag, "0"},
-                                   {"applyBorderFormats", OptionForm::Flag, "0"},
-                                   {"applyFontFormats", OptionForm::Flag, "0"},
-                                   {"applyPatternFormats", OptionForm::Flag, "0"},
-                                   {"applyAlignmentFormats", OptionForm::Flag, "0"},
-                                   {"applyWidthHeightFormats", OptionForm::Flag, "1"},
-                                   {"useAutoFormatting", OptionForm::Flag, "1"},
-                                   {"itemPrintTitles", OptionForm::Flag, "1"},
-                                   {"indent", OptionForm::Count, "0"},
-                                   {"multipleFieldFilters", OptionForm::Flag, "0"},
-                                   {"autoFormatId", OptionForm::Count, ""},
-                                   {"chartFormat", OptionForm::Count, "0"},
-                                   {"asteriskTotals", OptionForm::Flag, "0"},
-                                   {"showDataTips", OptionForm::Flag, "1"},
-                                   {"showMemberPropertyTips", OptionForm::Flag, "1"},
-                                   {"showEmptyRow", OptionForm::Flag, "0"},
-                                   {"showEmptyCol", OptionForm::Flag, "0"},
-                                   {"showItems", OptionForm::Flag, "1"},
-                                   {"fieldPrintTitles", OptionForm::Flag, "0"},
-                                   {"printDrill", OptionForm::Flag, "0"},
-                                   {"disableFieldList", OptionForm::Flag, "0"},
-                                   {"editData", OptionForm::Flag, "0"},
-                                   {"enableWizard", OptionForm::Flag, "1"},
-                                   {"enableFieldProperties", OptionForm::Flag, "1"},
-                                   {"gridDropZones", OptionForm::Flag, "0"},
-                                   {"customListSort", OptionForm::Flag, "1"},
-                                   {"preserveFormatting", OptionForm::Flag, "1"},
-                                   {"showDataDropDown", OptionForm::Flag, "1"},
-                                   {"showMultipleLabel", OptionForm::Flag, "1"},
-                                   {"fieldListSortAscending", OptionForm::Flag, "0"},
-                                   {"visualTotals", OptionForm::Flag, "1"},
-                                   {"published", OptionForm::Flag, "0"},
-                                   {"tag", OptionForm::Text, ""},
-                                   {"vacatedStyle", OptionForm::Text, ""}};
-
-constexpr Option kFieldOptions[] = {{"insertPageBreak", OptionForm::Flag, "0"},
-                                    {"hideNewItems", OptionForm::Flag, "0"},
-                                    {"includeNewItemsInFilter", OptionForm::Flag, "0"},
-                                    {"showDropDowns", OptionForm::Flag, "1"},
-                                    {"dataSourceSort", OptionForm::Flag, "0"},
-                                    {"nonAutoSortDefault", OptionForm::Flag, "0"},
-                                    {"dragToRow", OptionForm::Flag, "1"},
-                                    {"dragToCol", OptionForm::Flag, "1"},
-                                    {"dragToPage", OptionForm::Flag, "1"},
-                                    {"dragToData", OptionForm::Flag, "1"},
-                                    {"dragOff", OptionForm::Flag, "1"},
-                                    {"multipleItemSelectionAllowed", OptionForm::Flag, "0"},
-                                    {"showPropTip", OptionForm::Flag, "0"},
-                                    {"showPropCell", OptionForm::Flag, "0"},
-                                    {"showPropAsCaption", OptionForm::Flag, "0"},
-                                    {"autoShow", OptionForm::Flag, "0"},
-                                    {"topAutoShow", OptionForm::Flag, "1"},
-                                    {"itemPageCount", OptionForm::Count, "10"},
-                                    {"rankBy", OptionForm::Count, ""}};
-
-constexpr Option kX14Options[] = {{"hideValuesRow", OptionForm::Flag, "0"},
-                                  {"fillDownLabelsDefault", OptionForm::Flag, "0"},
-                                  {"visualTotalsForSets", OptionForm::Flag, "0"},
-                                  {"calculatedMembersInFilters", OptionForm::Flag, "0"},
-                                  {"enableEdit", OptionForm::Flag, "0"},
-                                  {"autoApply", OptionForm::Flag, "0"},
-                                  {"altText", OptionForm::Text, ""},
-                                  {"altTextSummary", OptionForm::Text, ""}};
-
-// Excel 2016's defaults for the subtotals of fields added to the report later.
-constexpr Option kX16Options[] = {{"EnabledSubtotalsDefault", OptionForm::Flag, "1"},
-                                  {"SubtotalsOnTopDefault", OptionForm::Flag, "1"}};
-
-constexpr Option kCacheOptions[] = {{"missingItemsLimit", OptionForm::Count, ""},
-                                    {"enableRefresh", OptionForm::Flag, "1"},
-                                    {"backgroundQuery", OptionForm::Flag, "0"},
-                                    {"optimizeMemory", OptionForm::Flag, "0"},
-                                    {"upgradeOnRefresh", OptionForm::Flag, "0"}};
-
 template <std::size_t N>
 std::vector<std::pair<std::string, std::string>> options_of(const xml::El& el,
                                                             const Option (&list)[N]) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& [name, form, made_here] : list) {
+  for (const auto& [name, form] : list) {
     const std::string* v = el.attr(name);
     if (!v) continue;
     if (form == OptionForm::Flag) {
@@ -450,15 +373,6 @@ std::vector<std::pair<std::string, std::string>> options_of(const xml::El& el,
     }
   }
   return out;
-}
-
-// The names of the options read whose value a table made here does not have.
-template <std::size_t N>
-void own_options(const std::vector<std::pair<std::string, std::string>>& read,
-                 const Option (&list)[N], std::vector<std::string>& out) {
-  for (const auto& [name, value] : read)
-    for (const Option& o : list)
-      if (o.name == name && value != o.made_here) out.push_back(name);
 }
 
 std::optional<CacheIn> parse_cache(read::Ctx& ctx, const std::string& part,
@@ -1252,11 +1166,12 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     if (!table) continue;
     table->id = caches.next_id;
     if (caches.next_id != UINT32_MAX) ++caches.next_id;
-    auto kept = std::make_shared<features::PivotKept>();
-    kept->as_read = *table;
-    kept->known_items = std::move(known);
-    kept->options = options_of(root, kViewOptions);
-    kept->cache_options = cache->options;
+    // The options the file set go with the table's form, so that a workbook of Cellwright's
+    // own format keeps them too.
+    if (!table->form) table->form.emplace();
+    features::PivotForm& form = *table->form;
+    form.options = options_of(root, kViewOptions);
+    form.cache_options = cache->options;
     // The extensions of later versions: their options are kept; what they list beyond them
     // names fields and items by their places in this definition, which a table written anew
     // from its record does not keep, so it is named.
@@ -1264,7 +1179,7 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
       for (const xml::El& e : ext_list->children) {
         if (e.name != "ext") continue;
         if (const xml::El* x14 = e.child("pivotTableDefinition")) {
-          kept->x14_options = options_of(*x14, kX14Options);
+          form.x14_options = options_of(*x14, kX14Options);
           const auto holds = [&](std::string_view list, std::string_view item) {
             const xml::El* el = x14->child(list);
             return el && el->child(item);
@@ -1274,7 +1189,7 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
           if (holds("pivotEdits", "pivotEdit") || holds("pivotChanges", "pivotChange"))
             lacks_add(lacks, "its what-if edits of values");
         } else if (const xml::El* x16 = e.child("pivotTableDefinition16")) {
-          kept->x16_options = options_of(*x16, kX16Options);
+          form.x16_options = options_of(*x16, kX16Options);
         } else if (!e.children.empty()) {
           lacks_add(lacks, "its Excel extension " + attr_or_empty(e, "uri"));
         }
@@ -1282,9 +1197,6 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     if (const xml::El* members = root.child("calculatedMembers");
         members && members->child("calculatedMember"))
       lacks_add(lacks, "its calculated members");
-    own_options(kept->options, kViewOptions, kept->own_options);
-    own_options(kept->x14_options, kX14Options, kept->own_options);
-    own_options(kept->x16_options, kX16Options, kept->own_options);
     if (const xml::El* list = root.child("pivotFields")) {
       std::size_t i = 0;
       for (const xml::El& pf : list->children) {
@@ -1292,29 +1204,21 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
         if (i >= cache->fields.size()) break;
         const FieldIn& cf = cache->fields[i];
         auto options = options_of(pf, kFieldOptions);
-        std::vector<std::string> own;
-        own_options(options, kFieldOptions, own);
-        // A calculated field is written not to be dragged, whatever the file said.
-        if (cf.formula)
-          std::erase_if(own, [](const std::string& n) { return n.starts_with("dragTo"); });
         // The number format of its item labels: a built-in one keeps its id in every package,
         // one of the file's own is kept by its code for the save to give it an id.
         if (auto id = pf.attr_u32("numFmtId"); id && *id != 0) {
-          if (auto code = ctx.num_fmts.find(*id); code != ctx.num_fmts.end()) {
-            kept->field_formats.emplace_back(cf.name, code->second);
-            own.push_back("numFmtId");
-          } else if (*id < 164) {
+          if (auto code = ctx.num_fmts.find(*id); code != ctx.num_fmts.end())
+            form.field_formats.emplace_back(cf.name, code->second);
+          else if (*id < 164)
             options.emplace_back("numFmtId", std::to_string(*id));
-            // A grouped field's items are dates, written so anyway.
-            if (!(cf.group && *id == 14)) own.push_back("numFmtId");
-          }
         }
-        for (const auto& n : own) kept->own_options.push_back("\"" + cf.name + "\": " + n);
-        if (!options.empty()) kept->field_options.emplace_back(cf.name, std::move(options));
+        if (!options.empty()) form.field_options.emplace_back(cf.name, std::move(options));
         ++i;
       }
     }
-    own_options(kept->cache_options, kCacheOptions, kept->own_options);
+    auto kept = std::make_shared<features::PivotKept>();
+    kept->as_read = *table;
+    kept->known_items = std::move(known);
     kept->lacks = std::move(lacks);
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);

@@ -138,8 +138,12 @@ std::string table_xml(
 
   // The options the table was read with, else a table made here's. Those given a default below
   // take the read value in its place; the others follow the attributes written here.
-  const std::vector<std::pair<std::string, std::string>> no_options;
-  const auto& options = t.kept ? t.kept->options : no_options;
+  // Only options the writer knows, of the form it reads them in, are written back: a workbook
+  // of Cellwright's own format may name anything there.
+  std::vector<std::pair<std::string, std::string>> options;
+  if (form)
+    for (const auto& [attr, value] : form->options)
+      if (detail::option_fits(detail::kViewOptions, attr, value)) options.emplace_back(attr, value);
   std::vector<bool> placed(options.size(), false);
   const auto option = [&](std::string_view attr, std::string_view fallback) {
     for (std::size_t i = 0; i < options.size(); ++i)
@@ -270,13 +274,17 @@ std::string table_xml(
     if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
     // The field's options as the file set them, but those written above for the table as it
     // is now; a top or bottom items filter only while the value it ranks by is still there.
-    if (t.kept)
-      for (const auto& [field, options] : t.kept->field_options) {
+    if (form)
+      for (const auto& [field, options] : form->field_options) {
         if (!same(field, cf.name)) continue;
         const auto rank = std::find_if(options.begin(), options.end(),
                                        [](const auto& o) { return o.first == "rankBy"; });
-        const bool ranks = rank == options.end() || std::stoull(rank->second) < data.size();
+        const bool ranks = rank == options.end() || (detail::is_count(rank->second) &&
+                                                     std::stoull(rank->second) < data.size());
         for (const auto& [attr, value] : options) {
+          const bool builtin_format =
+              attr == "numFmtId" && detail::is_count(value) && std::stoull(value) < 164;
+          if (!builtin_format && !detail::option_fits(detail::kFieldOptions, attr, value)) continue;
           if (!ranks && (attr == "autoShow" || attr == "topAutoShow" || attr == "itemPageCount" ||
                          attr == "rankBy"))
             continue;
@@ -286,8 +294,8 @@ std::string table_xml(
         break;
       }
     // A format of the file's own for its items, under this package's id for it.
-    if (t.kept && x.find(" numFmtId=\"", field_start) == std::string::npos)
-      for (const auto& [field, code] : t.kept->field_formats)
+    if (form && x.find(" numFmtId=\"", field_start) == std::string::npos)
+      for (const auto& [field, code] : form->field_formats)
         if (same(field, cf.name)) {
           if (auto id = format_id(code)) x += " numFmtId=\"" + std::to_string(*id) + "\"";
           break;
@@ -400,26 +408,29 @@ std::string table_xml(
        flag(marks.style_col_headers) + " showRowStripes" + flag(marks.style_row_stripes) +
        " showColStripes" + flag(marks.style_col_stripes) + " showLastColumn" +
        flag(marks.style_last_column) + "/>";
-  if (t.kept && (!t.kept->x14_options.empty() || !t.kept->x16_options.empty())) {
-    x += "<extLst>";
-    const auto ext = [&](std::string_view uri, std::string_view prefix, std::string_view ns,
-                         std::string_view element,
-                         const std::vector<std::pair<std::string, std::string>>& options) {
-      if (options.empty()) return;
-      x += "<ext uri=\"" + std::string(uri) + "\" xmlns:" + std::string(prefix) + "=\"" +
-           std::string(ns) + "\"><" + std::string(prefix) + ":" + std::string(element);
-      for (const auto& [attr, value] : options)
-        x += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
-      x += "/></ext>";
-    };
+  // The options of the extensions, each list of them in its own.
+  std::string exts;
+  const auto ext = [&](std::string_view uri, std::string_view prefix, std::string_view ns,
+                       std::string_view element, const auto& known,
+                       const features::PivotForm::Options& options) {
+    std::string attrs;
+    for (const auto& [attr, value] : options)
+      if (detail::option_fits(known, attr, value))
+        attrs += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+    if (attrs.empty()) return;
+    exts += "<ext uri=\"" + std::string(uri) + "\" xmlns:" + std::string(prefix) + "=\"" +
+            std::string(ns) + "\"><" + std::string(prefix) + ":" + std::string(element) + attrs +
+            "/></ext>";
+  };
+  if (form) {
     ext("{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}", "x14",
         "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main", "pivotTableDefinition",
-        t.kept->x14_options);
+        detail::kX14Options, form->x14_options);
     ext("{747A6164-185A-40DC-8AA5-F01512510D54}", "xpdl",
         "http://schemas.microsoft.com/office/spreadsheetml/2016/pivotdefaultlayout",
-        "pivotTableDefinition16", t.kept->x16_options);
-    x += "</extLst>";
+        "pivotTableDefinition16", detail::kX16Options, form->x16_options);
   }
+  if (!exts.empty()) x += "<extLst>" + exts + "</extLst>";
   x += "</pivotTableDefinition>";
   return x;
 }
@@ -507,10 +518,10 @@ std::vector<std::string> PivotWriter::number_formats(
     const auto& table = sheet->pivots[p.table];
     for (const auto& v : table.values)
       if (v.number_format && seen.insert(*v.number_format).second) out.push_back(*v.number_format);
-    if (!table.kept) continue;
     if (!p.kept) {
-      for (const auto& [field, code] : table.kept->field_formats)
-        if (seen.insert(code).second) out.push_back(code);
+      if (table.form)
+        for (const auto& [field, code] : table.form->field_formats)
+          if (seen.insert(code).second) out.push_back(code);
       continue;
     }
     for (const auto* styles : {&table.kept->styles, &table.kept->cache->styles})
@@ -595,16 +606,9 @@ std::vector<std::string> json_losses(const cellwright_model::workbook::Workbook&
   for (const auto& sheet : wb.sheets)
     for (const auto& t : sheet->pivots) {
       if (!t.kept) continue;
-      std::vector<std::string> lost = t.kept->lacks;
-      if (!t.kept->own_options.empty()) {
-        std::string options = "the options its file set (";
-        for (std::size_t i = 0; i < t.kept->own_options.size(); ++i)
-          options += (i > 0 ? ", " : "") + t.kept->own_options[i];
-        lost.push_back(options + ")");
-      }
-      if (lost.empty()) continue;
+      if (t.kept->lacks.empty()) continue;
       out.push_back("PivotTable \"" + t.name + "\" on sheet \"" + sheet->name +
-                    "\" is saved without " + listed(lost) +
+                    "\" is saved without " + listed(t.kept->lacks) +
                     ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
     }
   return out;
