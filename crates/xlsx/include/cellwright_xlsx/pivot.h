@@ -272,8 +272,7 @@ bool written_as_read(const cellwright_model::features::PivotTable& table);
 std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook& workbook);
 
 // What a save in a format that holds no kept parts (the JSON workbook) leaves out of the
-// PivotTables read from a file: per table, what its record cannot hold and the options the
-// file set that a table made here does not have.
+// PivotTables read from a file: per table that has any, what its record and form cannot hold.
 std::vector<std::string> json_losses(const cellwright_model::workbook::Workbook& workbook);
 
 }  // namespace cellwright_xlsx::pivot

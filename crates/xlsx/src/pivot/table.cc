@@ -137,9 +137,9 @@ std::string table_xml(
   }
 
   // The options the table was read with, else a table made here's. Those given a default below
-  // take the read value in its place; the others follow the attributes written here.
-  // Only options the writer knows, of the form it reads them in, are written back: a workbook
-  // of Cellwright's own format may name anything there.
+  // take the read value in its place; the others follow the attributes written here. Only
+  // options the writer knows, of the form it reads them in, are written back: a workbook of
+  // Cellwright's own format may name anything there.
   std::vector<std::pair<std::string, std::string>> options;
   if (form)
     for (const auto& [attr, value] : form->options)
@@ -605,8 +605,7 @@ std::vector<std::string> json_losses(const cellwright_model::workbook::Workbook&
   std::vector<std::string> out;
   for (const auto& sheet : wb.sheets)
     for (const auto& t : sheet->pivots) {
-      if (!t.kept) continue;
-      if (t.kept->lacks.empty()) continue;
+      if (!t.kept || t.kept->lacks.empty()) continue;
       out.push_back("PivotTable \"" + t.name + "\" on sheet \"" + sheet->name +
                     "\" is saved without " + listed(t.kept->lacks) +
                     ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
