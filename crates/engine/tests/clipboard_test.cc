@@ -254,4 +254,43 @@ TEST_F(Clip, ChartsAndSparklinesFollowCutCells) {
   EXPECT_EQ(drawn(), before);
 }
 
+// A sparkline is drawn in its cell: cut with it, it lands where the cell lands, in place of
+// the sparkline the target cell had, on this sheet or another; one whose cell is not cut
+// stays. Undo puts it back.
+TEST_F(Clip, ASparklineMovesWithItsCutCell) {
+  ok(s, "range.setValues", R"({"range":"A1","values":[[1,2,3],[4,5,6],[7,8,9]]})");
+  ok(s, "insert.sparkline", R"({"range":"A1:C1","location":"D1"})");
+  ok(s, "insert.sparkline", R"({"range":"A2:C2","location":"D2","type":"column"})");
+  ok(s, "insert.sparkline", R"({"range":"A3:C3","location":"H11","type":"winLoss"})");
+  // Each sparkline as cell, data and kind, in the sheet's order.
+  const auto drawn = [&](std::size_t sheet_index) {
+    std::string out;
+    for (const auto& sp : doc().workbook->sheet(sheet_index)->sparklines)
+      out += sp.cell.a1() + "=" + sp.source + "/" + std::to_string(static_cast<int>(sp.kind)) + " ";
+    return out;
+  };
+  const std::string before = drawn(0);
+  EXPECT_EQ(before, "D1=A1:C1/0 D2=A2:C2/1 H11=A3:C3/2 ");
+  ok(s, "edit.cut", R"({"range":"A1:D1"})");
+  ok(s, "edit.paste", R"({"at":"E10"})");
+  EXPECT_EQ(drawn(0), "D2=A2:C2/1 H11=A3:C3/2 H10=E10:G10/0 ");
+  // Onto a cell that has one: the moved one takes its place.
+  ok(s, "edit.cut", R"({"range":"E10:H10"})");
+  ok(s, "edit.paste", R"({"at":"E11"})");
+  EXPECT_EQ(drawn(0), "D2=A2:C2/1 H11=E11:G11/0 ");
+  // To another sheet, and back by undo.
+  ok(s, "home.insertSheet", R"({"name":"Two"})");
+  ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+  ok(s, "edit.cut", R"({"range":"A2:D2"})");
+  ok(s, "sheet.activate", R"({"sheet":"Two"})");
+  ok(s, "edit.paste", R"({"at":"B5"})");
+  EXPECT_EQ(drawn(0), "H11=E11:G11/0 ");
+  EXPECT_EQ(drawn(1), "E5=Two!B5:D5/1 ");
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  EXPECT_EQ(drawn(0), before);
+}
+
 }  // namespace clipboard_test

@@ -317,6 +317,34 @@ Package with_grouped_pivot() {
   return p;
 }
 
+// Region and Sales on Data, and a PivotTable "Sales" on them by region whose root has the
+// attributes `root` and whose Region field `region`, the table's extension list `ext` after it.
+Package with_region_pivot(const std::string& root, const std::string& region,
+                          const std::string& ext = "") {
+  Package p = with_grouped_pivot();
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  p.parts[0].bytes =
+      "<pivotTableDefinition xmlns=\"" + main + "\" name=\"Sales\" cacheId=\"1\"" + root +
+      "><location ref=\"D3:E5\"/><pivotFields><pivotField axis=\"axisRow\"" + region +
+      "><items><item x=\"0\"/><item t=\"default\"/></items></pivotField><pivotField "
+      "dataField=\"1\"/></pivotFields><rowFields><field x=\"0\"/></rowFields><dataFields>"
+      "<dataField fld=\"1\"/></dataFields>" +
+      ext + "</pivotTableDefinition>";
+  std::string& cache = p.parts[2].bytes;
+  const std::size_t area = cache.find("<cacheField name=\"Area\"");
+  cache.erase(area, cache.find("</cacheFields>") - area);
+  return p;
+}
+
+// Options of a report, of its Region field and of its Excel 2016 extension, as Excel writes
+// them.
+const std::string kSalesOptions = " useAutoFormatting=\"0\" indent=\"2\" tag=\"mine\"";
+const std::string kRegionOptions = " hideNewItems=\"1\" showDropDowns=\"0\"";
+const std::string kSubtotalsBelow =
+    "<extLst><ext uri=\"{747A6164-185A-40DC-8AA5-F01512510D54}\" "
+    "xmlns:xpdl=\"http://schemas.microsoft.com/office/spreadsheetml/2016/pivotdefaultlayout\">"
+    "<xpdl:pivotTableDefinition16 SubtotalsOnTopDefault=\"0\"/></ext></extLst>";
+
 struct Says : Book {
   std::filesystem::path dir;
   void SetUp() override {
@@ -624,6 +652,25 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 sparkline group's own settings and grouping: a JSON workbook "
        "cannot hold them; save it as .xlsx to keep them.",
        true},
+      {"a PivotTable grouped by hand saved as JSON", with_grouped_pivot(), nullptr,
+       "grouped.json", "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
+       "PivotTable \"Areas\" on sheet \"Data\" is saved without the grouped field \"Area\": a "
+       "JSON workbook cannot hold them; save it as .xlsx to keep them.",
+       true},
+      {"a PivotTable of conditional formats in its Excel 2010 extension saved as JSON",
+       with_region_pivot("", "",
+                         "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
+                         "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/"
+                         "main\"><x14:pivotTableDefinition hideValuesRow=\"1\"><x14:"
+                         "conditionalFormats count=\"1\"><x14:conditionalFormat priority=\"1\" "
+                         "id=\"{00000000-0000-0000-0000-000000000001}\"><x14:pivotAreas "
+                         "count=\"1\"><pivotArea type=\"data\"/></x14:pivotAreas></x14:"
+                         "conditionalFormat></x14:conditionalFormats></x14:pivotTableDefinition>"
+                         "</ext></extLst>"),
+       nullptr, "x14.json", "",
+       "PivotTable \"Sales\" on sheet \"Data\" is saved without its conditional formats: a "
+       "JSON workbook cannot hold them; save it as .xlsx to keep them.",
+       true},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -684,6 +731,10 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
                                    kOneColour, spark_line("Data!A1:B1", "C1")) +
                        spark_group(" type=\"column\"", "", spark_line("Data!A2:B2", "C2"))),
        "spark.json"},
+      {"a PivotTable of options, field options and an Excel 2016 extension saved as JSON",
+       with_region_pivot(kSalesOptions, kRegionOptions, kSubtotalsBelow), "sales.json"},
+      {"a PivotTable of options of its own saved as .xlsx",
+       with_region_pivot(" indent=\"2\" tag=\"mine\"", " hideNewItems=\"1\""), "sales.xlsx"},
       {"a data bar of the usual lengths, solid",
        with_data_bar(" minLength=\"10\" maxLength=\"90\"", " gradient=\"0\""), "bar.xlsx"},
   };
@@ -703,6 +754,35 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
     EXPECT_TRUE(s.ui_requests.empty());
     EXPECT_FALSE(Json::parse(s.journal.back().params).contains("warnings"));
     EXPECT_FALSE(s.active_doc()->modified());
+  }
+  // The options of a PivotTable read from xlsx go through a JSON workbook: reopened from
+  // there and saved as .xlsx, the table written anew has them. Options a JSON workbook names
+  // that no PivotTable has, or of a value of another form, are not written.
+  {
+    Session fresh;
+    fresh.new_workbook();
+    write("sales.xlsx", with_region_pivot(kSalesOptions, kRegionOptions, kSubtotalsBelow).bytes());
+    ok(fresh, "file.open", Json{{"path", at("sales.xlsx")}}.dump());
+    const Json as_json = ok(fresh, "file.save", Json{{"path", at("sales.json")}}.dump());
+    EXPECT_FALSE(as_json.contains("warnings")) << as_json.dump();
+    std::ifstream in(at("sales.json"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string list = "\"options\": [";
+    ASSERT_NE(text.find(list), std::string::npos) << text;
+    text.replace(text.find(list), list.size(),
+                 list + "[\"a=\\\"1\\\" onload\",\"1\"],[\"showDataTips\",\"maybe\"],");
+    write("hostile.json", text);
+    ok(fresh, "file.close", "{}");
+    ok(fresh, "file.open", Json{{"path", at("hostile.json")}}.dump());
+    const Json saved = ok(fresh, "file.save", Json{{"path", at("again.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+    const std::string part = saved_part("again.xlsx", "xl/pivotTables/pivotTable1.xml");
+    for (const std::string want :
+         {"useAutoFormatting=\"0\"", "indent=\"2\"", "tag=\"mine\"",
+          "hideNewItems=\"1\" showDropDowns=\"0\"", "<xpdl:pivotTableDefinition16 SubtotalsOnTopDefault=\"0\"/>"})
+      EXPECT_NE(part.find(want), std::string::npos) << want << "\n" << part;
+    EXPECT_EQ(part.find("onload"), std::string::npos) << part;
+    EXPECT_EQ(part.find("showDataTips"), std::string::npos) << part;
   }
   // A chart inserted in this session is written with its part, and a save says nothing.
   {

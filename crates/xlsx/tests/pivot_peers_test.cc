@@ -407,14 +407,13 @@ TEST(PivotForms, TheFormsCaptionsAndDataPositionAreWrittenBack) {
 // The forms' file with the Compact table's definition given more: `root` in place of its
 // autofit, print titles, version and indent attributes, `region` on its first field, with
 // `filter` a report filter on Rep, `before_style` before its style and `ext` as its extension
-// list; `cache` on the root of the cache the three tables share. Read back.
-std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& dir,
-                                                                const std::string& root,
-                                                                const std::string& region,
-                                                                bool filter,
-                                                                const std::string& before_style = "",
-                                                                const std::string& ext = "",
-                                                                const std::string& cache = "") {
+// list; `cache` on the root of the cache the three tables share; and each of `edits` (a text
+// and the one in its place) made once in every part that holds it. Read back.
+std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(
+    const TempDir& dir, const std::string& root, const std::string& region, bool filter,
+    const std::string& before_style = "", const std::string& ext = "",
+    const std::string& cache = "",
+    const std::vector<std::pair<std::string, std::string>>& edits = {}) {
   const fs::path original = dir.path / "forms.xlsx", optioned = dir.path / "options.xlsx";
   run("/usr/bin/python3 " + (pivot_tools_dir() / "make_pivot_forms.py").string() + " " +
       original.string() + " 2>&1");
@@ -423,6 +422,7 @@ std::optional<cellwright_xlsx::read::ReadResult> optioned_forms(const TempDir& d
 src, out = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w")
 root, region, pages = sys.argv[3], sys.argv[4], sys.argv[5] == "1"
 before_style, ext, cache = sys.argv[6], sys.argv[7], sys.argv[8]
+edits = open(sys.argv[9]).read().split("\0")[:-1]
 for item in src.infolist():
     data = src.read(item.filename)
     if item.filename == "xl/pivotTables/pivotTable1.xml":
@@ -441,12 +441,20 @@ for item in src.infolist():
         data = text.encode()
     if item.filename == "xl/pivotCache/pivotCacheDefinition1.xml":
         data = data.decode().replace('r:id="rId1" ', 'r:id="rId1" ' + cache + ' ', 1).encode()
+    for old, new in zip(edits[0::2], edits[1::2]):
+        if item.filename.endswith(".xml") and old.encode() in data:
+            data = data.replace(old.encode(), new.encode(), 1)
     out.writestr(item, data)
 out.close()
 )";
+  const fs::path edit_list = dir.path / "edits";
+  {
+    std::ofstream e(edit_list, std::ios::binary);
+    for (const auto& [from, to] : edits) e << from << '\0' << to << '\0';
+  }
   run("/usr/bin/python3 " + patch.string() + " " + original.string() + " " + optioned.string() +
       " '" + root + "' '" + region + "' " + (filter ? "1" : "0") + " '" + before_style + "' '" + ext +
-      "' '" + cache + "' 2>&1");
+      "' '" + cache + "' " + edit_list.string() + " 2>&1");
   auto r = cellwright_xlsx::read::read_xlsx(slurp(optioned));
   if (!r) return std::nullopt;
   return std::move(*r);
@@ -521,6 +529,87 @@ TEST(PivotForms, AChangedTableKeepsTheOptionsItsFileSet) {
                       "altTextSummary=\"Areas &amp; reps\"/></ext></extLst></pivotTableDefinition>"),
             std::string::npos)
       << part;
+}
+
+// The number format code a saved part gives the id `id` in the saved file's styles part; empty
+// when it names none there.
+std::string saved_format(std::map<std::string, std::string>& parts, const std::string& id) {
+  const std::regex fmt("<numFmt numFmtId=\"" + id + "\" formatCode=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(parts["xl/styles.xml"], m, fmt) ? m[1].str() : "";
+}
+
+// A table written anew after a change keeps what its extensions and item formats can keep:
+// Excel 2016's defaults for the subtotals of fields added later, and the number formats of its
+// own on a field's items and on a value, each under the id the saved styles give its code. What
+// its Excel 2010 extension lists beyond its options (conditional formats, what-if edits), its
+// calculated members and an extension of another kind name fields and items by position, and
+// are named by the save; a table made here says nothing of them.
+TEST(PivotForms, AChangedTableKeepsItsExtensionsAndFormatsOrNamesThem) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+  auto r = optioned_forms(
+      dir,
+      "useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"",
+      "numFmtId=\"170\"", false,
+      "<calculatedMembers count=\"1\"><calculatedMember name=\"[Measures].[Twice]\" "
+      "mdx=\"2*[Measures].[Sales]\"/></calculatedMembers>",
+      "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" xmlns:x14=\"" + x14 +
+          "\"><x14:pivotTableDefinition hideValuesRow=\"1\"><x14:pivotEdits count=\"1\">"
+          "<x14:pivotEdit><x14:userEdit><x14:tupleItems count=\"0\"/></x14:userEdit>"
+          "</x14:pivotEdit></x14:pivotEdits><x14:conditionalFormats count=\"1\">"
+          "<x14:conditionalFormat priority=\"1\" id=\"{00000000-0000-0000-0000-000000000001}\">"
+          "<x14:pivotAreas count=\"1\"><pivotArea type=\"data\"/></x14:pivotAreas>"
+          "</x14:conditionalFormat></x14:conditionalFormats></x14:pivotTableDefinition></ext>"
+          "<ext uri=\"{747A6164-185A-40DC-8AA5-F01512510D54}\" xmlns:xpdl=\"http://"
+          "schemas.microsoft.com/office/spreadsheetml/2016/pivotdefaultlayout\">"
+          "<xpdl:pivotTableDefinition16 EnabledSubtotalsDefault=\"0\" "
+          "SubtotalsOnTopDefault=\"0\"/></ext><ext uri=\"{E67621CE-5B39-4880-91FE-"
+          "76760E9C1902}\" xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/"
+          "11/main\"><x15:pivotTableUISettings sourceDataName=\"Range\"><x15:activeTabTopLevelEntity "
+          "name=\"[Range]\"/></x15:pivotTableUISettings></ext></extLst>",
+      "",
+      {{"<dataField name=\"Sum of Sales\" fld=\"4\" baseField=\"0\" baseItem=\"0\"/>",
+        "<dataField name=\"Sum of Sales\" fld=\"4\" baseField=\"0\" baseItem=\"0\" "
+        "numFmtId=\"171\"/>"},
+       {"<numFmts count=\"0\"/>", "<numFmts count=\"2\"><numFmt numFmtId=\"170\" "
+                                  "formatCode=\"0.0&quot; u&quot;\"/><numFmt numFmtId=\"171\" "
+                                  "formatCode=\"#,##0.000\"/></numFmts>"}});
+  ASSERT_TRUE(r);
+  auto& report = *r->workbook.sheets[1];
+  ASSERT_EQ(report.pivots[0].name, "Compact");
+  // As read, the table is written back whole and nothing is named.
+  EXPECT_TRUE(cellwright_xlsx::pivot::save_losses(r->workbook).empty());
+  report.pivots[0].style = "PivotStyleDark2";
+  EXPECT_EQ(cellwright_xlsx::pivot::save_losses(r->workbook),
+            std::vector<std::string>{
+                "PivotTable \"Compact\" on sheet \"Report\" is written from what Cellwright "
+                "holds of it, without its conditional formats, its what-if edits of values, its "
+                "Excel extension {E67621CE-5B39-4880-91FE-76760E9C1902} and its calculated "
+                "members."});
+  const fs::path ours = save(dir.path / "ours.xlsx", r->workbook);
+  auto parts = write_check::unzip(slurp(ours)).text;
+  const std::string part = parts["xl/pivotTables/pivotTable1.xml"];
+  EXPECT_NE(part.find("<x14:pivotTableDefinition hideValuesRow=\"1\"/></ext><ext "
+                      "uri=\"{747A6164-185A-40DC-8AA5-F01512510D54}\" xmlns:xpdl=\"http://"
+                      "schemas.microsoft.com/office/spreadsheetml/2016/pivotdefaultlayout\">"
+                      "<xpdl:pivotTableDefinition16 EnabledSubtotalsDefault=\"0\" "
+                      "SubtotalsOnTopDefault=\"0\"/></ext></extLst>"),
+            std::string::npos)
+      << part;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(part, m, std::regex("<pivotField axis=\"axisRow\"[^>]* numFmtId=\"(\\d+)\"")))
+      << part;
+  EXPECT_EQ(saved_format(parts, m[1].str()), "0.0&quot; u&quot;");
+  ASSERT_TRUE(std::regex_search(part, m, std::regex("<dataField name=\"Sum of Sales\"[^>]* numFmtId=\"(\\d+)\"")))
+      << part;
+  EXPECT_EQ(saved_format(parts, m[1].str()), "#,##0.000");
+  // openpyxl opens the file and reads the table's formats by those ids.
+  EXPECT_EQ(openpyxl_compact(dir, ours,
+                             "p.pivotTableStyleInfo.name, p.pivotFields[0].numFmtId > 163, "
+                             "p.dataFields[0].numFmtId > 163"),
+            "PivotStyleDark2 True True\n");
 }
 
 // A field's options the file set stay on the table written anew after a change: page breaks

@@ -1278,10 +1278,16 @@ TEST(PivotKept, AChangedTableKeepsWhatItsStyleMarks) {
     EXPECT_NE(changed.find("<pivotTableStyleInfo name=\"PivotStyleDark3\"" + marks + "/>"),
               std::string::npos)
         << changed;
-    // And read again, the same.
+    // And read again, the same, but for the options the writer sets on every table it writes
+    // (the formats it applies, its indent), which the file now sets.
     auto back = cellwright_xlsx::read::read_xlsx(*bytes);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->workbook.sheets.at(0)->pivots.at(2).form, pivots[2].form);
+    const auto without_options = [](std::optional<cellwright_model::features::PivotForm> form) {
+      if (form) form->options.clear();
+      return form;
+    };
+    EXPECT_EQ(without_options(back->workbook.sheets.at(0)->pivots.at(2).form),
+              without_options(pivots[2].form));
   }
 }
 

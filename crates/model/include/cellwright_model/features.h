@@ -753,7 +753,7 @@ struct PivotFieldForm {
   bool outline = true;
   bool subtotals = true;
   bool subtotals_top = true;
-  bool blank_row = false;  // an empty row after each item
+  bool blank_row = false;              // an empty row after each item
   std::optional<std::string> caption;  // the name the report shows for the field
   bool repeat_labels = false;          // each item's label on every row it spans
   // Items with no data in the source are listed too (an item the file lists that the source
@@ -799,6 +799,24 @@ struct PivotForm {
   bool style_row_stripes = false;
   bool style_col_stripes = false;
   bool style_last_column = true;
+  // The options the file set that the fields above do not hold, as attribute names and values:
+  // the report's (the column widths fitted on update, the indent of compact rows, print
+  // titles, tips, the classic layout, its PivotChart's format, its tag and the like), each
+  // field's by the name of its cache field (page breaks after its items, new items hidden,
+  // filter buttons, where it may be dragged, a top or bottom items filter, a built-in format
+  // of its items), its Excel 2010 and 2016 extensions' (the values row hidden, the alternative
+  // text, the subtotals of fields added later) and its cache's (the items kept of a source that
+  // lost them, refresh allowed, queries in the background). A table written anew gives them
+  // back.
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  Options options;
+  std::vector<std::pair<std::string, Options>> field_options;
+  Options x14_options;
+  Options x16_options;
+  Options cache_options;
+  // The number formats of the file's own for fields' items, by field name and format code:
+  // the save gives each code the id of the package it writes.
+  std::vector<std::pair<std::string, std::string>> field_formats;
   friend bool operator==(const PivotForm&, const PivotForm&) = default;
 };
 

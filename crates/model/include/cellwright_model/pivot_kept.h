@@ -57,23 +57,6 @@ struct PivotKept {
   PivotKeptStyles styles;
   std::shared_ptr<const PivotKeptCache> cache;
   std::vector<PivotKnownItems> known_items;
-  // The report's options its definition sets that neither the record nor its form holds (the
-  // column widths fitted on update, the indent of compact rows, print titles, tips, the field
-  // list, the classic layout and the like), as attribute names and values ready to write: a
-  // save that writes the table from its record gives them back.
-  std::vector<std::pair<std::string, std::string>> options;
-  // Likewise each field's options (page breaks after its items, new items hidden or taken into
-  // its filter, its filter buttons, where it may be dragged, several items picked in a report
-  // filter, a top or bottom items filter, a built-in number format for its items), by the name
-  // of its cache field.
-  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
-      field_options;
-  // The options of the definition's Excel 2010 extension (the values row hidden, item labels
-  // repeated by default, the alternative text), likewise.
-  std::vector<std::pair<std::string, std::string>> x14_options;
-  // And its cache's (the items kept of a source that lost them, refresh allowed, queries in
-  // the background, memory optimised, upgraded on refresh), for a cache written afresh.
-  std::vector<std::pair<std::string, std::string>> cache_options;
   // The report was laid out again from the source since it was read: the cache's records may
   // be older than the cells the report now shows, so a save asks Excel to refresh the cache
   // when it opens the file.

@@ -569,6 +569,12 @@ void fields(V& v, PivotForm& f) {
   v("style_row_stripes", f.style_row_stripes, defaulted);
   v("style_col_stripes", f.style_col_stripes, defaulted);
   v("style_last_column", f.style_last_column, defaulted);
+  v("options", f.options, omitted_when_empty);
+  v("field_options", f.field_options, omitted_when_empty);
+  v("x14_options", f.x14_options, omitted_when_empty);
+  v("x16_options", f.x16_options, omitted_when_empty);
+  v("cache_options", f.cache_options, omitted_when_empty);
+  v("field_formats", f.field_formats, omitted_when_empty);
 }
 
 template <class V>

@@ -79,7 +79,7 @@ struct FieldIn {
 struct CacheIn {
   std::string source;
   std::vector<FieldIn> fields;
-  // The definition's options a cache written afresh keeps (`PivotKept::cache_options`).
+  // The definition's options a cache written afresh keeps (`PivotForm::cache_options`).
   std::vector<std::pair<std::string, std::string>> options;
   // The cache's parts as read, for the tables on it that a save writes back as read; none when
   // they cannot be kept (too large, or reaching other parts).
@@ -270,5 +270,9 @@ bool written_as_read(const cellwright_model::features::PivotTable& table);
 // text per table that loses something (which table, and which fields or values), so that the
 // save can say so; nothing for the tables it writes back as read.
 std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook& workbook);
+
+// What a save in a format that holds no kept parts (the JSON workbook) leaves out of the
+// PivotTables read from a file: per table that has any, what its record and form cannot hold.
+std::vector<std::string> json_losses(const cellwright_model::workbook::Workbook& workbook);
 
 }  // namespace cellwright_xlsx::pivot

@@ -248,7 +248,8 @@ std::vector<std::string> CField::item_labels() const {
 std::string range_source_xml(std::string_view sheet_name, const RangeRef& range) {
   // Whole columns are spelled with their rows (A1:E1048576, not A:E), which every reader of
   // the element takes.
-  const std::string ref = range.start == range.end ? range.a1() : range.start.a1() + ":" + range.end.a1();
+  const std::string ref =
+      range.start == range.end ? range.a1() : range.start.a1() + ":" + range.end.a1();
   return "<worksheetSource ref=\"" + xml::esc_attr(ref) + "\" sheet=\"" +
          xml::esc_attr(plv_base::utf8::prefix(sheet_name, 31)) + "\"/>";
 }
@@ -812,8 +813,7 @@ void PivotWriter::add_sheet(const cellwright_model::workbook::Workbook& wb, std:
       CacheGroup g;
       g.id = static_cast<std::uint32_t>(caches_.size() + 1);
       g.source = std::move(*src);
-      caches_.emplace_back(g.id,
-                           "pivotCache/pivotCacheDefinition" + std::to_string(g.id) + ".xml");
+      caches_.emplace_back(g.id, "pivotCache/pivotCacheDefinition" + std::to_string(g.id) + ".xml");
       group = &groups_.emplace_back(std::move(g));
     }
     group->members.push_back(pending_.size());
@@ -859,9 +859,10 @@ void PivotWriter::write_caches(const cellwright_model::workbook::Workbook& wb, w
         "refreshedVersion=\"6\" minRefreshableVersion=\"3\"";
     // The options of the cache the first of its tables was read with.
     for (const features::PivotTable* t : tables)
-      if (t->kept && !t->kept->cache_options.empty()) {
-        for (const auto& [attr, value] : t->kept->cache_options)
-          def += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+      if (t->form && !t->form->cache_options.empty()) {
+        for (const auto& [attr, value] : t->form->cache_options)
+          if (detail::option_fits(detail::kCacheOptions, attr, value))
+            def += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
         break;
       }
     def += ">";

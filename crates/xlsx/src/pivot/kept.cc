@@ -54,8 +54,7 @@ void each_attr(std::string_view text, const std::function<void(const AttrAt&)>& 
         break;
       }
       const std::size_t name_at = i;
-      while (i < n && text[i] != '=' && !is_space(text[i]) && text[i] != '>' && text[i] != '/')
-        ++i;
+      while (i < n && text[i] != '=' && !is_space(text[i]) && text[i] != '>' && text[i] != '/') ++i;
       const std::string_view name = text.substr(name_at, i - name_at);
       while (i < n && is_space(text[i])) ++i;
       if (i >= n || text[i] != '=') continue;  // not well formed: taken as a bare name

@@ -25,6 +25,14 @@ using detail::trim;
 
 namespace {
 
+using detail::kCacheOptions;
+using detail::kFieldOptions;
+using detail::kViewOptions;
+using detail::kX14Options;
+using detail::kX16Options;
+using detail::Option;
+using detail::OptionForm;
+
 std::string without_dollars(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -84,7 +92,9 @@ features::PivotSort listed_order(const FieldIn& field, const std::vector<std::ui
     up = up && c < 0;
     down = down && c > 0;
   }
-  return up ? features::PivotSort::Asc : down ? features::PivotSort::Desc : features::PivotSort::None;
+  return up     ? features::PivotSort::Asc
+         : down ? features::PivotSort::Desc
+                : features::PivotSort::None;
 }
 
 std::vector<std::string> labels_of(const xml::El* parent, bool date1904) {
@@ -125,10 +135,10 @@ class ItemBound {
     const std::size_t depth = xml::kMaxDepth - offer.depth_room;
     const std::string_view from = offer.from;
     std::size_t end = 1;
-    while (end < from.size() && !is_space(from[end]) && from[end] != '/' && from[end] != '>')
-      ++end;
+    while (end < from.size() && !is_space(from[end]) && from[end] != '/' && from[end] != '>') ++end;
     std::string_view name = from.substr(1, end - 1);
-    if (auto colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (auto colon = name.rfind(':'); colon != std::string_view::npos)
+      name.remove_prefix(colon + 1);
     std::optional<std::uint64_t> declared;
     const bool list = part_ == Part::Cache
                           ? name == "sharedItems" || name == "groupItems"
@@ -264,7 +274,8 @@ Result<std::optional<xml::El>> read_bounded_xml(
       },
       stream, on_element, std::ref(bound));
   const auto utf16 = [](std::string_view t) {
-    return t.size() >= 2 && ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF'));
+    return t.size() >= 2 &&
+           ((t[0] == '\xFF' && t[1] == '\xFE') || (t[0] == '\xFE' && t[1] == '\xFF'));
   };
   if (!tree || inflate_error || utf16(text)) std::string().swap(text);
   if (inflate_error) {
@@ -346,55 +357,9 @@ std::shared_ptr<const features::PivotKeptCache> keep_cache(read::Ctx& ctx, const
   return kept;
 }
 
-// The options of a report's definition kept for a save that writes the table afresh, by the
-// form their value must read as: a value that does not is left out, and the writer's own
-// default stands.
-enum class OptionForm : std::uint8_t { Flag, Count, Text };
-constexpr std::pair<std::string_view, OptionForm> kViewOptions[] = {
-    {"applyNumberFormats", OptionForm::Flag},     {"applyBorderFormats", OptionForm::Flag},
-    {"applyFontFormats", OptionForm::Flag},       {"applyPatternFormats", OptionForm::Flag},
-    {"applyAlignmentFormats", OptionForm::Flag},  {"applyWidthHeightFormats", OptionForm::Flag},
-    {"useAutoFormatting", OptionForm::Flag},      {"itemPrintTitles", OptionForm::Flag},
-    {"indent", OptionForm::Count},                {"multipleFieldFilters", OptionForm::Flag},
-    {"autoFormatId", OptionForm::Count},          {"chartFormat", OptionForm::Count},
-    {"asteriskTotals", OptionForm::Flag},         {"showDataTips", OptionForm::Flag},
-    {"showMemberPropertyTips", OptionForm::Flag}, {"showEmptyRow", OptionForm::Flag},
-    {"showEmptyCol", OptionForm::Flag},           {"showItems", OptionForm::Flag},
-    {"fieldPrintTitles", OptionForm::Flag},       {"printDrill", OptionForm::Flag},
-    {"disableFieldList", OptionForm::Flag},       {"editData", OptionForm::Flag},
-    {"enableWizard", OptionForm::Flag},           {"enableFieldProperties", OptionForm::Flag},
-    {"gridDropZones", OptionForm::Flag},          {"customListSort", OptionForm::Flag},
-    {"preserveFormatting", OptionForm::Flag},     {"showDataDropDown", OptionForm::Flag},
-    {"showMultipleLabel", OptionForm::Flag},      {"fieldListSortAscending", OptionForm::Flag},
-    {"visualTotals", OptionForm::Flag},           {"published", OptionForm::Flag},
-    {"tag", OptionForm::Text},                    {"vacatedStyle", OptionForm::Text}};
-
-constexpr std::pair<std::string_view, OptionForm> kFieldOptions[] = {
-    {"insertPageBreak", OptionForm::Flag},       {"hideNewItems", OptionForm::Flag},
-    {"includeNewItemsInFilter", OptionForm::Flag}, {"showDropDowns", OptionForm::Flag},
-    {"dataSourceSort", OptionForm::Flag},        {"nonAutoSortDefault", OptionForm::Flag},
-    {"dragToRow", OptionForm::Flag},             {"dragToCol", OptionForm::Flag},
-    {"dragToPage", OptionForm::Flag},            {"dragToData", OptionForm::Flag},
-    {"dragOff", OptionForm::Flag},               {"multipleItemSelectionAllowed", OptionForm::Flag},
-    {"showPropTip", OptionForm::Flag},           {"showPropCell", OptionForm::Flag},
-    {"showPropAsCaption", OptionForm::Flag},     {"autoShow", OptionForm::Flag},
-    {"topAutoShow", OptionForm::Flag},           {"itemPageCount", OptionForm::Count},
-    {"rankBy", OptionForm::Count}};
-
-constexpr std::pair<std::string_view, OptionForm> kX14Options[] = {
-    {"hideValuesRow", OptionForm::Flag},        {"fillDownLabelsDefault", OptionForm::Flag},
-    {"visualTotalsForSets", OptionForm::Flag},  {"calculatedMembersInFilters", OptionForm::Flag},
-    {"enableEdit", OptionForm::Flag},           {"autoApply", OptionForm::Flag},
-    {"altText", OptionForm::Text},              {"altTextSummary", OptionForm::Text}};
-
-constexpr std::pair<std::string_view, OptionForm> kCacheOptions[] = {
-    {"missingItemsLimit", OptionForm::Count}, {"enableRefresh", OptionForm::Flag},
-    {"backgroundQuery", OptionForm::Flag},    {"optimizeMemory", OptionForm::Flag},
-    {"upgradeOnRefresh", OptionForm::Flag}};
-
 template <std::size_t N>
-std::vector<std::pair<std::string, std::string>> options_of(
-    const xml::El& el, const std::pair<std::string_view, OptionForm> (&list)[N]) {
+std::vector<std::pair<std::string, std::string>> options_of(const xml::El& el,
+                                                            const Option (&list)[N]) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [name, form] : list) {
     const std::string* v = el.attr(name);
@@ -705,9 +670,9 @@ Axis read_table(read::Ctx& ctx, const CacheIn& cache, const std::vector<const xm
         lacks_add(lacks, "the item captions of \"" + field.source_col + "\"");
       }
       static constexpr std::string_view kSubtotals[] = {
-          "sumSubtotal",    "countASubtotal",  "avgSubtotal", "maxSubtotal",
-          "minSubtotal",    "productSubtotal", "countSubtotal", "stdDevSubtotal",
-          "stdDevPSubtotal", "varSubtotal",    "varPSubtotal"};
+          "sumSubtotal",     "countASubtotal",  "avgSubtotal",   "maxSubtotal",
+          "minSubtotal",     "productSubtotal", "countSubtotal", "stdDevSubtotal",
+          "stdDevPSubtotal", "varSubtotal",     "varPSubtotal"};
       if (std::any_of(std::begin(kSubtotals), std::end(kSubtotals),
                       [&](std::string_view a) { return pf.attr_bool(a).value_or(false); })) {
         ctx.report.warn("PivotTable field \"" + field.source_col +
@@ -991,14 +956,14 @@ std::optional<features::PivotTable> build(read::Ctx& ctx, const CacheIn& cache, 
         // The item is a position in the field's item list, which Excel keeps in the order it
         // shows them; each names its cache item. A field without a list names the cache's.
         const auto& listed = items_of(items, index);
-        const std::optional<std::uint32_t> x =
-            listed.empty() ? std::optional<std::uint32_t>(*item)
-            : *item < listed.size() ? listed[*item].x
-                                    : std::nullopt;
+        const std::optional<std::uint32_t> x = listed.empty() ? std::optional<std::uint32_t>(*item)
+                                               : *item < listed.size() ? listed[*item].x
+                                                                       : std::nullopt;
         if (auto label = label_at(cache, index, x)) filter.selected = std::vector{*label};
       } else if (index < pfields.size()) {
         const auto& listed = items_of(items, index);
-        if (std::any_of(listed.begin(), listed.end(), [](const FieldItem& i) { return i.hidden; })) {
+        if (std::any_of(listed.begin(), listed.end(),
+                        [](const FieldItem& i) { return i.hidden; })) {
           std::vector<std::string> visible;
           for (const FieldItem& i : listed)
             if (!i.hidden)
@@ -1201,33 +1166,60 @@ Result<std::vector<features::PivotTable>> read_pivots(read::Ctx& ctx, CachesIn& 
     if (!table) continue;
     table->id = caches.next_id;
     if (caches.next_id != UINT32_MAX) ++caches.next_id;
-    auto kept = std::make_shared<features::PivotKept>();
-    kept->as_read = *table;
-    kept->lacks = std::move(lacks);
-    kept->known_items = std::move(known);
-    kept->options = options_of(root, kViewOptions);
-    kept->cache_options = cache->options;
+    // The options the file set go with the table's form, so that a workbook of Cellwright's
+    // own format keeps them too.
+    if (!table->form) table->form.emplace();
+    features::PivotForm& form = *table->form;
+    form.options = options_of(root, kViewOptions);
+    form.cache_options = cache->options;
+    // The extensions of later versions: their options are kept; what they list beyond them
+    // names fields and items by their places in this definition, which a table written anew
+    // from its record does not keep, so it is named.
     if (const xml::El* ext_list = root.child("extLst"))
-      for (const xml::El& e : ext_list->children)
-        if (const xml::El* x14 = e.name == "ext" ? e.child("pivotTableDefinition") : nullptr) {
-          kept->x14_options = options_of(*x14, kX14Options);
-          break;
+      for (const xml::El& e : ext_list->children) {
+        if (e.name != "ext") continue;
+        if (const xml::El* x14 = e.child("pivotTableDefinition")) {
+          form.x14_options = options_of(*x14, kX14Options);
+          const auto holds = [&](std::string_view list, std::string_view item) {
+            const xml::El* el = x14->child(list);
+            return el && el->child(item);
+          };
+          if (holds("conditionalFormats", "conditionalFormat"))
+            lacks_add(lacks, "its conditional formats");
+          if (holds("pivotEdits", "pivotEdit") || holds("pivotChanges", "pivotChange"))
+            lacks_add(lacks, "its what-if edits of values");
+        } else if (const xml::El* x16 = e.child("pivotTableDefinition16")) {
+          form.x16_options = options_of(*x16, kX16Options);
+        } else if (!e.children.empty()) {
+          lacks_add(lacks, "its Excel extension " + attr_or_empty(e, "uri"));
         }
+      }
+    if (const xml::El* members = root.child("calculatedMembers");
+        members && members->child("calculatedMember"))
+      lacks_add(lacks, "its calculated members");
     if (const xml::El* list = root.child("pivotFields")) {
       std::size_t i = 0;
       for (const xml::El& pf : list->children) {
         if (pf.name != "pivotField") continue;
         if (i >= cache->fields.size()) break;
+        const FieldIn& cf = cache->fields[i];
         auto options = options_of(pf, kFieldOptions);
-        // The number format of its item labels, when it is a built-in one: those keep their id
-        // in every package, where a format of the file's own would need its id of the save.
-        if (auto id = pf.attr_u32("numFmtId"); id && *id != 0 && *id < 164)
-          options.emplace_back("numFmtId", std::to_string(*id));
-        if (!options.empty())
-          kept->field_options.emplace_back(cache->fields[i].name, std::move(options));
+        // The number format of its item labels: a built-in one keeps its id in every package,
+        // one of the file's own is kept by its code for the save to give it an id.
+        if (auto id = pf.attr_u32("numFmtId"); id && *id != 0) {
+          if (auto code = ctx.num_fmts.find(*id); code != ctx.num_fmts.end())
+            form.field_formats.emplace_back(cf.name, code->second);
+          else if (*id < 164)
+            options.emplace_back("numFmtId", std::to_string(*id));
+        }
+        if (!options.empty()) form.field_options.emplace_back(cf.name, std::move(options));
         ++i;
       }
     }
+    auto kept = std::make_shared<features::PivotKept>();
+    kept->as_read = *table;
+    kept->known_items = std::move(known);
+    kept->lacks = std::move(lacks);
     if (keepable && cache->kept) {
       kept->styles = kept_styles(ctx, text);
       kept->definition = std::move(text);

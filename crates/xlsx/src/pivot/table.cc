@@ -137,9 +137,13 @@ std::string table_xml(
   }
 
   // The options the table was read with, else a table made here's. Those given a default below
-  // take the read value in its place; the others follow the attributes written here.
-  const std::vector<std::pair<std::string, std::string>> no_options;
-  const auto& options = t.kept ? t.kept->options : no_options;
+  // take the read value in its place; the others follow the attributes written here. Only
+  // options the writer knows, of the form it reads them in, are written back: a workbook of
+  // Cellwright's own format may name anything there.
+  std::vector<std::pair<std::string, std::string>> options;
+  if (form)
+    for (const auto& [attr, value] : form->options)
+      if (detail::option_fits(detail::kViewOptions, attr, value)) options.emplace_back(attr, value);
   std::vector<bool> placed(options.size(), false);
   const auto option = [&](std::string_view attr, std::string_view fallback) {
     for (std::size_t i = 0; i < options.size(); ++i)
@@ -270,13 +274,17 @@ std::string table_xml(
     if (ff && ff->blank_row) x += " insertBlankRow=\"1\"";
     // The field's options as the file set them, but those written above for the table as it
     // is now; a top or bottom items filter only while the value it ranks by is still there.
-    if (t.kept)
-      for (const auto& [field, options] : t.kept->field_options) {
+    if (form)
+      for (const auto& [field, options] : form->field_options) {
         if (!same(field, cf.name)) continue;
         const auto rank = std::find_if(options.begin(), options.end(),
                                        [](const auto& o) { return o.first == "rankBy"; });
-        const bool ranks = rank == options.end() || std::stoull(rank->second) < data.size();
+        const bool ranks = rank == options.end() || (detail::is_count(rank->second) &&
+                                                     std::stoull(rank->second) < data.size());
         for (const auto& [attr, value] : options) {
+          const bool builtin_format =
+              attr == "numFmtId" && detail::is_count(value) && std::stoull(value) < 164;
+          if (!builtin_format && !detail::option_fits(detail::kFieldOptions, attr, value)) continue;
           if (!ranks && (attr == "autoShow" || attr == "topAutoShow" || attr == "itemPageCount" ||
                          attr == "rankBy"))
             continue;
@@ -285,6 +293,13 @@ std::string table_xml(
         }
         break;
       }
+    // A format of the file's own for its items, under this package's id for it.
+    if (form && x.find(" numFmtId=\"", field_start) == std::string::npos)
+      for (const auto& [field, code] : form->field_formats)
+        if (same(field, cf.name)) {
+          if (auto id = format_id(code)) x += " numFmtId=\"" + std::to_string(*id) + "\"";
+          break;
+        }
     // Repeated item labels are Excel 2010's, in the field's extension list after its items.
     const std::string repeat =
         ff && ff->repeat_labels
@@ -393,14 +408,29 @@ std::string table_xml(
        flag(marks.style_col_headers) + " showRowStripes" + flag(marks.style_row_stripes) +
        " showColStripes" + flag(marks.style_col_stripes) + " showLastColumn" +
        flag(marks.style_last_column) + "/>";
-  if (t.kept && !t.kept->x14_options.empty()) {
-    x += "<extLst><ext uri=\"{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}\" "
-         "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
-         "<x14:pivotTableDefinition";
-    for (const auto& [attr, value] : t.kept->x14_options)
-      x += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
-    x += "/></ext></extLst>";
+  // The options of the extensions, each list of them in its own.
+  std::string exts;
+  const auto ext = [&](std::string_view uri, std::string_view prefix, std::string_view ns,
+                       std::string_view element, const auto& known,
+                       const features::PivotForm::Options& options) {
+    std::string attrs;
+    for (const auto& [attr, value] : options)
+      if (detail::option_fits(known, attr, value))
+        attrs += " " + attr + "=\"" + xml::esc_attr(value) + "\"";
+    if (attrs.empty()) return;
+    exts += "<ext uri=\"" + std::string(uri) + "\" xmlns:" + std::string(prefix) + "=\"" +
+            std::string(ns) + "\"><" + std::string(prefix) + ":" + std::string(element) + attrs +
+            "/></ext>";
+  };
+  if (form) {
+    ext("{962EF5D1-5CA2-4c93-8EF4-DBF5C05439D2}", "x14",
+        "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main", "pivotTableDefinition",
+        detail::kX14Options, form->x14_options);
+    ext("{747A6164-185A-40DC-8AA5-F01512510D54}", "xpdl",
+        "http://schemas.microsoft.com/office/spreadsheetml/2016/pivotdefaultlayout",
+        "pivotTableDefinition16", detail::kX16Options, form->x16_options);
   }
+  if (!exts.empty()) x += "<extLst>" + exts + "</extLst>";
   x += "</pivotTableDefinition>";
   return x;
 }
@@ -488,7 +518,12 @@ std::vector<std::string> PivotWriter::number_formats(
     const auto& table = sheet->pivots[p.table];
     for (const auto& v : table.values)
       if (v.number_format && seen.insert(*v.number_format).second) out.push_back(*v.number_format);
-    if (!p.kept) continue;
+    if (!p.kept) {
+      if (table.form)
+        for (const auto& [field, code] : table.form->field_formats)
+          if (seen.insert(code).second) out.push_back(code);
+      continue;
+    }
     for (const auto* styles : {&table.kept->styles, &table.kept->cache->styles})
       for (const auto& [id, code] : styles->num_fmts)
         if (seen.insert(code).second) out.push_back(code);
@@ -552,6 +587,32 @@ void PivotWriter::write_kept_caches(write::Out& out, const FormatId& format_id) 
 
 namespace cellwright_xlsx::pivot {
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> json_losses(const cellwright_model::workbook::Workbook& wb) {
+  std::vector<std::string> out;
+  for (const auto& sheet : wb.sheets)
+    for (const auto& t : sheet->pivots) {
+      if (!t.kept || t.kept->lacks.empty()) continue;
+      out.push_back("PivotTable \"" + t.name + "\" on sheet \"" + sheet->name +
+                    "\" is saved without " + listed(t.kept->lacks) +
+                    ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
+    }
+  return out;
+}
+
 std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook& wb) {
   std::vector<std::string> out;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
@@ -564,13 +625,13 @@ std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook&
       auto src = placed_source(wb, t, s);
       if (!src) {
         const auto named = resolve_source(wb, t.source, s, 0);
-        const bool large = named && wb.sheet(named->sheet) &&
-                           named->range.cell_count() > kMaxWriteSourceCells;
+        const bool large =
+            named && wb.sheet(named->sheet) && named->range.cell_count() > kMaxWriteSourceCells;
         out.push_back("PivotTable \"" + t.name + "\" on sheet \"" + sheet.name +
                       "\" is saved as plain cells: its source, " + t.source +
-                      (large ? ", holds more than " + std::to_string(kMaxWriteSourceCells) +
-                                   " cells."
-                             : ", names no cells."));
+                      (large
+                           ? ", holds more than " + std::to_string(kMaxWriteSourceCells) + " cells."
+                           : ", names no cells."));
         continue;
       }
       std::vector<std::string> lost;
@@ -599,25 +660,23 @@ std::vector<std::string> save_losses(const cellwright_model::workbook::Workbook&
       for (const auto& v : t.values) {
         const bool calculated =
             std::any_of(t.calculated_fields.begin(), t.calculated_fields.end(), [&](const auto& c) {
-              return same(c.name, v.source_col) && !trim(c.name).empty() && !trim(c.formula).empty();
+              return same(c.name, v.source_col) && !trim(c.name).empty() &&
+                     !trim(c.formula).empty();
             });
         if (!column(v.source_col) && !calculated)
           lost.push_back("the value \"" + (trim(v.name).empty() ? v.source_col : v.name) + "\"");
       }
       for (const auto& f : t.filters) {
-        const bool on_axis = std::any_of(shown.begin(), shown.end(),
-                                         [&](const auto* n) { return same(n->source_col, f.source_col); });
+        const bool on_axis = std::any_of(shown.begin(), shown.end(), [&](const auto* n) {
+          return same(n->source_col, f.source_col);
+        });
         if (!on_axis && !column(f.source_col))
           lost.push_back("the filter on \"" + f.source_col + "\"");
       }
       if (lost.empty()) continue;
-      std::string text = "PivotTable \"" + t.name + "\" on sheet \"" + sheet.name +
-                         "\" is written from what Cellwright holds of it, without ";
-      for (std::size_t i = 0; i < lost.size(); ++i) {
-        if (i > 0) text += i + 1 == lost.size() ? " and " : ", ";
-        text += lost[i];
-      }
-      out.push_back(text + ".");
+      out.push_back("PivotTable \"" + t.name + "\" on sheet \"" + sheet.name +
+                    "\" is written from what Cellwright holds of it, without " + listed(lost) +
+                    ".");
     }
   }
   return out;

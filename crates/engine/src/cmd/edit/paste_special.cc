@@ -201,7 +201,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       each_inside(src->spill_values, range, [&](CellRef p, const auto&) { note(p); });
     if (link && !skip_blanks) {
       // A link is written for every position of the block.
-      if (std::uint64_t{h} * w > kPastePositions) return bad(id, std::string_view("range too large"));
+      if (std::uint64_t{h} * w > kPastePositions)
+        return bad(id, std::string_view("range too large"));
       for (std::uint32_t r = 0; r < h; ++r)
         for (std::uint32_t c = 0; c < w; ++c) found.emplace_back(r, c);
     }
@@ -212,7 +213,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           if (!part) continue;
           const std::uint64_t n = (std::uint64_t{part->end.row} - part->start.row + 1) *
                                   (std::uint64_t{part->end.col} - part->start.col + 1);
-          if (found.size() + n > kPastePositions) return bad(id, std::string_view("range too large"));
+          if (found.size() + n > kPastePositions)
+            return bad(id, std::string_view("range too large"));
           for (auto r = part->start.row; r <= part->end.row; ++r)
             for (auto c = part->start.col; c <= part->end.col; ++c) note(CellRef(r, c));
         }
@@ -220,7 +222,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    if (found.size() * down * across > kPastePositions) return bad(id, std::string_view("range too large"));
+    if (found.size() * down * across > kPastePositions)
+      return bad(id, std::string_view("range too large"));
     offsets = std::move(found);
   }
   const bool same_sheet_link = same_doc && ts == clip.sheet;
@@ -235,6 +238,9 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     // the link.
     std::map<CellRef, cellwright_model::features::Comment> taken_comments;
     std::map<CellRef, cellwright_model::features::Hyperlink> taken_links;
+    // A sparkline is drawn in its cell and leaves with it too, as Excel moves it: left behind,
+    // it would draw the moved data beside cells that no longer hold it.
+    std::vector<cellwright_model::features::Sparkline> taken_sparklines;
     if (move) {
       Sheet* from = wb.sheet_mut(clip.sheet);
       if (from == nullptr) return EngineError::failed("no such sheet");
@@ -245,6 +251,11 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       }
       taken_comments = take_inside(from->comments, range);
       taken_links = take_inside(from->hyperlinks, range);
+      std::erase_if(from->sparklines, [&](auto& sp) {
+        if (!range.contains(sp.cell)) return false;
+        taken_sparklines.push_back(std::move(sp));
+        return true;
+      });
       // The validation goes with the cells: left behind too, the cut cells would keep
       // refusing entries, and a saved file would hold the rule twice.
       data::remove_validation_cells(from->validations, {range});
@@ -283,11 +294,10 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     }
     const std::uint64_t block_rows = std::uint64_t{R} * down;
     const std::uint64_t block_cols = std::uint64_t{C} * across;
-    const RangeRef block(anchor,
-                         CellRef(static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                     anchor.row + block_rows - 1, kMaxRow)),
-                                 static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                     anchor.col + block_cols - 1, kMaxCol))));
+    const RangeRef block(anchor, CellRef(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                             anchor.row + block_rows - 1, kMaxRow)),
+                                         static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                             anchor.col + block_cols - 1, kMaxCol))));
     if (rewrites_cell(what) && !(skip_blanks && !link)) {
       // Targets that hold something change even where the source is blank.
       const Sheet& tsh = *wb.sheet(ts);
@@ -299,7 +309,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       };
       for (auto pc : tsh.cells.iter_range(block)) {
         back(pc.pos);
-        if (visits.size() > 2 * kPastePositions) return bad(id, std::string_view("range too large"));
+        if (visits.size() > 2 * kPastePositions)
+          return bad(id, std::string_view("range too large"));
       }
       each_inside(tsh.cell_pictures, block, [&](CellRef p, const auto&) { back(p); });
       if (visits.size() > 2 * kPastePositions) return bad(id, std::string_view("range too large"));
@@ -384,8 +395,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
                 }
                 adjusted = std::move(f);
               } else {
-                auto x = cellwright_formula::adjust::shift_relative(
-                    *e, std::int64_t{t.row} - s.row, std::int64_t{t.col} - s.col);
+                auto x = cellwright_formula::adjust::shift_relative(*e, std::int64_t{t.row} - s.row,
+                                                                    std::int64_t{t.col} - s.col);
                 adjusted = Formula::from_expr(
                     std::make_shared<const cellwright_formula::ast::Expr>(std::move(x)));
               }
@@ -410,8 +421,7 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         } else if (what == What::AllExceptBorders) {
           const auto borders = wb.styles.get(old.style).borders;
           nc.style = wb.styles.derive(transfer(sstyle), [&](auto& st) { st.borders = borders; });
-        } else if (what == What::FormulasAndNumberFormats ||
-                   what == What::ValuesAndNumberFormats) {
+        } else if (what == What::FormulasAndNumberFormats || what == What::ValuesAndNumberFormats) {
           const auto code = snap.styles.get(sstyle).num_fmt;
           nc.style = wb.styles.derive(old.style, [&](auto& st) { st.num_fmt = code; });
         }
@@ -423,10 +433,14 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           } else if (known && old.value.is_empty() && nc.value.is_empty() && !old.formula) {
             // Blank onto blank stays blank rather than becoming a zero.
           } else if (known && old.formula && (nc.value.is_empty() || nc.value.is_number())) {
-            const char sign = op == "add" ? '+' : op == "subtract" ? '-' : op == "multiply" ? '*' : '/';
+            const char sign = op == "add"        ? '+'
+                              : op == "subtract" ? '-'
+                              : op == "multiply" ? '*'
+                                                 : '/';
             const double x = nc.value.is_number() ? nc.value.as_number() : 0.0;
-            nc.formula = FormulaRef::make(Formula::create(
-                "=(" + old.formula->text() + ")" + sign + cellwright_core::value::number_to_text(x)));
+            nc.formula =
+                FormulaRef::make(Formula::create("=(" + old.formula->text() + ")" + sign +
+                                                 cellwright_core::value::number_to_text(x)));
             nc.value = Value();
           } else {
             const Value& tv = old.value;
@@ -498,6 +512,23 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       }
       ctx.changed.push_back(Changed{ts, t.row, t.col});
     }
+    for (auto& sp : taken_sparklines) {
+      const auto t = target_of(0, 0, sp.cell.row - range.start.row, sp.cell.col - range.start.col);
+      // One that would land past the sheet's edge stays where it was, as its cell's content
+      // does not go there either.
+      Sheet& to = t ? out : *wb.sheet_mut(clip.sheet);
+      if (t) {
+        // A cell holds one sparkline: the one moved in takes the place of the one there.
+        std::erase_if(to.sparklines, [&](const auto& there) { return there.cell == *t; });
+        sp.cell = *t;
+        // On another sheet its data still lies on this one, as a moved formula's does; the
+        // references into the moved cells then follow them below.
+        if (ts != clip.sheet)
+          if (auto e = sheet::parse_formula(sp.source))
+            sp.source = cellwright_formula::printer::print(sheet::name_sheet(*e, src_name));
+      }
+      to.sparklines.push_back(std::move(sp));
+    }
     if (what == What::ColumnWidths) {
       // A column record is copied even for columns without any stored cell.
       for (std::uint64_t j = 0; j < across; ++j)
@@ -524,10 +555,12 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         const std::int64_t gap = std::int64_t{m.start.row} - range.start.row - *first;
         const std::int64_t r1 = m.end.row + dr - gap, c1 = m.end.col + dc;
         if (r1 > kMaxRow || c1 > kMaxCol) continue;
-        const RangeRef moved(CellRef(static_cast<std::uint32_t>(m.start.row + dr - gap),
-                                     static_cast<std::uint32_t>(m.start.col + dc)),
-                             CellRef(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1)));
-        std::erase_if(out.merges, [&](const RangeRef& x) { return x.intersection(moved).has_value(); });
+        const RangeRef moved(
+            CellRef(static_cast<std::uint32_t>(m.start.row + dr - gap),
+                    static_cast<std::uint32_t>(m.start.col + dc)),
+            CellRef(static_cast<std::uint32_t>(r1), static_cast<std::uint32_t>(c1)));
+        std::erase_if(out.merges,
+                      [&](const RangeRef& x) { return x.intersection(moved).has_value(); });
         out.merges.push_back(moved);
         carried.push_back(moved);
       }
@@ -538,10 +571,9 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
         !refused.ok())
       return std::move(refused).error();
     if (move) {
-      const auto change =
-          ts == clip.sheet
-              ? cellwright_formula::adjust::Change::move(range, anchor)
-              : cellwright_formula::adjust::Change::move_to_sheet(wb.sheets[ts]->name, range, anchor);
+      const auto change = ts == clip.sheet ? cellwright_formula::adjust::Change::move(range, anchor)
+                                           : cellwright_formula::adjust::Change::move_to_sheet(
+                                                 wb.sheets[ts]->name, range, anchor);
       // The cells' conditional formats, and the tables and reports they hold, go with them.
       if (auto refused = sheet::cut_features_follow(wb, clip.sheet, ts, change))
         return EngineError::failed(*refused);

@@ -48,6 +48,7 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
     if (const auto kept = cellwright_xlsx::write::kept_objects(encoded); kept.any())
       out.push_back("The saved file lacks " + kept.describe() +
                     ": a JSON workbook cannot hold them; save it as .xlsx to keep them.");
+    for (auto& loss : cellwright_xlsx::pivot::json_losses(encoded)) out.push_back(std::move(loss));
   }
   if (kind == FileKind::Xlsx) {
     auto left =
@@ -316,7 +317,8 @@ Result save(Session& s, const Json& params) {
     // A file that lacks some of what the document holds has not saved it: the document stays
     // changed, so that closing it asks first.
     const bool whole = kind == FileKind::Json
-                           ? !cellwright_xlsx::write::kept_objects(to_encode).any()
+                           ? !cellwright_xlsx::write::kept_objects(to_encode).any() &&
+                                 cellwright_xlsx::pivot::json_losses(to_encode).empty()
                            : !cellwright_xlsx::write::left_out(
                                   to_encode, cellwright_xlsx::XlsxKind::from_path(target))
                                   .any();
