@@ -292,7 +292,10 @@ DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
     s.font.strike = r.strike;
     s.font.underline = r.underline;
     s.font.vert = r.vert;
-    s.font.color = r.color;
+    // A rule that names the dark-1 text colour turns a cell's own coloured text dark: kept as
+    // that theme colour, not folded into automatic as a cell's font is, which a rule's format
+    // would leave alone and a save would drop.
+    if (const xml::El* c = f->child("color")) s.font.color = read_color(*c, palette);
   }
   if (const xml::El* nf = dxf.child("numFmt")) {
     if (const std::string* code = nf->attr("formatCode"))
