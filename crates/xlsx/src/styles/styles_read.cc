@@ -77,14 +77,15 @@ Font read_font(const xml::El& el, const std::vector<std::uint32_t>& palette) {
     else if (*va == "subscript")
       f.vert = VertAlign::Subscript;
   }
-  if (const xml::El* c = el.child("color")) {
-    Color col = read_color(*c, palette);
-    // The dark-1 text colour is what automatic text shows anyway.
-    if (col.kind() == Color::Kind::Theme && col.theme_index() == 1 && col.theme_tint() == 0)
-      col = Color::automatic();
-    f.color = col;
-  }
+  if (const xml::El* c = el.child("color")) f.color = cell_font_color(read_color(*c, palette));
   return f;
+}
+
+Color cell_font_color(const Color& named) {
+  // The dark-1 text colour is what automatic text shows anyway.
+  if (named.kind() == Color::Kind::Theme && named.theme_index() == 1 && named.theme_tint() == 0)
+    return Color::automatic();
+  return named;
 }
 
 namespace {
