@@ -426,6 +426,72 @@ def quit_checked(c, proc, wm, errlog, check, failures):
     print("ok")
 
 
+def open_book(program, work, home, check, book, away):
+    """PROGRAM's window (`open_window`, with HOME and no native menu) once its grid is drawn,
+    with BOOK opened and the cell AWAY selected, so that the active cell's frame stands over
+    none of the cells a script reads; answers what `open_window` answers."""
+    wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
+    until(lambda: c.call("ui.inspect")["result"].get("grid"))
+    opened = c.call("app.open", {"path": book})
+    check(opened.get("ok"), "the workbook opens: %s" % str(opened)[:300])
+    c.call("engine.execute", {"command": "selection.set", "params": {"range": away}})
+    return wm, errlog, proc, c, win
+
+
+def saved_rules(c, work, check, line):
+    """Saves the workbook as WORK/saved.xlsx and answers what openpyxl reads of its first
+    sheet's conditional formats: for each rule, ranges in order, a line of the values LINE
+    gives (a Python expression of the range `rng` and the rule `r` giving a tuple), and what
+    it wrote to standard error."""
+    saved = os.path.join(work, "saved.xlsx")
+    a = c.call("engine.execute", {"command": "file.saveAs", "params": {"path": saved}})
+    check(a.get("ok"), "Save As saved.xlsx: %r" % a)
+    back = subprocess.run(["/usr/bin/python3", "-c", """
+import sys
+from openpyxl import load_workbook
+ws = load_workbook(sys.argv[1]).active
+for rng, rules in sorted(ws.conditional_formatting._cf_rules.items(), key=lambda kv: str(kv[0].sqref)):
+    for r in rules:
+        print(*(%s))
+""" % line, saved], capture_output=True, text=True)
+    return back.stdout.splitlines(), back.stderr
+
+
+def settled_grid(c, work, check, scale=0.8):
+    """The rows of the window's screenshot once two in a row are the same (the frames that
+    fetch fonts and rules have run), and the screen point of cell A1's top-left corner with
+    the grid drawn at SCALE pixels a sheet point: (rows, left, top)."""
+    last = None
+    for n in range(40):
+        shot = os.path.join(work, "grid-%d.png" % (n % 2))
+        a = c.call("ui.screenshot", {"path": shot})
+        check(a.get("ok"), "ui.screenshot: %r" % a)
+        data = open(shot, "rb").read()
+        if data == last:
+            break
+        last = data
+        time.sleep(0.3)
+    ins = c.call("ui.inspect")["result"]
+    _, _, rows = png_pixels(last)
+    return rows, ins["grid"][0] - ins["scroll"][0] * scale, ins["grid"][1] - ins["scroll"][1] * scale
+
+
+def printed_page(pdf, work, dpi=144):
+    """The first page of PDF as pdftoppm draws it at DPI, and where its words stand on it:
+    (rows, {text: [x0, y0, x1, y1] in the drawing's pixels}) from pdftotext -bbox."""
+    subprocess.run(["pdftoppm", "-r", str(dpi), "-f", "1", "-l", "1", "-png", pdf,
+                    os.path.join(work, "page")], check=True)
+    page = [f for f in os.listdir(work) if f.startswith("page") and f.endswith(".png")][0]
+    _, _, rows = png_pixels(open(os.path.join(work, page), "rb").read())
+    bbox = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"],
+                          capture_output=True, text=True).stdout
+    words = {}
+    for m in re.finditer(r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<',
+                         bbox):
+        words[m.group(5)] = [float(m.group(i)) * dpi / 72 for i in range(1, 5)]
+    return rows, words
+
+
 def png_of(width, height, rgb):
     """An RGB PNG of one colour, for a picture to insert."""
     raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))

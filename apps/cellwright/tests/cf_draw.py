@@ -16,12 +16,11 @@ cell, then the sheet is printed to PDF and the page, drawn by pdftoppm, is read 
 cells, found by their texts (pdftotext -bbox). Saved again as xlsx, openpyxl reads the rules
 back with their points. Exits non-zero after the last check when any failed."""
 import os
-import re
 import subprocess
 import sys
-import time
 
-from cellwright_control import checker, fresh_work, open_window, png_pixels, quit_checked, until
+from cellwright_control import (checker, fresh_work, open_book, printed_page, quit_checked,
+                                saved_rules, settled_grid)
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -140,12 +139,7 @@ def judge(where, icon_at, bar_at, slant_at):
           "%s: the bar fades from red towards pale red: greens %r" % (where, greens))
 
 
-wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-until(lambda: c.call("ui.inspect")["result"].get("grid"))
-opened = c.call("app.open", {"path": book})
-check(opened.get("ok"), "the workbook opens: %s" % str(opened)[:300])
-# Away from column A, so that the active cell's frame stands over none of the cells read.
-c.call("engine.execute", {"command": "selection.set", "params": {"range": "C30"}})
+wm, errlog, proc, c, win = open_book(program, work, home, check, book, "C30")
 
 # At 100 % a row is 20 sheet points, drawn at 0.8 pixels a point; column A is wide, so that
 # its bars are long next to their text.
@@ -153,24 +147,7 @@ SCALE = 0.8
 ROW = 20 * SCALE
 
 
-def screen():
-    """The settled screenshot's rows and the grid's top-left corner."""
-    last = None
-    for n in range(40):
-        shot = os.path.join(work, "grid-%d.png" % (n % 2))
-        a = c.call("ui.screenshot", {"path": shot})
-        check(a.get("ok"), "ui.screenshot: %r" % a)
-        data = open(shot, "rb").read()
-        if data == last:
-            break
-        last = data
-        time.sleep(0.3)
-    ins = c.call("ui.inspect")["result"]
-    _, _, rows = png_pixels(last)
-    return rows, ins["grid"][0] - ins["scroll"][0] * SCALE, ins["grid"][1] - ins["scroll"][1] * SCALE
-
-
-rows, gl, gt = screen()
+rows, gl, gt = settled_grid(c, work, check, SCALE)
 
 
 def cell_box(v):
@@ -187,15 +164,7 @@ pdf = os.path.join(work, "rules.pdf")
 a = c.call("engine.execute", {"command": "file.saveAs", "params": {"path": pdf}})
 check(a.get("ok"), "Save As rules.pdf: %r" % a)
 DPI = 144
-subprocess.run(["pdftoppm", "-r", str(DPI), "-f", "1", "-l", "1", "-png", pdf, os.path.join(work, "page")],
-               check=True)
-page = [f for f in os.listdir(work) if f.startswith("page") and f.endswith(".png")][0]
-_, _, prows = png_pixels(open(os.path.join(work, page), "rb").read())
-bbox = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"], capture_output=True,
-                      text=True).stdout
-words = {}
-for m in re.finditer(r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<', bbox):
-    words[m.group(5)] = [float(m.group(i)) * DPI / 72 for i in range(1, 5)]
+prows, words = printed_page(pdf, work, DPI)
 check(all(str(v) in words for v in ROWS), "the page shows every number: %r" % sorted(words))
 
 
@@ -213,25 +182,14 @@ judge("page",
       lambda v: bar_width(prows, 0, page_box(v)[2] + 4 * DPI / 72, page_box(v)[1], page_box(v)[3]),
       lambda v: slant_in(prows, 0, page_box(v)[0] - 1, page_box(v)[1], page_box(v)[3]))
 
-saved = os.path.join(work, "saved.xlsx")
-a = c.call("engine.execute", {"command": "file.saveAs", "params": {"path": saved}})
-check(a.get("ok"), "Save As saved.xlsx: %r" % a)
-back = subprocess.run(["/usr/bin/python3", "-c", """
-import sys
-from openpyxl import load_workbook
-ws = load_workbook(sys.argv[1]).active
-for rng, rules in sorted(ws.conditional_formatting._cf_rules.items(), key=lambda kv: str(kv[0].sqref)):
-    for r in rules:
-        if r.iconSet:
-            print(rng.sqref, r.iconSet.iconSet, [(c.type, c.val, c.gte) for c in r.iconSet.cfvo])
-        else:
-            print(rng.sqref, [(c.type, c.val) for c in r.dataBar.cfvo])
-""", saved], capture_output=True, text=True)
-check(back.stdout.splitlines() == [
+lines, err = saved_rules(c, work, check,
+                         "(rng.sqref, r.iconSet.iconSet, [(c.type, c.val, c.gte) for c in r.iconSet.cfvo]) "
+                         "if r.iconSet else (rng.sqref, [(c.type, c.val) for c in r.dataBar.cfvo])")
+check(lines == [
     "A11:A14 4RedToBlack [('percent', 0.0, None), ('percent', 25.0, None), ('percent', 50.0, None), ('percent', 75.0, None)]",
     "A16:A18 [('num', 5000.0), ('num', 10000.0)]",
     "A1:A4 3TrafficLights1 [('num', 0.0, None), ('num', 50.0, False), ('num', 80.0, False)]",
     "A6:A9 4ArrowsGray [('percent', 0.0, None), ('percent', 25.0, None), ('percent', 50.0, None), ('percent', 75.0, None)]",
-], "openpyxl reads the saved rules back: %s %s" % (back.stdout, back.stderr[-500:]))
+], "openpyxl reads the saved rules back: %s %s" % (lines, err[-500:]))
 
 quit_checked(c, proc, wm, errlog, check, failures)

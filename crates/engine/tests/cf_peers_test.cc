@@ -389,4 +389,36 @@ for rng, rules in ws.conditional_formatting._cf_rules.items():
             "A1:A5 dataBar ['min', 'max'] FF638EC6 None None\n");
 }
 
+// A filter by font colour whose colour is the theme's dark-1 text colour, as Excel writes the
+// black of a cell's own default font, keeps the rows of black text when it is applied again
+// and hides those of red text: the filter's colour reads as a cell's own font colour does.
+TEST_F(CfPeers, AFilterByTheDarkTextColourKeepsTheRowsOfBlackText) {
+  const std::string book = at("black.xlsx");
+  ASSERT_EQ(python(R"(import sys
+from openpyxl import Workbook
+from openpyxl.styles import Color, Font
+from openpyxl.styles.differential import DifferentialStyle
+wb = Workbook(); ws = wb.active
+ws.append(["Name"])
+for i, red in enumerate([False, True, False, True], 2):
+    ws.cell(row=i, column=1, value="row %d" % i)
+    if red: ws.cell(row=i, column=1).font = Font(color="FFFF0000")
+ws.auto_filter.ref = "A1:A5"
+wb._differential_styles.append(DifferentialStyle(font=Font(color=Color(theme=1))))
+wb.save(sys.argv[1] + ".plain")
+patch_sheet(sys.argv[1], lambda text: text.replace('<autoFilter ref="A1:A5"/>',
+            '<autoFilter ref="A1:A5"><filterColumn colId="0"><colorFilter dxfId="0" cellColor="0"/>'
+            '</filterColumn></autoFilter>'))
+)",
+                   book),
+            "");
+  open(book);
+  ok(s, "data.reapply", "{}");
+  const auto& rows = doc().workbook->sheets[0]->rows;
+  std::vector<std::uint32_t> hidden;
+  for (std::uint32_t r = 1; r <= 4; ++r)
+    if (auto it = rows.find(r); it != rows.end() && it->second.hidden) hidden.push_back(r + 1);
+  EXPECT_EQ(hidden, (std::vector<std::uint32_t>{3, 5}));
+}
+
 }  // namespace cf_peers_test

@@ -135,6 +135,46 @@ TEST_F(PrintPeers, CalibriThatFitsItsColumnOnScreenFitsItOnPaper) {
                                 std::regex("\\+(Calibri|Carlito) +CID TrueType")));
 }
 
+// A number whose format code is General in another letter case, as some writers spell it,
+// prints shortened to its narrow column as one of "General" does, and as LibreOffice prints
+// it; it printed as "#", the General form of eleven places being wider than the column.
+TEST_F(PrintPeers, GeneralInAnyLetterCasePrintsFittedToTheColumn) {
+  printed_page("general", R"(import sys, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws['A1'] = 3.14159265358979; ws['B1'] = 3.14159265358979; ws['B1'].number_format = '0.0000000000'
+ws['A2'] = 123456789012; ws['B2'] = 123456789012; ws['B2'].number_format = '0.0000000000'
+ws.column_dimensions['A'].width = 6; ws.column_dimensions['B'].width = 6
+wb.save(sys.argv[1] + '.plain')
+src = zipfile.ZipFile(sys.argv[1] + '.plain'); out = zipfile.ZipFile(sys.argv[1], 'w')
+for item in src.infolist():
+    data = src.read(item.filename)
+    if item.filename == 'xl/styles.xml':
+        data = data.replace(b'formatCode="0.0000000000"', b'formatCode="general"')
+    out.writestr(item, data)
+out.close()
+)");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
+      " --headless --convert-to pdf " + at("general.xlsx") + " --outdir " + at("lo") + " 2>&1");
+  for (const std::string& pdf : {at("general.pdf"), at("lo/general.pdf")}) {
+    std::istringstream text(run("/usr/bin/pdftotext -layout " + pdf + " -"));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(text, line);) {
+      std::istringstream words(line);
+      std::vector<std::string> row;
+      for (std::string w; words >> w;) row.push_back(w);
+      if (!row.empty()) rows.push_back(row);
+    }
+    ASSERT_GE(rows.size(), 2u) << pdf;
+    for (const auto& row : rows) {
+      ASSERT_EQ(row.size(), 2u) << pdf << ": " << row[0];
+      // The same text in both columns, shortened (never the whole number) and never "#".
+      EXPECT_EQ(row[1], row[0]) << pdf;
+      EXPECT_EQ(row[0].find('#'), std::string::npos) << pdf << ": " << row[0];
+      EXPECT_LT(row[0].size(), 9u) << pdf << ": " << row[0];
+    }
+  }
+}
+
 TEST_F(PrintPeers, PageSetupSavedToXlsxIsReadBackByOpenpyxl) {
   set("A1", "x");
   set("C30", "y");

@@ -29,22 +29,6 @@ const std::shared_ptr<const Inner>& general_inner() {
   return g;
 }
 
-bool is_general_code(std::string_view code) {
-  const std::u32string chars = plv_base::utf8::decode_all(code);
-  if (chars.size() >= kMaxCodeChars) return true;
-  const std::u32string_view trimmed = plv_base::utf8::trim_white_space(chars);
-  if (trimmed.empty()) return true;
-  if (trimmed == U"checkbox") return true;
-  if (trimmed.size() == 7) {
-    static constexpr std::u32string_view kWord = U"general";
-    for (std::size_t i = 0; i < 7; ++i) {
-      if (plv_base::ascii::lower(trimmed[i]) != kWord[i]) return false;
-    }
-    return true;
-  }
-  return false;
-}
-
 bool has_date_part(const Section& s, std::initializer_list<parse::DatePart> parts) {
   for (const Tok& t : s.tokens) {
     if (t.kind != Tok::Kind::Date) continue;
@@ -63,6 +47,27 @@ Formatted general_fallback(double x) {
 }
 
 }  // namespace
+
+bool is_general_code(std::string_view code) {
+  const std::u32string chars = plv_base::utf8::decode_all(code);
+  if (chars.size() >= kMaxCodeChars) return true;
+  const std::u32string_view trimmed = plv_base::utf8::trim_white_space(chars);
+  if (trimmed.empty()) return true;
+  if (trimmed == U"checkbox") return true;
+  if (trimmed.size() == 7) {
+    static constexpr std::u32string_view kWord = U"general";
+    for (std::size_t i = 0; i < 7; ++i) {
+      if (plv_base::ascii::lower(trimmed[i]) != kWord[i]) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool shows_general_fit(std::string_view code) {
+  return code == "General" || (code != "checkbox" && is_general_code(code));
+}
+
 
 std::string_view format_kind_name(FormatKind kind) {
   switch (kind) {

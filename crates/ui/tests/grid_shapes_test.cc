@@ -363,6 +363,31 @@ TEST(GridShapes, WrappedCellsShowNumbersWhole) {
   EXPECT_GT(inside(7, 1).size(), 1u) << "a text still wraps";
 }
 
+// A number whose format is General written in another way ("general" as some writers spell
+// it, or with spaces) is shortened to fit a narrow column as one of "General" is: it was shown
+// as "#", the General form of eleven places being wider than the column.
+TEST(GridShapes, GeneralInAnyLetterCaseIsFittedToTheColumn) {
+  const char* codes[] = {"General", "general", " General ", "GENERAL"};
+  Headless h;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::string cell = "B" + std::to_string(2 + 2 * i);
+    run_ok(h, "cell.set", {{"cell", cell}, {"input", "3.14159265358979"}});
+    run_ok(h, "home.formatCells", {{"range", cell}, {"style", {{"num_fmt", codes[i]}}}});
+  }
+  run_ok(h, "home.columnWidth", {{"cols", "B:B"}, {"width", 40}});
+  h.settle();
+  h.settle();
+  ASSERT_TRUE(h.app.grid.last_geo);
+  const auto general = texts_in_cell(h, 1, 1);
+  ASSERT_EQ(general.size(), 1u);
+  EXPECT_TRUE(general[0].starts_with("3.1")) << general[0];
+  EXPECT_LT(general[0].size(), std::string("3.14159265358979").size()) << general[0];
+  for (std::uint32_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(codes[i]);
+    EXPECT_EQ(texts_in_cell(h, 1 + 2 * i, 1), general);
+  }
+}
+
 // A turned number is shown whole on one line however its cell wraps, and it fits a narrow
 // column when its turned line does: upright it takes a line's height across the cell, stacked
 // its widest figure, and a General number is fitted to the cell's height it runs down. Turned

@@ -30,6 +30,16 @@ enum class FormatKind : unsigned char {
 // "General", "Number", ... "Custom".
 std::string_view format_kind_name(FormatKind kind);
 
+// True when `code` is the General format as `NumberFormat::parse` reads it: "General" in any
+// letter case with white space around it, an empty code, "checkbox", or a code of 256
+// characters or more.
+bool is_general_code(std::string_view code);
+
+// True when a cell of this code shows a number in the General form fitted to the cell's width:
+// the General format however its code is written ("general", " General "), but not the
+// checkbox, which shows a number through its own format.
+bool shows_general_fit(std::string_view code);
+
 // A parsed format code.
 struct Inner {
   bool has_text_section = false;

@@ -11,6 +11,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_numfmt/decimal.h"
+#include "cellwright_numfmt/number_format.h"
 #include "cellwright_ui/fonts.h"
 #include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/theme.h"
@@ -284,7 +285,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     text = formula_locale::display(stored->input_text(), cell.spanish, wb, wb.active_sheet);
   } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
     return;
-  } else if (code == "General" && value.is_number()) {
+  } else if (value.is_number() && cellwright_numfmt::shows_general_fit(code)) {
     // Fitted to the room the "#" test below leaves (A - 5s - I), so a number shortened to fit
     // is never then turned into "#" at a zoom where a fixed margin falls short of that room.
     // A number turned upright runs down the cell, and a stacked one stands a figure a line:

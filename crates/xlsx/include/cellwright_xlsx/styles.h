@@ -89,6 +89,10 @@ class StylesReader {
   std::unique_ptr<State> state_;
 };
 Color read_color(const xml::El& el, const std::vector<std::uint32_t>& palette);
+// The colour a cell's font keeps of the one its file names: the dark-1 text colour, which
+// every default font names, is automatic, so that a table's header text and a rule's colour
+// may take its place.
+Color cell_font_color(const Color& named);
 cellwright_model::style::Font read_font(const xml::El& el,
                                         const std::vector<std::uint32_t>& palette);
 cellwright_model::style::Fill read_fill(const xml::El& el,

@@ -138,7 +138,8 @@ std::optional<AutoFilter> read_autofilter(read::Ctx& ctx, const xml::El& el) {
       if (c->attr_bool("cellColor") != false)
         crit = FilterCriterion::FillColor{st.fill.fg};
       else
-        crit = FilterCriterion::FontColor{st.font.color};
+        // Compared with the cells' own font colours, read as a cell's font colour is.
+        crit = FilterCriterion::FontColor{styles::cell_font_color(st.font.color)};
     } else if (const xml::El* ic = fc.child("iconFilter")) {
       const std::string* set = ic->attr("iconSet");
       if (!set) continue;

@@ -77,14 +77,15 @@ Font read_font(const xml::El& el, const std::vector<std::uint32_t>& palette) {
     else if (*va == "subscript")
       f.vert = VertAlign::Subscript;
   }
-  if (const xml::El* c = el.child("color")) {
-    Color col = read_color(*c, palette);
-    // The dark-1 text colour is what automatic text shows anyway.
-    if (col.kind() == Color::Kind::Theme && col.theme_index() == 1 && col.theme_tint() == 0)
-      col = Color::automatic();
-    f.color = col;
-  }
+  if (const xml::El* c = el.child("color")) f.color = cell_font_color(read_color(*c, palette));
   return f;
+}
+
+Color cell_font_color(const Color& named) {
+  // The dark-1 text colour is what automatic text shows anyway.
+  if (named.kind() == Color::Kind::Theme && named.theme_index() == 1 && named.theme_tint() == 0)
+    return Color::automatic();
+  return named;
 }
 
 namespace {
@@ -292,7 +293,10 @@ DxfRec read_dxf(const xml::El& dxf, const std::vector<std::uint32_t>& palette) {
     s.font.strike = r.strike;
     s.font.underline = r.underline;
     s.font.vert = r.vert;
-    s.font.color = r.color;
+    // A rule that names the dark-1 text colour turns a cell's own coloured text dark: kept as
+    // that theme colour, not folded into automatic as a cell's font is, which a rule's format
+    // would leave alone and a save would drop.
+    if (const xml::El* c = f->child("color")) s.font.color = read_color(*c, palette);
   }
   if (const xml::El* nf = dxf.child("numFmt")) {
     if (const std::string* code = nf->attr("formatCode"))

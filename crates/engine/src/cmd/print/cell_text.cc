@@ -9,6 +9,7 @@
 #include "cellwright_engine/display.h"
 #include "cellwright_model/color.h"
 #include "cellwright_numfmt/decimal.h"
+#include "cellwright_numfmt/number_format.h"
 #include "cmd/print/render.h"
 #include "plv_base/utf8.h"
 
@@ -169,7 +170,7 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     text = display::cell_text(wb, sheet, row, col);
   } else if (errors != PrintErrors::Displayed) {
     text = errors == PrintErrors::Dash ? "--" : "#N/A";
-  } else if (value.is_number() && st.num_fmt.text() == "General") {
+  } else if (value.is_number() && cellwright_numfmt::shows_general_fit(st.num_fmt.text())) {
     // A number turned upright runs down the cell, and a stacked one stands a figure a line:
     // the cell's height is their room, as on the grid.
     double along = room;
