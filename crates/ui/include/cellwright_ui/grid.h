@@ -610,6 +610,12 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& canvas, const Geo& geo
 // it, lies under a point of the window; the box drawn last when several do.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
     const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet, tk::Vec2 point);
+// The cell whose box drawn over the cells and objects, a pinned note's or the active cell's
+// input message, lies under a point of the window, as the last frame drew the boxes; the box
+// on top when several do.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> box_owner_at(
+    const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
+    const cellwright_engine::selection::Selection& sel, tk::Vec2 point);
 // The page break preview's marks for a page list: the shade outside the print area, each
 // page's dashed outline and watermark, and the print area's outline.
 void paint_page_marks(Canvas& canvas, const Geo& geo, const Sheet& sheet,
