@@ -448,6 +448,11 @@ struct GridState {
   std::weak_ptr<const cellwright_model::workbook::Workbook> filter_read_when_drawn;
   std::vector<std::uint32_t> filter_read_columns;
   std::uint64_t filter_preps_adopted = 0;
+  // The openings whose values were read on a worker, and the frames that showed a drop-down
+  // still without its values: counts a script compares before and after an opening to know
+  // how its list came, where the pictures could only say how soon.
+  std::uint64_t filter_worker_openings = 0;
+  std::uint64_t filter_waiting_frames = 0;
 };
 
 // ---- context menus and drop-downs
