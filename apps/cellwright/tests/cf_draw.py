@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_window, png_pixels, quit_checked, until
+from cellwright_control import checker, fresh_work, open_window, png_pixels, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -141,7 +141,7 @@ def judge(where, icon_at, bar_at, slant_at):
 
 
 wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-until(lambda: c.call("ui.inspect")["result"].get("grid"))
+wait_until(lambda: c.call("ui.inspect")["result"].get("grid"), "the window's grid drawn", 10)
 opened = c.call("app.open", {"path": book})
 check(opened.get("ok"), "the workbook opens: %s" % str(opened)[:300])
 # Away from column A, so that the active cell's frame stands over none of the cells read.

@@ -17,7 +17,7 @@ import base64
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until
+from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -50,7 +50,7 @@ a1 = c.call("ui.cell.click", {"cell": "A1"})["result"]
 b2 = c.call("ui.cell.click", {"cell": "B2"})["result"]
 cw, rh = b2["x"] - a1["x"], b2["y"] - a1["y"]
 left0, top0 = a1["x"] - cw / 2, a1["y"] - rh / 2
-until(lambda: inspect().get("queuedInput") == 0, 5)
+wait_until(lambda: inspect().get("queuedInput") == 0, "the window to take the channel's clicks", 5)
 
 
 def centre(a1):
@@ -92,7 +92,7 @@ check(anchor_of("chart") == before, "the chart stays where it was: %r, was %r" %
 check(inspect().get("selectedChart") is None,
       "the drag from the arrow selects no object: %r" % inspect().get("selectedChart"))
 ui.keys("Escape")
-until(lambda: not popup_open(), 5)
+wait_until(lambda: not popup_open(), "Escape closing the list", 5)
 
 # Beside the arrow the chart is on top and takes the press.
 ui.click_at(arrow[0] + side + 2 * cw, arrow[1])
@@ -182,10 +182,10 @@ if box:
 
     def reset():
         ui.keys("Escape")
-        until(lambda: not popup_open(), 5)
+        wait_until(lambda: not popup_open(), "Escape closing the menu", 5)
         if doc().get("activeCell") != "C7" or inspect().get("selectedChart") is not None:
             ui.click_at(*centre("C7"))
-            until(lambda: doc().get("activeCell") == "C7" and inspect().get("selectedChart") is None, 5)
+            wait_until(lambda: doc().get("activeCell") == "C7" and inspect().get("selectedChart") is None, "C7 selected again, no object", 5)
 
     def left(p):
         ui.click_at(*p)
