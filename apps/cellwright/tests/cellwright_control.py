@@ -11,6 +11,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import time
 import zlib
 
@@ -307,6 +308,26 @@ def open_person(program, work, home, check, settle=0.4):
     wait_until(focused, "the keyboard focus on the window", 30, 0.2)
     wait_until(lambda: c.call("ui.inspect")["result"].get("grid"), "the window's grid drawn", 60)
     return wm, log, proc, c, win, x, Window(c, x, win, work, check, settle)
+
+
+def person_walk(settle=0.4):
+    """The start of a walk through the window as a person: PROGRAM and WORKDIR from the command
+    line, WORKDIR emptied, a checker, and the window opened by `open_person` and measured.
+    Answers (WORKDIR, check, client, xinput display, Window); `end_walk` ends it."""
+    program, work = sys.argv[1], sys.argv[2]
+    home = fresh_work(work)
+    failures = []
+    check = checker(failures)
+    wm, log, proc, c, win, x, ui = open_person(program, work, home, check, settle)
+    ui.measure()
+    ui.ending = (proc, wm, log, failures)
+    return work, check, c, x, ui
+
+
+def end_walk(ui):
+    """Quits the program of a `person_walk` as `quit_checked` does."""
+    proc, wm, log, failures = ui.ending
+    quit_checked(ui.c, proc, wm, log, ui.check, failures)
 
 
 class Window:

@@ -14,19 +14,13 @@ leaves the cell selected, moves and selects nothing beneath it and opens only th
 and the pointer resting on it points at no cell. Screenshots of each step are left in WORKDIR.
 Exits non-zero after the last check when any failed."""
 import base64
-import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until, wait_until
+from cellwright_control import end_walk, person_walk, png_of, until, wait_until
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 for r, v in enumerate([5, 8, 3, 6, 2], start=1):
     must("cell.set", {"cell": "A%d" % r, "input": str(v)})
@@ -241,4 +235,4 @@ if box:
     check(until(lambda: inspect().get("selectedChart") == chart_id, 5),
           "the chart above the box is selected: %r" % inspect().get("selectedChart"))
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)

@@ -12,21 +12,14 @@ import base64
 import os
 import re
 import subprocess
-import sys
 import time
 import zipfile
 
-from cellwright_control import (checker, click_centre, fresh_work, input_taken, open_person, png_of,
-                                quit_checked, until, wait_until)
+from cellwright_control import click_centre, end_walk, input_taken, person_walk, png_of, wait_until
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 for r, v in enumerate([5, 8, 3, 6, 2], start=1):
     must("cell.set", {"cell": "A%d" % r, "input": str(v)})
@@ -133,4 +126,4 @@ order = libreoffice_order(book)
 check(order == ["green", "chart", "red"],
       "LibreOffice stacks the saved objects green, chart, red from the bottom: %r" % order)
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)

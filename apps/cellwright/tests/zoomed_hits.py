@@ -11,20 +11,14 @@ from the fill handle where it is drawn fills the cells below; a drag on a column
 headings where it is drawn widens the column by what was dragged. Screenshots of each zoom are
 left in WORKDIR. Exits non-zero after the last check when any failed."""
 import base64
-import sys
 import time
 
-from cellwright_control import (checker, click_centre, fresh_work, input_taken, open_person, png_of,
-                                quiet_capture, quit_checked, until, wait_until)
+from cellwright_control import (click_centre, end_walk, input_taken, person_walk, png_of,
+                                quiet_capture, until, wait_until)
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 RED = (220, 40, 40)
 NOTE = (0xFF, 0xFF, 0xE1)
@@ -198,4 +192,4 @@ for percent in (50, 75, 150, 200):
 must("view.zoom", {"percent": 100})
 zoomed(None)
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)
