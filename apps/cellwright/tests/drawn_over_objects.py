@@ -230,6 +230,26 @@ if box:
         check(got is None, "the pointer on the box over %s points at no cell: %r" % (what, got))
     ui.shot("input-message-hovered.png")
 
+    # A note pinned on A8 shows its box over the input message: a press where the two meet is
+    # the note's, drawn last, and selects A8.
+    plain = ui.capture()
+    must("review.newNote", {"cell": "A8", "text": "A pinned note over the input message"})
+    must("review.showNote", {"cell": "A8"})
+    time.sleep(0.4)
+    pinned = ui.capture()
+    changed = [(i // 4 % W, i // 4 // W) for i in range(0, len(pinned), 4)
+               if pinned[i:i + 3] != plain[i:i + 3] and box[0] <= i // 4 % W <= box[2]
+               and box[1] <= i // 4 // W <= box[3]]
+    ui.shot("note-over-input-message.png")
+    check(changed, "the note's box is drawn over the input message")
+    if changed:
+        meet = (min(p[0] for p in changed) + 6, min(p[1] for p in changed) + 6)
+        reset()
+        ui.click_at(*meet)
+        check(doc().get("activeCell") == "A8",
+              "a press where the note's box lies over the input message selects A8: %r" % doc().get("activeCell"))
+        check(inspect().get("selectedChart") is None, "nor any object: %r" % inspect().get("selectedChart"))
+
     # Above the box the chart is on top again and takes the press.
     ui.click_at(*above)
     check(until(lambda: inspect().get("selectedChart") == chart_id, 5),
