@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until
+from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -28,7 +28,7 @@ check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
 inspect, doc, run = ui.inspect, ui.doc, ui.run
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 W, H, ox, oy = ui.measure()
 
 

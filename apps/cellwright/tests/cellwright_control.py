@@ -11,6 +11,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import time
 import zlib
 
@@ -309,6 +310,26 @@ def open_person(program, work, home, check, settle=0.4):
     return wm, log, proc, c, win, x, Window(c, x, win, work, check, settle)
 
 
+def person_walk(settle=0.4):
+    """The start of a walk through the window as a person: PROGRAM and WORKDIR from the command
+    line, WORKDIR emptied, a checker, and the window opened by `open_person` and measured.
+    Answers (WORKDIR, check, client, xinput display, Window); `end_walk` ends it."""
+    program, work = sys.argv[1], sys.argv[2]
+    home = fresh_work(work)
+    failures = []
+    check = checker(failures)
+    wm, log, proc, c, win, x, ui = open_person(program, work, home, check, settle)
+    ui.measure()
+    ui.ending = (proc, wm, log, failures)
+    return work, check, c, x, ui
+
+
+def end_walk(ui):
+    """Quits the program of a `person_walk` as `quit_checked` does."""
+    proc, wm, log, failures = ui.ending
+    quit_checked(ui.c, proc, wm, log, ui.check, failures)
+
+
 class Window:
     """The open window as a script with real input meets it: the control channel's reads and
     commands, and clicks and captures through an xinput.Display. `measure` once the grid
@@ -431,7 +452,7 @@ def open_book(program, work, home, check, book, away):
     with BOOK opened and the cell AWAY selected, so that the active cell's frame stands over
     none of the cells a script reads; answers what `open_window` answers."""
     wm, errlog, proc, c, win = open_window(program, work, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"})
-    until(lambda: c.call("ui.inspect")["result"].get("grid"))
+    wait_until(lambda: c.call("ui.inspect")["result"].get("grid"), "the window's grid drawn", 60)
     opened = c.call("app.open", {"path": book})
     check(opened.get("ok"), "the workbook opens: %s" % str(opened)[:300])
     c.call("engine.execute", {"command": "selection.set", "params": {"range": away}})

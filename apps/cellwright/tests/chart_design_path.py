@@ -18,7 +18,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, png_pixels, until, finish, open_window
+from cellwright_control import checker, fresh_work, png_pixels, until, wait_until, finish, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -193,7 +193,7 @@ def undo_redo(what):
     check(first_sheet() == after, "redo brings back %s" % what)
 
 
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 
 rows = [["Region", "Q1", "Q2", "Q3"]] + [["R%d" % r, 10 * r, 10 * r + 3, 10 * r + 7] for r in range(2, 8)]
 for r, row in enumerate(rows):
@@ -317,7 +317,7 @@ if form:
     check(form["values"].get("range") == "B2:E2", "the form takes the selection: %r" % form)
     c.call("ui.dialog.set", {"field": "location", "value": "F2"})
     c.call("ui.dialog.confirm", {})
-    until(lambda: not inspect().get("dialog"), 20)
+    wait_until(lambda: not inspect().get("dialog"), "the sparkline form closed by OK", 20)
 spark = first_sheet().get("sparklines", [])
 check(len(spark) == 1 and spark[0].get("source") == "B2:E2" and spark[0].get("kind") == "Line",
       "one line sparkline from B2:E2: %r" % spark)

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, png_pixels, until, finish, open_window
+from cellwright_control import checker, fresh_work, png_pixels, until, wait_until, finish, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -72,7 +72,7 @@ def share_of(rows, colour, slack=24):
 
 
 inspect = lambda: c.call("ui.inspect")["result"]
-until(lambda: inspect().get("grid"), 20)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 20)
 
 # The data: a header row and six months of three regions, one of them with losses.
 months = ["Jan", "Feb", "Mar", "Apr", "May", "Jun"]

@@ -7,7 +7,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import Client, checker, fresh_work, start, wait_for
+from cellwright_control import Client, checker, fresh_work, start, wait_for, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -28,7 +28,7 @@ xclip = subprocess.Popen(["xclip", "-i", "-selection", "clipboard", "-loops", "1
 xclip.stdin.write(text.encode("utf-8"))
 xclip.stdin.close()
 time.sleep(0.5)
-wait_for(lambda: c.call("ui.inspect")["result"], lambda r: r.get("grid"), 60)
+wait_until(lambda: c.call("ui.inspect")["result"].get("grid"), "the window's grid drawn", 60)
 c.call("selection.set", {"cell": "A1"})
 check(c.call("ui.key", {"key": "V", "ctrl": True})["ok"], "Ctrl+V sent")
 last = wait_for(lambda: c.call("cell.get", {"cell": "B%d" % ROWS}),

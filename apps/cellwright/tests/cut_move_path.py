@@ -8,21 +8,15 @@ link are read back there and nowhere else. The workbook saved then is read by op
 note and the link on the last cell only; Ctrl+Z puts the mark back one cell. Screenshots of each
 step are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import os
-import sys
 import time
 
 import openpyxl
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until, wait_until
+from cellwright_control import click_centre, end_walk, person_walk, until, wait_until
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 
 must("cell.set", {"cell": "A1", "input": "x"})
@@ -119,4 +113,4 @@ check(links == [("E5", "https://example.com/")], "the saved links: %r" % links)
 ui.tap("z", "Control_L")
 where("C3", ["A1", "E5"], "undone")
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)

@@ -16,7 +16,7 @@ import time
 import openpyxl
 from openpyxl.workbook.defined_name import DefinedName
 
-from cellwright_control import checker, fresh_work, until, open_window
+from cellwright_control import checker, fresh_work, until, wait_until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -47,7 +47,7 @@ def inspect():
     return c.call("ui.inspect")["result"]
 
 
-until(lambda: inspect().get("grid"))
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 10)
 W, H = (int(v) for v in inspect()["window"])
 ox, oy = x.origin(win)
 
@@ -171,12 +171,12 @@ for keys, name in ((("m", "k", "k"), "errorChecking"), (("r", "a", "1"), "access
     check(until(lambda: dialog() == name, 5), "key tips %r open %s" % (keys, name))
     shot(name + ".png")
     x.tap("Escape")
-    until(lambda: dialog() is None, 3)
+    wait_until(lambda: dialog() is None, "Escape closing the %s dialog" % name, 3)
 c.call("ui.dialog", {"name": "about"})
-until(lambda: dialog() == "about", 3)
+wait_until(lambda: dialog() == "about", "the About box", 3)
 shot("about.png")
 x.tap("Escape")
-until(lambda: dialog() is None, 3)
+wait_until(lambda: dialog() is None, "Escape closing the About box", 3)
 
 # ---- Ctrl+F4 on the changed workbook: Save writes the file, then openpyxl reads it.
 # The page's buttons, from the window's centre (its height follows its text).
@@ -202,7 +202,7 @@ check(("Growth", None) in read and ("Rate", 0) in read and all(n != "Old" for n,
 
 # ---- Don't Save: the workbook closes unsaved and the file keeps what Save wrote.
 check(c.call("app.open", {"path": book}).get("ok"), "open the saved workbook again")
-until(lambda: inspect().get("grid"))
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 10)
 c.call("cell.set", {"cell": "D1", "input": "unsaved"})
 x.tap("F4", "Control_L")
 check(until(lambda: dialog() == "saveChanges", 5), "Ctrl+F4 asks again")

@@ -8,22 +8,19 @@ the arrow still takes a press. A pinned note's box lies over a picture: a right 
 box selects the note's cell and opens the cells' menu, not the picture beneath. A cell with a
 note and one with a link lie under the chart: the pointer resting on the chart over them
 shows neither the note nor the link's tip (the window reports no cell under the pointer),
-while it does over a free cell with a note. Screenshots of each step are left in WORKDIR.
+while it does over a free cell with a note. A selected cell's input message lies over the
+chart and over a cell with a note: a press, a right press, a double click or a drag on it
+leaves the cell selected, moves and selects nothing beneath it and opens only the cells' menu,
+and the pointer resting on it points at no cell. Screenshots of each step are left in WORKDIR.
 Exits non-zero after the last check when any failed."""
 import base64
-import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_person, png_of, quit_checked, until
+from cellwright_control import end_walk, person_walk, png_of, until, wait_until
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 for r, v in enumerate([5, 8, 3, 6, 2], start=1):
     must("cell.set", {"cell": "A%d" % r, "input": str(v)})
@@ -47,7 +44,7 @@ a1 = c.call("ui.cell.click", {"cell": "A1"})["result"]
 b2 = c.call("ui.cell.click", {"cell": "B2"})["result"]
 cw, rh = b2["x"] - a1["x"], b2["y"] - a1["y"]
 left0, top0 = a1["x"] - cw / 2, a1["y"] - rh / 2
-until(lambda: inspect().get("queuedInput") == 0, 5)
+wait_until(lambda: inspect().get("queuedInput") == 0, "the window to take the channel's clicks", 5)
 
 
 def centre(a1):
@@ -89,7 +86,7 @@ check(anchor_of("chart") == before, "the chart stays where it was: %r, was %r" %
 check(inspect().get("selectedChart") is None,
       "the drag from the arrow selects no object: %r" % inspect().get("selectedChart"))
 ui.keys("Escape")
-until(lambda: not popup_open(), 5)
+wait_until(lambda: not popup_open(), "Escape closing the list", 5)
 
 # Beside the arrow the chart is on top and takes the press.
 ui.click_at(arrow[0] + side + 2 * cw, arrow[1])
@@ -132,4 +129,130 @@ for a in ("E6", "E7"):
     ui.shot("pointer-on-chart-over-%s.png" % a)
     check(got is None, "the pointer on the chart over %s points at no cell: %r" % (a, got))
 
-quit_checked(c, proc, wm, errlog, check, failures)
+# The input message of a selected cell is drawn over the chart beside it and over the cells
+# below: a press, a right press, a double click or a drag on the box is for the selected cell,
+# not for the chart or the cell beneath it, and the pointer resting on it points at no cell.
+must("data.validation", {"range": "C7", "type": "whole", "operator": "between", "formula1": "1",
+                         "formula2": "9", "inputTitle": "Amount",
+                         "inputMessage": "A whole number from 1 to 9, typed in the cell as it is asked for"})
+must("review.newNote", {"cell": "C9", "text": "A note under the input message"})
+ui.click_at(*centre("C7"))
+check(until(lambda: doc().get("activeCell") == "C7", 5), "C7 selected: %r" % doc().get("activeCell"))
+check(inspect().get("selectedChart") is None, "no object selected with C7")
+time.sleep(0.4)
+ui.shot("input-message-over-chart.png")
+
+
+def message_box():
+    """The input message's box as drawn, its note-yellow pixels below C7: (left, top, right,
+    bottom) in the window's pixels, or None."""
+    pixels = ui.capture()
+    x0, y0 = int(left0 + 2 * cw), int(top0 + 7 * rh)
+    xs, ys = [], []
+    for y in range(y0, min(H, y0 + 200)):
+        for xx in range(x0, min(W, x0 + 320)):
+            i = (y * W + xx) * 4
+            if pixels[i:i + 3] == b"\xe1\xff\xff":
+                xs.append(xx)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+box = until(message_box, 5)
+at, dx, dy, cw_pt, ch_pt = anchor_of("chart")
+scale = rh / 20.0  # sheet rows are 20 points high
+chart = (left0 + 3 * cw + dx * scale, top0 + 2 * rh + dy * scale,
+         left0 + 3 * cw + (dx + cw_pt) * scale, top0 + 2 * rh + (dy + ch_pt) * scale)
+check(box is not None, "the input message is shown below C7")
+if box:
+    over_chart = (chart[0] + 20, box[1] + 12)
+    over_note = (left0 + 2 * cw + (box[0] - left0 - 2 * cw + cw) / 2, top0 + 8.5 * rh)
+    above = (over_chart[0], (chart[1] + box[1]) / 2)
+    check(box[0] < over_chart[0] < box[2] and over_chart[1] < chart[3] - 4,
+          "the box %r lies over the chart %r" % (box, chart))
+    check(box[0] < over_note[0] < box[2] and box[1] < over_note[1] < box[3],
+          "the box %r lies over C9 at %r" % (box, over_note))
+    check(chart[1] + 8 < above[1] < box[1] - 8, "the chart %r shows above the box %r" % (chart, box))
+
+    def reset():
+        ui.keys("Escape")
+        wait_until(lambda: not popup_open(), "Escape closing the menu", 5)
+        if doc().get("activeCell") != "C7" or inspect().get("selectedChart") is not None:
+            ui.click_at(*centre("C7"))
+            wait_until(lambda: doc().get("activeCell") == "C7" and inspect().get("selectedChart") is None, "C7 selected again, no object", 5)
+
+    def left(p):
+        ui.click_at(*p)
+
+    def right(p):
+        x.move(int(ox + p[0]), int(oy + p[1]))
+        time.sleep(0.1)
+        x.button(True, 3)
+        x.button(False, 3)
+        time.sleep(0.4)
+
+    def double(p):
+        x.move(int(ox + p[0]), int(oy + p[1]))
+        time.sleep(0.1)
+        for _ in range(2):
+            x.button(True)
+            x.button(False)
+            time.sleep(0.05)
+        time.sleep(0.4)
+
+    def drag(p):
+        ui.drag(p, (p[0] + 2 * cw, p[1] + 2 * rh))
+
+    for name, act, p, menu in (("a press on the box over the chart", left, over_chart, False),
+                               ("a press on the box over C9", left, over_note, False),
+                               ("a right press on the box over the chart", right, over_chart, True),
+                               ("a double click on the box over the chart", double, over_chart, False),
+                               ("a drag from the box over the chart", drag, over_chart, False)):
+        reset()
+        before = anchor_of("chart")
+        act(p)
+        ui.shot("input-message-%s.png" % name.split(" ", 1)[1].replace(" ", "-"))
+        check(inspect().get("selectedChart") is None,
+              "%s selects no object: %r" % (name, inspect().get("selectedChart")))
+        check(doc().get("activeCell") == "C7" and doc().get("selection") == "C7",
+              "%s leaves C7 selected: %r" % (name, doc().get("selection")))
+        check(anchor_of("chart") == before, "%s leaves the chart where it was: %r" % (name, anchor_of("chart")))
+        check(inspect().get("editor") is None, "%s begins no entry" % name)
+        check(bool(popup_open()) == menu, "%s %s the cells' menu" % (name, "opens" if menu else "opens no"))
+
+    reset()
+    for p, what in ((over_chart, "the chart"), (over_note, "C9")):
+        x.move(int(ox + p[0]) - 3, int(oy + p[1]))
+        time.sleep(0.15)
+        x.move(int(ox + p[0]), int(oy + p[1]))
+        time.sleep(0.6)
+        got = ui.controls().get("hoverCell")
+        check(got is None, "the pointer on the box over %s points at no cell: %r" % (what, got))
+    ui.shot("input-message-hovered.png")
+
+    # A note pinned on A8 shows its box over the input message: a press where the two meet is
+    # the note's, drawn last, and selects A8.
+    plain = ui.capture()
+    must("review.newNote", {"cell": "A8", "text": "A pinned note over the input message"})
+    must("review.showNote", {"cell": "A8"})
+    time.sleep(0.4)
+    pinned = ui.capture()
+    changed = [(i // 4 % W, i // 4 // W) for i in range(0, len(pinned), 4)
+               if pinned[i:i + 3] != plain[i:i + 3] and box[0] <= i // 4 % W <= box[2]
+               and box[1] <= i // 4 // W <= box[3]]
+    ui.shot("note-over-input-message.png")
+    check(changed, "the note's box is drawn over the input message")
+    if changed:
+        meet = (min(p[0] for p in changed) + 6, min(p[1] for p in changed) + 6)
+        reset()
+        ui.click_at(*meet)
+        check(doc().get("activeCell") == "A8",
+              "a press where the note's box lies over the input message selects A8: %r" % doc().get("activeCell"))
+        check(inspect().get("selectedChart") is None, "nor any object: %r" % inspect().get("selectedChart"))
+
+    # Above the box the chart is on top again and takes the press.
+    ui.click_at(*above)
+    check(until(lambda: inspect().get("selectedChart") == chart_id, 5),
+          "the chart above the box is selected: %r" % inspect().get("selectedChart"))
+
+end_walk(ui)

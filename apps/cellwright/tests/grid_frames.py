@@ -12,9 +12,11 @@ Usage: grid_frames.py PROGRAM WORKDIR. Starts a window manager (openbox) and the
    (written by openpyxl), for the times printed.
 3. Fills three columns of 1,000,000 rows with distinct texts and turns a filter on; the columns
    in view are read ahead. Alt+Down on A opens on its list; after a large edit of every row of
-   B, Alt+Down on B shows the drop-down (its sort buttons) before its values, which are read
-   again on a worker while the window answers, then listed. Back to A (brought up to date for
-   the edit), then B again and A again: each opens on its kept list at once.
+   B, Alt+Down on B has its values read again on a worker while the window answers, then
+   listed. Back to A (brought up to date for the edit, on a worker too), then B again and A
+   again: each opens on its kept list at once, read nowhere and waited for in no frame. How
+   the values came is what the window counts (its reads on a worker and its frames drawn
+   still waiting for them), not how soon a picture showed them.
 
 The frame times the window reports (perf.frameMs) and the times from each input to the first
 changed capture are printed for a person to read; nothing is checked against a clock. Exits
@@ -25,7 +27,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_window, quiet_capture, quit_checked, until
+from cellwright_control import checker, fresh_work, open_window, quiet_capture, quit_checked, wait_until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -67,7 +69,7 @@ def inspect():
     return c.call("ui.inspect")["result"]
 
 
-until(lambda: inspect().get("grid"))
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 60)
 ins = inspect()
 W, H = int(ins["window"][0]), int(ins["window"][1])
 ox, oy = x.origin(win)
@@ -76,7 +78,7 @@ ox, oy = x.origin(win)
 before_open = x.capture(win, W, H)
 opened = c.call("app.open", {"path": book})
 check(opened.get("ok"), "the workbook of 500 rules opens: %s" % str(opened)[:300])
-until(lambda: x.capture(win, W, H) != before_open, 60)
+wait_until(lambda: x.capture(win, W, H) != before_open, "the opened workbook drawn", 60)
 # At 100 % a column is 64 sheet points and a row 20, drawn at 0.8 pixels a point.
 SCALE = 0.8
 COL, ROW = 64 * SCALE, 20 * SCALE
@@ -129,7 +131,7 @@ def steady():
     pic, ins = settle(), inspect()
     for _ in range(40):
         n = ins["perf"]["frames"]
-        until(lambda: inspect()["perf"]["frames"] >= n + 2, 30)
+        wait_until(lambda: inspect()["perf"]["frames"] >= n + 2, "two frames drawn after the state read", 30)
         again, now = settle(), inspect()
         if again == pic and now["scroll"] == ins["scroll"]:
             break
@@ -295,7 +297,7 @@ for count in (5000, 50000):
 
 # 2. The filter's drop-downs over a million rows.
 c.call("file.new", {})
-until(lambda: inspect().get("grid"))
+wait_until(lambda: inspect().get("grid"), "the new workbook's grid drawn", 60)
 run = lambda cmd, p: c.call("engine.execute", {"command": cmd, "params": p})
 for col, text in (("A", '="a"&ROW()'), ("B", '="b"&(2000000-ROW())'), ("C", '="c"&MOD(ROW()*7,999983)')):
     c.call("cell.set", {"cell": col + "1", "input": "Head " + col})
@@ -303,7 +305,7 @@ for col, text in (("A", '="a"&ROW()'), ("B", '="b"&(2000000-ROW())'), ("C", '="c
     check(filled.get("ok"), "column %s filled: %s" % (col, str(filled)[:200]))
 
 click("B1")
-until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B1", 10)
+wait_until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B1", "B1 selected by the click on it", 10)
 
 
 def menu_state(pic, before, gl, gt):
@@ -321,17 +323,23 @@ def menu_state(pic, before, gl, gt):
     return changed > 1500, blue > 8
 
 
+def filter_lists():
+    got = c.call("ui.controls")["result"]["filterLists"]
+    return got["workerReads"], got["waitingFrames"]
+
+
 def open_menu(what, at_once=False):
     """Alt+Down on the active cell's button, the picture read back as fast as it can be:
-    answers whether a picture showed the drop-down before its values, and prints the times
-    to the drop-down drawn and its values listed."""
+    answers how many of the opening's reads went to a worker and how many frames showed the
+    drop-down still without its values, as the window counts them, and prints the times to the
+    drop-down drawn and its values listed."""
     ins = inspect()
     gl, gt = ins["grid"][0], ins["grid"][1]
     # At once: no wait for the window to be still, in which the lists are read ahead.
     before = capture() if at_once else settle()
+    reads, waits = filter_lists()
     t0 = time.perf_counter()
     x.tap("Down", "Alt_L")
-    waited = False
     shown = listed = None
     while time.perf_counter() - t0 < 30:
         drawn, full = menu_state(capture(), before, gl, gt)
@@ -341,16 +349,17 @@ def open_menu(what, at_once=False):
         if drawn and full:
             listed = t
             break
-        waited = waited or drawn
         time.sleep(0.005)
-    print("%-22s menu drawn %s ms, values listed %s ms" % (what, "%.0f" % shown if shown else "-",
-                                                         "%.0f" % listed if listed else "-"), flush=True)
+    reads_now, waits_now = filter_lists()
+    print("%-22s menu drawn %s ms, values listed %s ms, %d frame(s) waiting for them"
+          % (what, "%.0f" % shown if shown else "-", "%.0f" % listed if listed else "-",
+             waits_now - waits), flush=True)
     check(listed is not None, "%s: the drop-down lists its values" % what)
     xinput.write_png(os.path.join(work, "menu-%s.png" % what.replace(" ", "-").replace(",", "")),
                      settle(0.3, 10), W, H)
     x.tap("Escape")
     settle()
-    return waited
+    return reads_now - reads, waits_now - waits
 
 
 r = run("data.filter", {"range": "A1:C1000001"})
@@ -358,26 +367,32 @@ check(r.get("ok"), "the filter is on: %s" % str(r)[:200])
 # The columns in view are read ahead, one after the other, while the window is still.
 settle(1.0, 60)
 click("A1")
-until(lambda: c.call("document.inspect")["result"].get("activeCell") == "A1", 10)
+wait_until(lambda: c.call("document.inspect")["result"].get("activeCell") == "A1", "A1 selected by the click on it", 10)
 open_menu("A, read ahead")
 # A large edit of B (every row): its kept list cannot follow and is read again at the opening,
 # on a worker while the drop-down shows.
 filled = run("range.fill", {"range": "B2:B1000001", "input": '="e"&(3000000-ROW())'})
 check(filled.get("ok"), "column B filled again: %s" % str(filled)[:200])
 click("B1")
-until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B1", 10)
-waited = open_menu("B after a large edit")
-check(waited, "B after a large edit: the window shows the drop-down while the values are read")
+wait_until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B1", "B1 selected by the click on it", 10)
+reads, _ = open_menu("B after a large edit")
+check(reads == 1, "B after a large edit: the values are read on a worker, the window answering "
+                  "meanwhile (%d reads)" % reads)
 click("A1")
-until(lambda: c.call("document.inspect")["result"].get("activeCell") == "A1", 10)
+wait_until(lambda: c.call("document.inspect")["result"].get("activeCell") == "A1", "A1 selected by the click on it", 10)
 # A's list was kept for the state before the edit of B, which it follows (read again here,
 # the edit being large, on a worker as well).
-open_menu("A after B")
+reads, _ = open_menu("A after B")
+check(reads == 1, "A after B: its kept list is brought up to date on a worker (%d reads)" % reads)
 click("B1")
-until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B1", 10)
-check(not open_menu("B again"), "B again: the kept list is shown at once")
+wait_until(lambda: c.call("document.inspect")["result"].get("activeCell") == "B1", "B1 selected by the click on it", 10)
+got = open_menu("B again")
+check(got == (0, 0), "B again: the kept list is shown at once, read nowhere and waited for "
+                     "in no frame: %r" % (got,))
 click("A1")
-until(lambda: c.call("document.inspect")["result"].get("activeCell") == "A1", 10)
-check(not open_menu("A again"), "A again: the kept list is shown at once")
+wait_until(lambda: c.call("document.inspect")["result"].get("activeCell") == "A1", "A1 selected by the click on it", 10)
+got = open_menu("A again")
+check(got == (0, 0), "A again: the kept list is shown at once, read nowhere and waited for "
+                     "in no frame: %r" % (got,))
 
 quit_checked(c, proc, wm, errlog, check, failures)

@@ -16,7 +16,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until
+from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -39,7 +39,7 @@ wb.save(book)
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
 inspect, doc = ui.inspect, ui.doc
 check(c.call("app.open", {"path": book}).get("ok"), "the workbook opens")
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 time.sleep(0.5)
 ui.measure()
 

@@ -17,7 +17,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import click_centre, checker, fresh_work, png_pixels, until, open_window
+from cellwright_control import click_centre, checker, fresh_work, png_pixels, until, wait_until, open_window
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -201,7 +201,7 @@ for k in ("alt", "m", "p"):
 time.sleep(0.6)
 shot("09-trace-precedents")
 shot_path = os.path.join(work, "09-trace-precedents.png")
-until(lambda: os.path.exists(shot_path) and os.path.getsize(shot_path) > 0, 10)
+wait_until(lambda: os.path.exists(shot_path) and os.path.getsize(shot_path) > 0, "the screenshot written", 10)
 _, _, px = png_pixels(open(shot_path, "rb").read())
 blue_px = sum(1 for row in px for p in row
               if abs(p[0] - 0x1F) < 12 and abs(p[1] - 0x5F) < 12 and abs(p[2] - 0xC9) < 12)

@@ -15,20 +15,14 @@ Screenshots of each step are left in WORKDIR. Exits non-zero after the last chec
 failed."""
 import base64
 import subprocess
-import sys
 import time
 
-from cellwright_control import (checker, click_centre, fresh_work, open_person, png_of, quit_checked,
-                                region_table, until, wait_until)
+from cellwright_control import (click_centre, end_walk, person_walk, png_of, region_table, until,
+                                wait_until)
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 
 region_table(must)
@@ -254,4 +248,4 @@ subprocess.run(["xdotool", "key", "Return"], capture_output=True)
 check(until(lambda: c.call("cell.get", {"cell": "C20"}).get("result", {}).get("value") == 6, 5),
       "the formula is stored in C20: %r" % c.call("cell.get", {"cell": "C20"}).get("result"))
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import click_centre, checker, fresh_work, open_person, png_of, quit_checked, until
+from cellwright_control import click_centre, checker, fresh_work, open_person, png_of, quit_checked, until, wait_until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -36,7 +36,7 @@ wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check)
 inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 
 
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 W, H, ox, oy = ui.measure()
 capture, shot = ui.capture, ui.shot
 

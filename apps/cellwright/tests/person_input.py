@@ -20,7 +20,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_window, quiet_capture, quit_checked, until
+from cellwright_control import checker, fresh_work, open_window, quiet_capture, quit_checked, until, wait_until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -42,7 +42,7 @@ def doc():
     return c.call("document.inspect")["result"]
 
 
-until(lambda: inspect().get("grid"))
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 10)
 ins = inspect()
 W, H = int(ins["window"][0]), int(ins["window"][1])
 grid_left, grid_top = ins["grid"][0], ins["grid"][1]
@@ -139,7 +139,7 @@ for a, mid, b in (("B3", "C4", "D6"), ("F2", "G4", "H7"), ("C9", "D10", "E12")):
 px, py = cell_at("B2")
 x.move(px, py)
 click(px, py)
-until(lambda: doc()["selection"] == "B2", 3)
+wait_until(lambda: doc()["selection"] == "B2", "B2 selected by the click on it", 3)
 for key in ("7", "4"):
     timed("typing", lambda: x.tap(key))
 x.tap("Return")

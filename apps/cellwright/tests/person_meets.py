@@ -28,7 +28,7 @@ import sys
 import time
 import zipfile
 
-from cellwright_control import checker, click_centre, col_row, fresh_work, open_person, png_of, quit_checked, until
+from cellwright_control import checker, click_centre, col_row, fresh_work, open_person, png_of, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 ALL = ["stacking", "tabs", "find", "windows", "arrows", "small"]
@@ -40,7 +40,7 @@ check = checker(failures)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
 inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 W, H, ox, oy = ui.measure()
 
 
@@ -286,7 +286,7 @@ if any(p in ("tabs", "tabs-a", "tabs-b") for p in parts):
               "%s: Shift+Tab from %s selects %s: %r" % (name, first, last, value_at(dialog()["values"], last)))
         ui.shot("tabs-%s.png" % name)
         c.call("ui.dialog.cancel")
-        until(lambda: dialog() is None, 3)
+        wait_until(lambda: dialog() is None, "the dialog cancelled", 3)
 
 # Goal Seek opened by a click on the ribbon takes the typing at once.
 if any(p in ("tabs", "tabs-b") for p in parts):
@@ -327,7 +327,7 @@ if "find" in parts:
         run("selection.set", {"range" if ":" in selection else "cell": selection})
         settle()
         tap("h" if replace else "f", "Control_L")
-        until(lambda: (dialog() or {}).get("name") == "find", 5)
+        wait_until(lambda: (dialog() or {}).get("name") == "find", "the Find dialog opened by its keys", 5)
         time.sleep(0.3)
         type_text(what)
 
@@ -368,7 +368,7 @@ if "find" in parts:
             check(got == want, "%s: only the range's cells are replaced: %r" % (name, got))
         c.call("ui.message.dismiss")
         c.call("ui.dialog.cancel")
-        until(lambda: dialog() is None, 3)
+        wait_until(lambda: dialog() is None, "the dialog cancelled", 3)
 
 
 # ---- windows: the open workbooks in turn, by keys, the View tab and the recent list.

@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import click_centre, checker, fresh_work, open_person, quit_checked, until
+from cellwright_control import click_centre, checker, fresh_work, open_person, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 part_from, part_to = (int(v) for v in (sys.argv[3] if len(sys.argv) > 3 else "1-8").split("-"))
@@ -37,7 +37,7 @@ wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle
 inspect, doc, controls, run = ui.inspect, ui.doc, ui.controls, ui.run
 
 
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 W, H, ox, oy = ui.measure()
 capture, shot, click_at, button, click_button = ui.capture, ui.shot, ui.click_at, ui.button, ui.click_button
 

@@ -21,7 +21,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_person, quit_checked, until
+from cellwright_control import checker, fresh_work, open_person, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -62,7 +62,7 @@ inspect, controls, run = ui.inspect, ui.controls, ui.run
 
 a = c.call("app.open", {"path": book})
 check(a.get("ok"), "app.open: %r" % a)
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 made = run("insert.chart", {"range": "A1:B8", "type": "bar", "title": "Costs", "at": "E2"})
 check(made.get("ok"), "insert.chart: %r" % made)
 W, H, ox, oy = ui.measure()

@@ -20,7 +20,7 @@ import openpyxl
 from openpyxl.chart import BarChart, Reference
 from openpyxl.worksheet.table import Table, TableStyleInfo
 
-from cellwright_control import checker, click_centre, col_row, fresh_work, open_person, quit_checked, until
+from cellwright_control import checker, click_centre, col_row, fresh_work, open_person, quit_checked, until, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -50,7 +50,7 @@ ws.add_chart(chart, "J2")
 wb.save(book)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.25)
-until(lambda: ui.inspect().get("grid"), 30)
+wait_until(lambda: ui.inspect().get("grid"), "the window's grid drawn", 30)
 ui.measure()
 a = c.call("app.open", {"path": book})
 check(a.get("ok"), "open the workbook: %r" % a)

@@ -9,19 +9,13 @@ clear button clear the filter, as the journal and the rows shown tell. The chart
 real click, shows its handles at its own corners and the outline of the cells it plots around
 them, and reads left to right on the grid and on the page layout view's page. Screenshots of
 each step are left in WORKDIR. Exits non-zero after the last check when any failed."""
-import sys
 import time
 
-from cellwright_control import checker, fresh_work, open_person, quit_checked, region_table, until
+from cellwright_control import end_walk, person_walk, region_table, until
 
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.4)
+work, check, c, x, ui = person_walk()
 inspect, doc, must = ui.inspect, ui.doc, ui.must
-W, H, ox, oy = ui.measure()
+W, H, ox, oy = ui.W, ui.H, ui.ox, ui.oy
 
 region_table(must)
 must("insert.slicer", {"column": "Region", "at": "E2", "width": 200, "height": 120, "columns": 2})
@@ -149,4 +143,4 @@ shot = ui.capture()
 share = tallest_bar_share(shot, p_right - 200 * ps, p_top, p_right, p_top + 150 * ps)
 check(0.2 < share < 0.5, "on its page the tallest bar stands second from the chart's left: %.2f" % share)
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)

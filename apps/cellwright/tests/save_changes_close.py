@@ -16,7 +16,7 @@ import time
 
 import openpyxl
 
-from cellwright_control import Client, checker, fresh_work, start, window_of, until
+from cellwright_control import Client, checker, fresh_work, start, window_of, until, wait_until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -47,7 +47,7 @@ class Run:
         subprocess.run(["xdotool", "windowactivate", "--sync", self.win], capture_output=True)
         a = self.c.call("app.open", {"path": book})
         check(a.get("ok"), "open the workbook: %r" % a)
-        until(lambda: self.inspect().get("grid"))
+        wait_until(lambda: self.inspect().get("grid"), "the window's grid drawn", 10)
         ins = self.inspect()
         self.w, self.h = int(ins["window"][0]), int(ins["window"][1])
         self.grid = ins["grid"]
@@ -144,7 +144,7 @@ check(cell_b2_by_libreoffice() == "123", "LibreOffice reads the saved edit: %r" 
 r = Run("dont-save")
 r.click_cell(1, 1)
 r.type("456")
-until(lambda: r.c.call("cell.get", {"cell": "B2"})["result"].get("value") == 456)
+wait_until(lambda: r.c.call("cell.get", {"cell": "B2"})["result"].get("value") == 456, "456 entered in B2", 10)
 x.tap("q", "Control_L")
 check(r.page(), "Ctrl+Q shows the Save Changes page")
 time.sleep(0.3)

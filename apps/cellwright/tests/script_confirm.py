@@ -15,7 +15,7 @@ import time
 import openpyxl
 from openpyxl.workbook.defined_name import DefinedName
 
-from cellwright_control import checker, fresh_work, until, open_window
+from cellwright_control import checker, fresh_work, until, wait_until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -43,7 +43,7 @@ def inspect():
     return c.call("ui.inspect")["result"]
 
 
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 W, H = (int(v) for v in inspect()["window"])
 ox, oy = x.origin(win)
 

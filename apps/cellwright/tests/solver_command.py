@@ -19,7 +19,7 @@ import time
 
 import openpyxl
 
-from cellwright_control import Client, checker, finish, fresh_work, open_window, until
+from cellwright_control import Client, checker, finish, fresh_work, open_window, until, wait_until
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -61,7 +61,7 @@ def value(cell):
     return c.call("cell.get", {"cell": cell})["result"].get("value")
 
 
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 
 # ---- GRG, the default method, on the product model from every start users tried.
 for start in ([1, 1, 1], [10, 10, 10], [20, 10, 10], [24, 12, 12], [2, 3, 4]):

@@ -17,7 +17,7 @@ import time
 
 import openpyxl
 
-from cellwright_control import checker, fresh_work, png_pixels, until, open_window
+from cellwright_control import checker, fresh_work, png_pixels, until, wait_until, open_window
 import xinput
 
 program, work = sys.argv[1], sys.argv[2]
@@ -53,7 +53,7 @@ def inspect():
     return c.call("ui.inspect")["result"]
 
 
-until(lambda: inspect().get("grid"), 30)
+wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 W, H = (int(v) for v in inspect()["window"])
 ox, oy = x.origin(win)
 

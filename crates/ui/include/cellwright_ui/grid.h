@@ -448,6 +448,11 @@ struct GridState {
   std::weak_ptr<const cellwright_model::workbook::Workbook> filter_read_when_drawn;
   std::vector<std::uint32_t> filter_read_columns;
   std::uint64_t filter_preps_adopted = 0;
+  // The openings whose values were read on a worker, and the frames that showed a drop-down
+  // still without its values: counts a script compares before and after an opening to know
+  // how its list came, where the pictures could only say how soon.
+  std::uint64_t filter_worker_openings = 0;
+  std::uint64_t filter_waiting_frames = 0;
 };
 
 // ---- context menus and drop-downs
@@ -610,6 +615,12 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& canvas, const Geo& geo
 // it, lies under a point of the window; the box drawn last when several do.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
     const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet, tk::Vec2 point);
+// The cell whose box drawn over the cells and objects, a pinned note's or the active cell's
+// input message, lies under a point of the window, as the last frame drew the boxes; the box
+// on top when several do.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> box_owner_at(
+    const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
+    const cellwright_engine::selection::Selection& sel, tk::Vec2 point);
 // The page break preview's marks for a page list: the shade outside the print area, each
 // page's dashed outline and watermark, and the print area's outline.
 void paint_page_marks(Canvas& canvas, const Geo& geo, const Sheet& sheet,

@@ -3,6 +3,7 @@
 // rebuilt every frame from the sheet; pictures come from the window's picture cache.
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,6 +40,26 @@ bool overlaps(tk::Rect a, tk::Rect b) {
 }
 bool inside(tk::Rect r, tk::Vec2 p) {
   return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+constexpr float kHandleRadius = 4;
+
+// The selection frame's eight handles: the corners and the edges' midpoints.
+std::array<tk::Vec2, 8> frame_handles(tk::Rect r) {
+  const float mx = r.center().x, my = r.center().y;
+  return {tk::Vec2{r.left, r.top},    tk::Vec2{mx, r.top},      tk::Vec2{r.right, r.top},
+          tk::Vec2{r.left, my},       tk::Vec2{r.right, my},    tk::Vec2{r.left, r.bottom},
+          tk::Vec2{mx, r.bottom},     tk::Vec2{r.right, r.bottom}};
+}
+
+// Whether a point lies on what the selection frame draws outside the rectangle: its outline or
+// a handle with its stroke.
+bool on_selection_frame(tk::Rect r, tk::Vec2 p) {
+  if (inside(r.expand(1.5f), p)) return true;
+  const auto handles = frame_handles(r);
+  return std::any_of(handles.begin(), handles.end(), [&](tk::Vec2 h) {
+    return std::hypot(p.x - h.x, p.y - h.y) <= kHandleRadius + 0.5f;
+  });
 }
 tk::Rect meet(tk::Rect a, tk::Rect b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -408,12 +429,9 @@ SlicerLayout slicer_layout(tk::Rect r, std::size_t items, std::uint32_t columns,
 void selection_frame(grid::Canvas& cv, tk::Rect r) {
   // A 1-point outline just outside the rectangle.
   cv.stroke_rect(r.expand(1), 0, 1, tk::Color::rgb(0x78, 0x78, 0x78));
-  const float mx = r.center().x, my = r.center().y;
-  for (const tk::Vec2 p : {tk::Vec2{r.left, r.top}, tk::Vec2{mx, r.top}, tk::Vec2{r.right, r.top},
-                           tk::Vec2{r.left, my}, tk::Vec2{r.right, my}, tk::Vec2{r.left, r.bottom},
-                           tk::Vec2{mx, r.bottom}, tk::Vec2{r.right, r.bottom}}) {
-    cv.fill_circle(p, 4, tk::Color::rgb(255, 255, 255));
-    cv.stroke_circle(p, 4, 1, tk::Color::rgb(0x64, 0x64, 0x64));
+  for (const tk::Vec2 p : frame_handles(r)) {
+    cv.fill_circle(p, kHandleRadius, tk::Color::rgb(255, 255, 255));
+    cv.stroke_circle(p, kHandleRadius, 1, tk::Color::rgb(0x64, 0x64, 0x64));
   }
 }
 
@@ -499,8 +517,9 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
     return std::nullopt;
   const tk::Vec2 p{x, y};
   // Front to back: the object drawn last is the one a click meets. The selected chart or
-  // shape takes a few pixels around it, where its handles are drawn; an object covered there
-  // by frozen rows or columns is not met, as it is not seen.
+  // shape takes a few pixels around it, where its handles are drawn; a selected picture or
+  // slicer takes its frame and the handles drawn half outside it, not the cells seen between
+  // them. An object covered there by frozen rows or columns is not met, as it is not seen.
   using cellwright_model::sheet::ObjectKind;
   const auto order = sheet.drawing_order();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -510,11 +529,14 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
                                                               : sheet.slicers[it->index].anchor;
     if (hidden_with_cells(sheet, anchor)) continue;
     const tk::Rect r = anchor_rect(geo, sheet, anchor);
-    const float handles = selected != it->id              ? 0.0f
+    const bool chosen = selected == it->id;
+    const float handles = !chosen                         ? 0.0f
                           : it->kind == ObjectKind::Chart ? 4.0f
                           : it->kind == ObjectKind::Shape ? 3.0f
                                                           : 0.0f;
-    if (!inside(r.expand(handles), p) || !inside(pane_of(geo, anchor), p)) continue;
+    const bool framed = chosen && (it->kind == ObjectKind::Image || it->kind == ObjectKind::Slicer) &&
+                        on_selection_frame(r, p);
+    if (!(inside(r.expand(handles), p) || framed) || !inside(pane_of(geo, anchor), p)) continue;
     const char* kind = it->kind == ObjectKind::Shape   ? "shape"
                        : it->kind == ObjectKind::Image ? "image"
                        : it->kind == ObjectKind::Chart ? "chart"

@@ -414,6 +414,10 @@ std::string controls(const SheetApp& app, const tk::Context& ctx) {
                                      .a1())
                           : json(nullptr);
   out["textBox"] = app.text_box_edit ? json(app.text_box_edit->text) : json(nullptr);
+  // How the filter drop-downs came by their values: openings read on a worker and frames shown
+  // still waiting for the values.
+  out["filterLists"] = {{"workerReads", app.grid.filter_worker_openings},
+                        {"waitingFrames", app.grid.filter_waiting_frames}};
   // The print preview's page where the File view shows it, and the texts drawn on it in the
   // page's points (left edge, top, size and width of each as the screen shows it): what a
   // script compares with the PDF's page.

@@ -183,6 +183,53 @@ bool note_pinned(const SheetApp& app, const cellwright_model::features::Comment&
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kInputMessageId = "dv_input";
+
+// The rule whose input message the active cell shows: the first rule over the cell, when it
+// has a title or a text to show, no entry is being typed, the cell's list is not open and the
+// cell is not hidden under the frozen panes.
+const cellwright_model::features::Validation* shown_input_message(
+    const SheetApp& app, const Geo& geo, const Sheet& sheet,
+    const cellwright_engine::selection::Selection& sel) {
+  const std::uint32_t ar = sel.active.row, ac = sel.active.col;
+  if (app.edit || app.grid.validation_list == std::make_pair(ar, ac)) return nullptr;
+  for (const auto& v : sheet.validations) {
+    const bool has = std::any_of(v.ranges.begin(), v.ranges.end(),
+                                 [&](const RangeRef& r) { return r.contains({ar, ac}); });
+    if (!has) continue;
+    if (v.show_input && (!v.input_title.empty() || !v.input_message.empty()) &&
+        !geo.hidden_under_frozen(sheet, ar, ac))
+      return &v;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+tk::Vec2 input_message_corner(tk::Context& ctx, const Geo& geo, const Sheet& sheet,
+                              const cellwright_engine::selection::Selection& sel) {
+  const tk::Rect cr = geo.cell_rect(sheet, sel.active.row, sel.active.col);
+  return box_at(ctx, geo, kInputMessageId, {cr.left + 8, cr.bottom + 6});
+}
+
+bool in_box(tk::Vec2 pos, tk::Vec2 size, tk::Vec2 point) {
+  return point.x >= pos.x && point.x <= pos.x + size.x && point.y >= pos.y && point.y <= pos.y + size.y;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> box_owner_at(
+    const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
+    const cellwright_engine::selection::Selection& sel, tk::Vec2 point) {
+  // The notes' boxes are shown after the input message, so over it where they meet.
+  if (auto note = pinned_note_at(app, ctx, geo, sheet, point)) return note;
+  if (!shown_input_message(app, geo, sheet, sel)) return std::nullopt;
+  const auto size = ctx.area_size(kInputMessageId, true);
+  if (!size || !in_box(input_message_corner(ctx, geo, sheet, sel), *size, point)) return std::nullopt;
+  return std::make_pair(sel.active.row, sel.active.col);
+}
+
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
     const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet, tk::Vec2 point) {
   // The boxes are drawn in the order of their cells, so the last one under the point is on top.
@@ -196,8 +243,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
     const auto size = ctx.area_size(id, true);
     if (!size) continue;
     const tk::Vec2 pos = box_at(ctx, geo, id, {r.right + 10, r.top});
-    if (point.x >= pos.x && point.x <= pos.x + size->x && point.y >= pos.y &&
-        point.y <= pos.y + size->y)
+    if (in_box(pos, *size, point))
       found = std::make_pair(at.row, at.col);
   }
   return found;
@@ -219,24 +265,14 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
       cv.stroke_rect(*r, 2, 1, tk::Color::rgb(0xA0, 0xA0, 0xA0));
       cv.icon(r->shrink(3), 47, tk::Color::rgb(0x3C, 0x3C, 0x3C));
     }
-    const bool list_open = app.grid.validation_list == std::make_pair(ar, ac);
-    if (!list_open) {
-      for (const auto& v : sheet.validations) {
-        const bool has = std::any_of(v.ranges.begin(), v.ranges.end(),
-                                     [&](const RangeRef& r) { return r.contains({ar, ac}); });
-        if (!has) continue;
-        if (v.show_input && (!v.input_title.empty() || !v.input_message.empty()) &&
-            !geo.hidden_under_frozen(sheet, ar, ac)) {
-          const tk::Rect cr = geo.cell_rect(sheet, ar, ac);
-          const tk::Vec2 at = box_at(ctx, geo, "dv_input", {cr.left + 8, cr.bottom + 6});
-          ctx.area("dv_input", at, "tooltip", 220, true, [&](tk::Ui& u) {
-            if (!v.input_title.empty())
-              u.label(v.input_title, tk::Color::rgb(0, 0, 0), tk::Font{"ui-bold", 13}, true);
-            if (!v.input_message.empty()) u.label(v.input_message, tk::Color::rgb(0, 0, 0), std::nullopt, true);
-          }, kNoteFill);
-        }
-        break;
-      }
+    if (const auto* v = shown_input_message(app, geo, sheet, sel)) {
+      ctx.area(kInputMessageId, input_message_corner(ctx, geo, sheet, sel), "tooltip", 220, true,
+               [&](tk::Ui& u) {
+                 if (!v->input_title.empty())
+                   u.label(v->input_title, tk::Color::rgb(0, 0, 0), tk::Font{"ui-bold", 13}, true);
+                 if (!v->input_message.empty())
+                   u.label(v->input_message, tk::Color::rgb(0, 0, 0), std::nullopt, true);
+               }, kNoteFill);
     }
   }
 

@@ -313,11 +313,11 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       ctx.set_cursor(tk::Cursor::ResizeRow);
       if (quiet) ui.tooltip(resp, lang.tr("Drag to freeze rows"));
     } else {
-      // A cell under an object or a pinned note's box is not the one pointed at: the pointer
-      // is the plain arrow over what covers it, and the cell's note, its link's tip and its
-      // filter button stay as they are.
+      // A cell under an object, a pinned note's box or the input message is not the one
+      // pointed at: the pointer is the plain arrow over what covers it, and the cell's note,
+      // its link's tip and its filter button stay as they are.
       const bool covered =
-          z.cells && (pinned_note_at(app, ctx, geo, sheet, *ctx.pointer()) ||
+          z.cells && (box_owner_at(app, ctx, geo, sheet, sel, *ctx.pointer()) ||
                       chartview::hit(geo, sheet, pointer->x, pointer->y, app.selected_object));
       // The first row that matches sets the pointer's shape.
       const bool editing = app.edit.has_value();
@@ -436,15 +436,18 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
   // Slicers and the floating objects take a click or a drag start before the cells do.
   if (pointer && !on_entry && !on_arrow && drag.mode == Mode::None &&
       (resp.clicked || resp.drag_started || resp.double_clicked)) {
-    // A note shown pinned beside its cell is drawn over the objects and cells: a press on its
-    // box selects the note's cell, and nothing under the box.
+    // A note shown pinned beside its cell and the active cell's input message are drawn over
+    // the objects and cells: a press on such a box selects the cell it belongs to, and nothing
+    // under the box.
     tk::Vec2 on_screen = *ctx.pointer();
     if (resp.drag_started)
       if (auto o = ctx.press_origin()) on_screen = *o;
-    if (const auto note = pinned_note_at(app, ctx, geo, sheet, on_screen)) {
+    if (const auto owner = box_owner_at(app, ctx, geo, sheet, sel, on_screen)) {
       app.selected_object.reset();
-      if (resp.clicked && !app.edit)
-        run_direct(app, "selection.set", Json{{"cell", a1_of(note->first, note->second)}});
+      // The input message is the active cell's: a press on it leaves the selection as it is.
+      const bool active = *owner == std::make_pair(sel.active.row, sel.active.col);
+      if (resp.clicked && !app.edit && !active)
+        run_direct(app, "selection.set", Json{{"cell", a1_of(owner->first, owner->second)}});
       focus_grid(app);
       return;
     }
@@ -872,11 +875,12 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
   if (resp.secondary_clicked && pointer) {
     const Zones z = zones_at(geo, *pointer, freeze_allowed);
     const tk::Vec2 screen = *ctx.pointer();
-    // A pinned note's box and the active cell's drop-down arrow are drawn over the objects: a
-    // right press on either is for the cell they belong to, not for an object beneath them.
+    // A pinned note's box, the input message and the active cell's drop-down arrow are drawn
+    // over the objects: a right press on one is for the cell it belongs to, not for an object
+    // beneath it.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> owner;
     if (z.cells) {
-      if (const auto note = pinned_note_at(app, ctx, geo, sheet, screen)) {
+      if (const auto note = box_owner_at(app, ctx, geo, sheet, sel, screen)) {
         owner = note;
       } else if (on_arrow) {
         owner = std::make_pair(sel.active.row, sel.active.col);

@@ -199,6 +199,7 @@ std::shared_ptr<const FilterList> filter_list(GridState& g, const cellwright_eng
       auto own = g.filter_index->holds(at, col) ? std::move(g.filter_index) : nullptr;
       g.filter_index = std::make_shared<DropDownIndex>();
       g.filter_openings.push_back(read_on_worker(doc, at, col, std::move(own)));
+      ++g.filter_worker_openings;
       it = std::prev(g.filter_openings.end());
     }
     if ((*it)->index.wait_for(kOpeningWait) != std::future_status::ready) return nullptr;
@@ -257,6 +258,7 @@ bool sorts(SheetApp& app, tk::Ui& ui, const Sheet& sheet,
 void waiting_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
                        const PopupsAtStart& start) {
   auto& g = app.grid;
+  ++g.filter_waiting_frames;
   const tk::Vec2 pos =
       on_screen(ctx, "filter_menu", {g.filter_menu_at.x - 180, g.filter_menu_at.y + 10}, 230);
   bool close = false;
