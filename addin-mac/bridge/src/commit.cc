@@ -79,10 +79,17 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
   }
   double helper_ms = state().req_ms;
   if (what == "sheet") session_apply_queued();
-  platform::queue_main([what, start_ms, helper_ms] {
+  // Two commits can come before the first apply step runs (two quick edits
+  // in the data sheet): each step hands PowerPoint its own write, since the
+  // second write changes shapes only the first one makes.
+  platform::queue_main([what, start_ms, helper_ms, written = *answer] {
     state().sheet_writing = what == "sheet";
     double t1 = platform::now_ms();
-    long long r = call_vba(1, 0);
+    long long r = -1;
+    if (read_file("write.txt") == written || write_atomic("write.txt", written))
+      r = call_vba(1, 0);
+    else
+      reload("write.txt");
     double t2 = platform::now_ms();
     state().sheet_writing = false;
     // PowerPoint shows the new shapes now: the overlay follows them, and

@@ -73,6 +73,32 @@ TEST_F(Commit, WholeWriteWithTailGoesToWriteTxtAndOperationOne) {
   EXPECT_EQ(bridge_env::slurp("write.txt"), a);
 }
 
+// Two edits in the data sheet answered before PowerPoint applied the first:
+// PowerPoint gets each write in turn, the second building on the shapes
+// the first makes, not the second one twice.
+std::vector<std::string>& applied() {
+  static std::vector<std::string> a;
+  return a;
+}
+
+long long apply_write(long long op, long long arg) {
+  calls().emplace_back(op, arg);
+  if (op == 1) applied().push_back(bridge_env::slurp("write.txt"));
+  return 1;
+}
+
+TEST_F(Commit, EachQueuedApplyHandsPowerPointItsOwnWrite) {
+  applied().clear();
+  plvmac_set_cb(apply_write);
+  const std::string first = "D\tx\nI\tc1\nV\t3\nM\tfull\nS\tsegments-0-0#a\n";
+  const std::string second = "D\ty\nI\tc1\nV\t4\nM\tdiff\nO\tsegments-0-0#a\n";
+  plvmac::commit(first, "sheet", 0);
+  plvmac::commit(second, "sheet", 0);
+  plvmac_run_main_queue();
+  EXPECT_EQ(applied(), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(bridge_env::slurp("write.txt"), second);
+}
+
 TEST_F(Commit, TheElementTableKeepsTheFirst1024ElementsAndShortNames) {
   std::string a = "N\n";
   // 70 bytes: the 63-byte cut falls inside the two-byte "é" at bytes 62-63.

@@ -31,6 +31,10 @@ let undoMark, redoMark;
 let hideMark;
 // The mark of the user's edits of a stacked chart in the overlay.
 let handsMark;
+// The marks of the user's and then the agent's renaming of series.
+let namesMark;
+// The mark of the user's changes of a combination chart from its card.
+let cardsMark;
 
 before(async () => {
   if (skip) return;
@@ -39,6 +43,8 @@ before(async () => {
     redoMark = path.join(home.home, "redo");
     hideMark = path.join(home.home, "hide");
     handsMark = path.join(home.home, "hands");
+    namesMark = path.join(home.home, "names");
+    cardsMark = path.join(home.home, "cards");
     const targets = path.join(addinFolder(home.home), "targets.txt");
     const until = (name) => `wait-in 20000 1 ${targets} -- ${name}`;
     // Stores of two regions: the chart draws the North and South groups.
@@ -113,6 +119,47 @@ before(async () => {
       'wait-log 20000 "ev":"commit","what":"press"',
       "key 53", "key 53",
       "cat hands",
+      // On a slide of its own, the user double-clicks a legend entry's text
+      // (a legend text is its series' name and not edited in place), then
+      // renames two series in the chart's data sheet: the first by the test
+      // macro's edit as it opens, the last typed into its cell.
+      `wait-file 300000 ${namesMark}`,
+      "new-slide",
+      `place nm 100 80 ${path.join(EXAMPLES, "stacked-bar-revenue.json")}`,
+      'select-until 30000 -- "ev":"load","chart":"nm"',
+      "key 53", "key 53", "click nm center", "wait 80",
+      "double-click nm legendText-0", "wait 300",
+      "key 53", "key 53", "click nm center", "wait 80",
+      "test-export sheet\t0\t1\tPartners",
+      "panel-edit 0 3 Online",
+      "panel-close",
+      "key 53", "key 53",
+      "cat names",
+      // After the agent renames the third, the user opens the sheet again.
+      `wait-file 300000 ${namesMark}-agent`,
+      "click nm center", "wait 80",
+      "test-export sheet\t0\t0\t-",
+      "panel",
+      "panel-close",
+      "key 53", "key 53",
+      "cat names-agent",
+      // On a slide of its own, the user picks a number format for the right
+      // axis of a combination chart from its card, then reverses the
+      // legend and lays it out in a row from the legend's card.
+      `wait-file 300000 ${cardsMark}`,
+      "new-slide",
+      `place cd 100 80 ${path.join(EXAMPLES, "combo-orders.json")}`,
+      'select-until 30000 -- "ev":"load","chart":"cd"',
+      "cat cards-placed",
+      `wait-file 300000 ${cardsMark}-go`,
+      "key 53", "key 53", "click cd center", "wait 80",
+      "click cd axisLabel-right-2", until("card-numberFormat.format"),
+      "press\taxisLabel-right-2\tnumberFormat.format\tchoice\t3", 'wait-log 20000 "ev":"commit","what":"press"',
+      "key 53", "click cd legendText-1", until("card-legend.reverseOrder"),
+      "tap card-legend.reverseOrder", 'wait-log 20000 "ev":"commit"',
+      "tap card-legend.orientation.horizontal", 'wait-log 20000 "ev":"commit"',
+      "key 53", "key 53",
+      "cat cards",
     ];
   });
   ({ s, folder, sim, client } = chain);
@@ -1072,4 +1119,65 @@ test("get_chart_state reads back a chart an agent reorders, formats, recolours a
     }
   }
   assert.deepEqual(wrong, []);
+});
+
+// A legend entry's text is its series' name: the user renames series in the
+// chart's data sheet and the agent reads the legend by the new names, as
+// the slide draws it; the agent renames another and the user's data sheet
+// and slide show that name. A double click on a legend text starts no text
+// edit of its own.
+test("the series the user renames in the data sheet are the legend an agent reads, and the agent's rename is the user's", { skip }, async () => {
+  fs.writeFileSync(namesMark, "");
+  await sim.until("cat names end");
+  const log = fs.readFileSync(path.join(folder, "events.jsonl"), "utf8");
+  const target = log.lastIndexOf('"ev":"text_target"');
+  assert.ok(target >= 0, "the double click reached no text target");
+  assert.doesNotMatch(log.slice(target).split("\n")[0], /"answer":"T/, "the legend text was edited in place");
+  assert.doesNotMatch(log.slice(target), /"ev":"prompt"/, "the double click opened a prompt");
+  const state = await ok("get_chart_state", { chart_ref: "pptcom:nm" });
+  assert.deepEqual(mismatches("the user's renames", state, slideShapes("nm")), []);
+  assert.deepEqual(state.series.map((one) => one.name), ["Partners", "South", "Online"]);
+  // The legend stands in reverse order, its last series on top.
+  assert.deepEqual(state.legend.entries.map((e) => e.text), ["Online", "South", "Partners"]);
+  assert.equal((await ok("style_series", { chart_ref: "pptcom:nm", series: [{ name: "South", rename: "Agents" }] })).status, "applied");
+  const renamed = await ok("get_chart_state", { chart_ref: "pptcom:nm" });
+  const shapes = slideShapes("nm");
+  assert.deepEqual(mismatches("the agent's rename", renamed, shapes), []);
+  assert.deepEqual(shapes.filter((one) => one.name.startsWith("legendText-")).map((one) => one.text).sort(), ["Agents", "Online", "Partners"]);
+  fs.writeFileSync(namesMark + "-agent", "");
+  await sim.until("cat names-agent end");
+  const out = sim.output();
+  const cells = out.slice(out.lastIndexOf("panel open")).split("\n").filter((l) => l.startsWith("panel-cell 0 ")).map((l) => l.split(" ").slice(4).join(" "));
+  assert.deepEqual(cells, ["", "Partners", "Agents", "Online"]);
+});
+
+// What the user changes from the cards of a combination chart (the right
+// axis's number format, the legend's order and its row) is what an agent
+// reads, and the agent's changes of the legend and the axis are what the
+// slide then shows.
+test("get_chart_state reads back the axis format and legend the user set from the cards, and the slide shows the agent's", { skip }, async () => {
+  fs.writeFileSync(cardsMark, "");
+  await sim.until("cat cards-placed end");
+  const before = await ok("get_chart_state", { chart_ref: "pptcom:cd" });
+  fs.writeFileSync(cardsMark + "-go", "");
+  await sim.until("cat cards end");
+  const state = await ok("get_chart_state", { chart_ref: "pptcom:cd" });
+  assert.deepEqual(mismatches("the user's card changes", state, slideShapes("cd")), []);
+  const right = (st) => st.axes.find((a) => a.side === "right").labels;
+  assert.notDeepEqual(right(state), right(before), "the format picked changed no label of the right axis");
+  assert.deepEqual(state.legend.entries.map((e) => e.text), before.legend.entries.map((e) => e.text).reverse());
+  const row = slideShapes("cd").filter((one) => one.name.startsWith("legendText-"));
+  assert.ok(row.length === 3 && row.every((one) => Math.abs(one.y - row[0].y) < 0.5), "the legend does not stand in a row");
+  for (const [tool, args] of [
+    ["set_chart_furniture", { legendReverseOrder: false, legendPosition: "bottomCenter" }],
+    ["format_numbers", { target: "yAxis", decimals: 1, prefix: "$" }],
+  ]) {
+    assert.equal((await ok(tool, { chart_ref: "pptcom:cd", ...args })).status, "applied", tool);
+    const read = await ok("get_chart_state", { chart_ref: "pptcom:cd" });
+    assert.deepEqual(mismatches(`after the agent's ${tool}`, read, slideShapes("cd")), []);
+  }
+  const last = await ok("get_chart_state", { chart_ref: "pptcom:cd" });
+  assert.deepEqual(last.legend.entries.map((e) => e.text), before.legend.entries.map((e) => e.text));
+  assert.equal(last.legend.position, "bottomCenter");
+  assert.ok(last.axes.find((a) => a.side === "left").labels.every((l) => /^\$\d+\.\d$/.test(l)), JSON.stringify(last.axes));
 });
