@@ -843,6 +843,36 @@ TEST(PrintRender, TextRunningOverEmptyCellsPrintsWholeWithoutAPrintArea) {
   EXPECT_EQ(layouts(wb, PrintOptions{})[0].range, RangeRef::parse("C1:D6"));
 }
 
+// A text that runs past the last column of a page goes on on the next page across, as
+// LibreOffice prints it, starting left of that page's first column where its cell would stand.
+TEST(PrintRender, TextRunningPastAPageEdgeGoesOnOnTheNextPage) {
+  const std::string text =
+      "A long text standing in the last column that runs far past the page edge";
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t c = 0; c < 10; ++c) sh->set_value(0, c, Value::text("C" + std::to_string(c)));
+  sh->set_value(1, 9, Value::text(text));
+  const auto l = layouts(wb, PrintOptions{});
+  ASSERT_EQ(l.size(), 1u);
+  ASSERT_EQ(l[0].col_bands.size(), 2u);
+  ASSERT_EQ(l[0].col_bands[0], Band(0, 9));
+  const std::string pdf = render(wb).bytes;
+  ASSERT_EQ(count(pdf, cellwright_pdf::pdf_string(text) + " Tj"), 2u);
+  const auto second = pdf.rfind(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+  std::istringstream tm(pdf.substr(pdf.rfind('\n', second) + 1, second));
+  std::array<double, 6> m{};
+  for (auto& v : m) tm >> v;
+  // J stands 48 points left of the page's first column, at the left margin of 50.4 points.
+  EXPECT_NEAR(m[4], 50.4 - 48 + 1.5, 0.01);
+  // Page 2's clip starts at its left margin and runs to the end of the text.
+  const auto clip = pdf.rfind(" re W n\n", second);
+  std::istringstream in(pdf.substr(pdf.rfind('\n', clip) + 1, clip));
+  double x = 0, y = 0, w = 0;
+  in >> x >> y >> w;
+  EXPECT_NEAR(x, 50.4, 0.01);
+  EXPECT_NEAR(x + w, m[4] + cellwright_pdf::text_width(kCellFont, 11, text), 48);
+}
+
 TEST(PrintRender, AlignmentRotationAndRules) {
   using cellwright_model::style::HAlign;
   using cellwright_model::style::Underline;
@@ -1725,6 +1755,8 @@ TEST(PrintRender, AJobPastItsBudgetFails) {
   // Long texts over some forty pages (of a text, no more prints than could reach the page).
   const auto text = std::make_shared<const std::string>(20000, 'x');
   for (std::uint32_t r = 0; r < 2000; ++r) sh->set_value(r, 0, Value::text(text));
+  // Their column alone: without a print area they would run on over pages across.
+  sh->print.print_area = RangeRef::parse("A1:A2000");
   RenderInput input{"Book1", "", 0, 1u << 20};
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), input);
   ASSERT_FALSE(r.ok());

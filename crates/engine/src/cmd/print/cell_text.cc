@@ -343,6 +343,9 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   }
 
   const Rect area = block.bounds();
+  // A cell beside the block is printed for the part of its text that runs into it; one whose
+  // text stops short of the block has nothing on this page.
+  if (std::min(right, area.x + area.w) <= std::max(left, area.x)) return;
   page.save();
   const double clip_l = std::max(left, area.x);
   const double clip_r = std::min(right, area.x + area.w);
