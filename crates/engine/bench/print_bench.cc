@@ -110,6 +110,24 @@ void BM_SplitBandsAllRows(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitBandsAllRows)->Unit(benchmark::kMillisecond);
 
+// The layout of a sheet of 100,000 rows of words and a last column of long notes: every text
+// is weighed for the empty cells it runs over (the notes run four columns on).
+void BM_LayoutLongTexts100k(benchmark::State& state) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 100000; ++r) {
+    for (std::uint32_t c = 0; c < 4; ++c)
+      sh->set_value(r, c, Value::text("Word " + std::to_string(r * 4 + c)));
+    sh->set_value(r, 4, Value::text("A note on row " + std::to_string(r) +
+                                        " that runs on over the empty cells after it"));
+  }
+  for (auto _ : state) {
+    auto l = print::layouts(wb, print::PrintOptions{});
+    benchmark::DoNotOptimize(l);
+  }
+}
+BENCHMARK(BM_LayoutLongTexts100k)->Unit(benchmark::kMillisecond);
+
 void BM_PageGridHitTests(benchmark::State& state) {
   Workbook wb = print_book(2000);
   for (std::uint32_t r = 0; r < 2000; r += 13) wb.sheet_mut(0)->rows[r].size = 33;

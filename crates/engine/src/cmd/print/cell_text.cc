@@ -484,6 +484,12 @@ RangeRef with_text_overflow(const Workbook& wb, std::size_t sheet_index, const S
       const auto chars = static_cast<double>(value.is_text() ? value.as_text().size() : 8);
       const double longest = chars * size + 4 * k + 9 * k * base.align.indent;
       if (longest <= k * std::min(range_right - cell_left, cell_right - range_left)) continue;
+      // Nor is one hemmed in by values on both sides, as in the columns of a full table.
+      const auto open = [&](std::int64_t c) {
+        return c >= 0 && c <= std::int64_t{cellwright_core::addr::kMaxCol} &&
+               empty_for_overflow(sheet, row, static_cast<std::uint32_t>(c), sheet.merges);
+      };
+      if (!open(std::int64_t{col} - 1) && !open(std::int64_t{col} + 1)) continue;
       if (sheet.merge_at(row, col) != nullptr) continue;
       const Look look = cell_look(wb, sheet_index, sheet, row, col, nullptr);
       const auto& st = look.style;
