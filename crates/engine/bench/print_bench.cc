@@ -18,6 +18,11 @@
 // (scripts/perf-vs-libreoffice --only "export pdf", 7 rounds on 4 cores, load 11): our
 // export of that sheet 126 ms (86 to 142) and 465 KB, LibreOffice's 681 ms (558 to 905) and
 // 351 KB, a size ratio of 1.33 against the aim of 1.5.
+//
+// The layout of 100,000 rows whose last column holds notes running over the empty cells after
+// them: 103 ms of processor time (wall 245 to 266 ms, 4 cores, load 55 to 73, RelWithDebInfo),
+// nearly all of it measuring the notes' glyphs; the 2,000 × 10 sheet's PDF 36.8 ms and the
+// 100-page preview 0.49 ms of processor time in the same run.
 #include <benchmark/benchmark.h>
 
 #include <string>
