@@ -18,6 +18,11 @@
 // (scripts/perf-vs-libreoffice --only "export pdf", 7 rounds on 4 cores, load 11): our
 // export of that sheet 126 ms (86 to 142) and 465 KB, LibreOffice's 681 ms (558 to 905) and
 // 351 KB, a size ratio of 1.33 against the aim of 1.5.
+//
+// The layout of 100,000 rows whose last column holds notes running over the empty cells after
+// them: 103 ms of processor time (wall 245 to 266 ms, 4 cores, load 55 to 73, RelWithDebInfo),
+// nearly all of it measuring the notes' glyphs; the 2,000 × 10 sheet's PDF 36.8 ms and the
+// 100-page preview 0.49 ms of processor time in the same run.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -109,6 +114,24 @@ void BM_SplitBandsAllRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SplitBandsAllRows)->Unit(benchmark::kMillisecond);
+
+// The layout of a sheet of 100,000 rows of words and a last column of long notes: every text
+// is weighed for the empty cells it runs over (the notes run four columns on).
+void BM_LayoutLongTexts100k(benchmark::State& state) {
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 100000; ++r) {
+    for (std::uint32_t c = 0; c < 4; ++c)
+      sh->set_value(r, c, Value::text("Word " + std::to_string(r * 4 + c)));
+    sh->set_value(r, 4, Value::text("A note on row " + std::to_string(r) +
+                                        " that runs on over the empty cells after it"));
+  }
+  for (auto _ : state) {
+    auto l = print::layouts(wb, print::PrintOptions{});
+    benchmark::DoNotOptimize(l);
+  }
+}
+BENCHMARK(BM_LayoutLongTexts100k)->Unit(benchmark::kMillisecond);
 
 void BM_PageGridHitTests(benchmark::State& state) {
   Workbook wb = print_book(2000);

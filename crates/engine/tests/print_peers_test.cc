@@ -765,4 +765,51 @@ TEST_F(PrintPeers, FitToOnePageWidePrintsOnAsManyPagesAsLibreOffice) {
   }
 }
 
+// A title longer than its table runs on over the empty cells beside it, and a note in a page's
+// last column runs on onto the next page across: both print so, here as in LibreOffice's PDF
+// of the same openpyxl workbook (seen as ink on the page, which a cut text lacks: a reader
+// still extracts the part of a text its clip hides).
+TEST_F(PrintPeers, TextsRunningOverEmptyCellsPrintAsLibreOfficePrintsThem) {
+  const std::string book = at("runs.xlsx");
+  std::ofstream(at("runs.py"))
+      << "import sys, openpyxl\n"
+         "wb = openpyxl.Workbook(); ws = wb.active\n"
+         "ws['A1'] = 'Quarterly revenue by region and product line, in euros'\n"
+         "for r in range(3, 6):\n"
+         "    ws.cell(r, 1, r); ws.cell(r, 2, r * 2)\n"
+         "ws2 = wb.create_sheet('Wide')\n"
+         "for c in range(1, 11): ws2.cell(1, c, 'C%d' % c)\n"
+         "ws2.cell(2, 10, 'A note in the last column that runs on past the edge of the page')\n"
+         "wb.save(sys.argv[1])\n";
+  ASSERT_EQ(run("/usr/bin/python3 " + at("runs.py") + " " + book), "");
+  ok(s, "file.open", Json{{"path", book}}.dump());
+  const std::string ours = at("ours.pdf");
+  ok(s, "file.exportPdf", Json{{"path", ours}, {"sheets", "all"}}.dump());
+  run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
+      " --headless --convert-to pdf " + book + " --outdir " + at("lo") + " 2>&1");
+  const std::string theirs = at("lo/runs.pdf");
+  ASSERT_EQ(pdf_pages(theirs), 3);
+  EXPECT_EQ(pdf_pages(ours), 3);
+  // Ink in a box of the page at 72 dpi (points), from its left margin (0.75 inch).
+  std::ofstream(at("ink.py")) << "from PIL import Image\n"
+                                 "import sys\n"
+                                 "im=Image.open(sys.argv[1]).convert('L')\n"
+                                 "x0,y0,x1,y1=(int(v) for v in sys.argv[2:6])\n"
+                                 "print(sum(1 for x in range(x0,x1) for y in range(y0,y1) "
+                                 "if im.getpixel((x,y))<128))\n";
+  const auto ink = [&](const std::string& pdf, int page, const char* box) {
+    const std::string png = at("ink-" + std::to_string(page));
+    run("/usr/bin/pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+        std::to_string(page) + " " + pdf + " " + png);
+    return std::stoi(run("/usr/bin/python3 " + at("ink.py") + " " + png + ".png " + box));
+  };
+  for (const std::string& pdf : {theirs, ours}) {
+    SCOPED_TRACE(pdf);
+    // The title's words past column B (54 + 2 × 48 points), on the first row.
+    EXPECT_GT(ink(pdf, 1, "160 70 260 92"), 20);
+    // The note's words on the third page, along its second row, from the left margin on.
+    EXPECT_GT(ink(pdf, 3, "54 85 250 110"), 20);
+  }
+}
+
 }  // namespace print_peers_test

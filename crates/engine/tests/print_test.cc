@@ -782,6 +782,97 @@ void put_styled(Workbook& wb, std::uint32_t r, std::uint32_t c, Value v, Change 
   sh->set_style(r, c, wb.styles.intern(st));
 }
 
+// The width of the clip a printed text is drawn in: the last clip rectangle set before it
+// (0 when the text is not on the page).
+double clip_width_of(const std::string& pdf, const std::string& text) {
+  const auto at = pdf.find(cellwright_pdf::pdf_string(text) + " Tj");
+  if (at == std::string::npos) return 0;
+  const auto clip = pdf.rfind(" re W n\n", at);
+  if (clip == std::string::npos) return 0;
+  std::istringstream in(pdf.substr(pdf.rfind('\n', clip) + 1, clip));
+  double x = 0, y = 0, w = 0;
+  in >> x >> y >> w;
+  return w;
+}
+
+// A long title over a small table, with no print area: the sheet prints as far as its texts
+// run, as the grid shows them, not cut at the last column holding a value. A text aligned
+// right runs left into the empty columns before the table, and one in a wrapped, merged or
+// centred-across cell runs nowhere. A print area still cuts what runs past it.
+TEST(PrintRender, TextRunningOverEmptyCellsPrintsWholeWithoutAPrintArea) {
+  using cellwright_model::style::HAlign;
+  const std::string title = "Quarterly revenue by region and product line, all figures in euros";
+  const std::string right = "Notes read from the right";
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  sh->set_value(0, 2, Value::text(title));
+  put_styled(wb, 1, 3, Value::text(right), [](Style& st) { st.align.h = HAlign::Right; });
+  put_styled(wb, 2, 2, Value::text(title + " wrapped"), [](Style& st) { st.align.wrap = true; });
+  for (std::uint32_t r = 3; r < 6; ++r)
+    for (std::uint32_t c = 2; c < 4; ++c) sh->set_value(r, c, Value::number(r * 10 + c));
+  const double title_w = cellwright_pdf::text_width(kCellFont, 11, title);
+  const double right_w = cellwright_pdf::text_width(kCellFont, 11, right);
+  // Columns of 64 px print 48 points wide: the title needs six of them past its own.
+  ASSERT_GT(title_w, 48 * 6);
+  const auto l = layouts(wb, PrintOptions{});
+  ASSERT_EQ(l.size(), 1u);
+  const auto back = static_cast<std::uint32_t>(std::ceil((right_w + 3) / 48)) - 1;
+  ASSERT_LE(back, 3u);
+  EXPECT_EQ(l[0].range.start, CellRef(0, 3 - back)) << l[0].range.a1();
+  EXPECT_EQ(l[0].range.end.row, 5u);
+  const auto reach = static_cast<std::uint32_t>(std::ceil((title_w + 3) / 48)) + 1;
+  EXPECT_EQ(l[0].range.end.col, reach) << l[0].range.a1();
+  const std::string pdf = render(wb).bytes;
+  EXPECT_GE(clip_width_of(pdf, title), title_w);
+  EXPECT_GE(clip_width_of(pdf, right), right_w);
+
+  // Cut by a print area, or stopped by a value in its way, a text spills no further.
+  sh->print.print_area = RangeRef::parse("C1:D6");
+  EXPECT_EQ(layouts(wb, PrintOptions{})[0].range, RangeRef::parse("C1:D6"));
+  EXPECT_NEAR(clip_width_of(render(wb).bytes, title), 96, 0.01);
+  sh->print.print_area.reset();
+  sh->set_value(0, 4, Value::text("x"));
+  sh->set_value(1, 1, Value::text("y"));
+  const auto blocked = layouts(wb, PrintOptions{});
+  EXPECT_EQ(blocked[0].range, RangeRef::parse("B1:E6")) << blocked[0].range.a1();
+  // A merged title is as wide as its merge, and a number never spills.
+  sh->set_value(1, 1, Value::empty());
+  sh->set_value(1, 3, Value::number(1e15));
+  sh->set_value(0, 4, Value::empty());
+  sh->merges.push_back(*RangeRef::parse("C1:D1"));
+  EXPECT_EQ(layouts(wb, PrintOptions{})[0].range, RangeRef::parse("C1:D6"));
+}
+
+// A text that runs past the last column of a page goes on on the next page across, as
+// LibreOffice prints it, starting left of that page's first column where its cell would stand.
+TEST(PrintRender, TextRunningPastAPageEdgeGoesOnOnTheNextPage) {
+  const std::string text =
+      "A long text standing in the last column that runs far past the page edge";
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  for (std::uint32_t c = 0; c < 10; ++c) sh->set_value(0, c, Value::text("C" + std::to_string(c)));
+  sh->set_value(1, 9, Value::text(text));
+  const auto l = layouts(wb, PrintOptions{});
+  ASSERT_EQ(l.size(), 1u);
+  ASSERT_EQ(l[0].col_bands.size(), 2u);
+  ASSERT_EQ(l[0].col_bands[0], Band(0, 9));
+  const std::string pdf = render(wb).bytes;
+  ASSERT_EQ(count(pdf, cellwright_pdf::pdf_string(text) + " Tj"), 2u);
+  const auto second = pdf.rfind(" Tm\n" + cellwright_pdf::pdf_string(text) + " Tj");
+  std::istringstream tm(pdf.substr(pdf.rfind('\n', second) + 1, second));
+  std::array<double, 6> m{};
+  for (auto& v : m) tm >> v;
+  // J stands 48 points left of the page's first column, at the left margin of 50.4 points.
+  EXPECT_NEAR(m[4], 50.4 - 48 + 1.5, 0.01);
+  // Page 2's clip starts at its left margin and runs to the end of the text.
+  const auto clip = pdf.rfind(" re W n\n", second);
+  std::istringstream in(pdf.substr(pdf.rfind('\n', clip) + 1, clip));
+  double x = 0, y = 0, w = 0;
+  in >> x >> y >> w;
+  EXPECT_NEAR(x, 50.4, 0.01);
+  EXPECT_NEAR(x + w, m[4] + cellwright_pdf::text_width(kCellFont, 11, text), 48);
+}
+
 TEST(PrintRender, AlignmentRotationAndRules) {
   using cellwright_model::style::HAlign;
   using cellwright_model::style::Underline;
@@ -1664,6 +1755,8 @@ TEST(PrintRender, AJobPastItsBudgetFails) {
   // Long texts over some forty pages (of a text, no more prints than could reach the page).
   const auto text = std::make_shared<const std::string>(20000, 'x');
   for (std::uint32_t r = 0; r < 2000; ++r) sh->set_value(r, 0, Value::text(text));
+  // Their column alone: without a print area they would run on over pages across.
+  sh->print.print_area = RangeRef::parse("A1:A2000");
   RenderInput input{"Book1", "", 0, 1u << 20};
   auto r = render_pdf(wb, layouts(wb, PrintOptions{}), input);
   ASSERT_FALSE(r.ok());

@@ -426,6 +426,54 @@ TEST(PagesShown, AreThePagesThatPrint) {
   }
 }
 
+// The rows and columns before a print area get pages of their own that do not print. Holding
+// cells, such a page shows them, dimmed, with the active cell: the view opens there on the
+// sheet's data, not on a blank grey page asking for data. A page with nothing on it still does.
+TEST(PagesShown, APageThatDoesNotPrintShowsTheCellsOnItDimmed) {
+  Headless h;
+  for (int r = 1; r <= 6; ++r)
+    h.app.run_command("cell.set", json{{"cell", "A" + std::to_string(r)},
+                                       {"input", "Row" + std::to_string(r)}}
+                                      .dump());
+  h.app.run_command("cell.set", R"({"cell":"C40","input":"Far"})");
+  testing::edit_active_sheet(h.app, [](Sheet& s) {
+    s.view = SheetViewMode::PageLayout;
+    s.print.print_area = cellwright_core::addr::RangeRef::parse("A5:A6");
+  });
+  h.settle();
+  const GridPtr grid = h.app.paper.cache.grid;
+  ASSERT_TRUE(grid);
+  const auto& g = *grid;
+  ASSERT_FALSE(g.first_page_row == 0 && g.first_page_col == 0) << "the first page prints";
+  const auto within = [](const tk::Rect& r, tk::Vec2 p) {
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+  };
+  const auto& shapes = h.ctx.shapes();
+  // The last Row1 painted is the cell's (the formula bar shows it first).
+  const auto last = std::find_if(shapes.rbegin(), shapes.rend(), [](const tk::Shape& s) {
+    return s.kind == tk::Shape::Kind::Text && s.text == "Row1";
+  });
+  ASSERT_NE(last, shapes.rend()) << "the cell on the first page is painted";
+  const auto at = std::prev(last.base());
+  ASSERT_GT(at->points[0].y, on_screen(h, 0, g.gap).y) << "Row1 on the page";
+  const tk::Vec2 p = at->points[0];
+  bool dimmed = false;
+  for (auto it = at + 1; it != shapes.end(); ++it) {
+    if (it->kind != tk::Shape::Kind::FillRect) continue;
+    const tk::Rect r{it->points[0].x, it->points[0].y, it->points[1].x, it->points[1].y};
+    if (!within(r, p) || !within(it->clip, p)) continue;
+    EXPECT_LT(it->fill.a, 255) << "a fill painted over the cell hides it";
+    dimmed = dimmed || it->fill.a < 255;
+  }
+  EXPECT_TRUE(dimmed) << "the page that does not print is shown dimmed";
+  const tk::Vec2 first_page_end = on_screen(h, g.gap + g.page_width, g.gap + g.page_height);
+  for (const auto& s : shapes)
+    if (s.kind == tk::Shape::Kind::Text && s.text == "Click to add data")
+      EXPECT_FALSE(s.points[0].x < first_page_end.x && s.points[0].y < first_page_end.y)
+          << "the page holding Row1 asks for data";
+  EXPECT_TRUE(h.text_rect("Click to add data")) << "the empty pages beside it still do";
+}
+
 // A right-to-left sheet is laid out as a left-to-right one and shown mirrored about the middle
 // of the grid area: every click must land where the mirrored view shows a cell, a header
 // section or a margin marker, and the control channel must find cells there too.

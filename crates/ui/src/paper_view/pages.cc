@@ -220,6 +220,7 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
   auto lines = grid::shared_lines(app, sheet);
   if (const auto* doc = app.active_doc()) app.grid.sparks.keep_for(&sheet, doc->uid, doc->revision);
   const paper::PageSpan span = visible_pages(geo, g);
+  const auto used = sheet.used_range();
   std::size_t walked = 0, with_cells = 0;
   for (std::size_t j = span.first_col; j <= span.last_col && walked < kMaxPagesPerFrame; ++j) {
     for (std::size_t i = span.first_row; i <= span.last_row && walked < kMaxPagesPerFrame; ++i) {
@@ -249,7 +250,13 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
                            &app.grid.sparks, &app.grid.texts);
       const bool printed = g.prints && i >= g.first_page_row && i <= g.last_page_row && j >= g.first_page_col &&
                            j <= g.last_page_col;
-      if (!printed) {
+      // A page that does not print but holds cells (before a print area, or beside it) shows
+      // them, dimmed as a page that does not print: only a page with nothing on it offers
+      // itself for data. Covered, the cells the user entered would be out of sight, the
+      // active cell among them.
+      const bool holds = !printed && used && used->start.row <= rl && used->end.row >= rf &&
+                         used->start.col <= cl && used->end.col >= cf0;
+      if (!printed && !holds) {
         cv.set_clip(intersect(page, geo.viewport));
         cv.fill_rect(page, 0, darker(colors.page));
         const tk::Vec2 size = cv.measure(add_data, empty_font);
@@ -269,6 +276,12 @@ std::vector<VisiblePage> paint_pages(SheetApp& app, grid::Canvas& cv, const Geo&
         // Each is moved whole when a right-to-left sheet's view is mirrored, as on the grid.
         for (const auto& o : chartview::paint_objects(app, cv, pg, wb, sheet_index, sheet))
           objects.push_back({o.from, o.to, o.rect});
+        if (holds) {
+          // Black at a quarter's opacity: the page and its cells at three quarters of their
+          // brightness, the shade of the pages that do not print.
+          cv.set_clip(intersect(page, geo.viewport));
+          cv.fill_rect(page, 0, tk::Color{0, 0, 0, 64});
+        }
       }
       cv.set_clip(geo.viewport);
     }

@@ -344,6 +344,9 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
   }
 
   const Rect area = block.bounds();
+  // A cell beside the block is printed for the part of its text that runs into it; one whose
+  // text stops short of the block has nothing on this page.
+  if (std::min(right, area.x + area.w) <= std::max(left, area.x)) return;
   page.save();
   const double clip_l = std::max(left, area.x);
   const double clip_r = std::min(right, area.x + area.w);
@@ -456,6 +459,94 @@ void print_cell_text(Surface& page, const Look& look, const Block& block, std::u
     }
   }
   page.restore();
+}
+
+RangeRef with_text_overflow(const Workbook& wb, std::size_t sheet_index, const Sheet& sheet,
+                            const RangeRef& range) {
+  // At 100 %: text and columns scale alike, so the columns a text reaches hardly depend on
+  // the print scale (only the 2 px margins do, which are taken at their widest here).
+  constexpr double k = 0.75;
+  RangeRef out = range;
+  const double range_left = sheet.col_left(range.start.col);
+  const double range_right = sheet.col_left(range.end.col) + sheet.col_width(range.end.col);
+  sheet.cells.for_each_row(range.start.row, range.end.row, [&](const auto& r) {
+    for (std::uint32_t i = r.lower_bound(range.start.col); i < r.size(); ++i) {
+      const std::uint32_t col = r.col_at(i);
+      if (col > range.end.col) break;
+      const auto& value = r.cell_at(i).value;
+      if (value.is_empty() || value.is_number()) continue;
+      const std::uint32_t row = r.row();
+      // Whatever its font, no character is wider than its size, so a text shorter than its
+      // room to the range's edges cannot reach past them and is not measured.
+      const double cell_left = sheet.col_left(col);
+      const double cell_right = cell_left + sheet.col_width(col);
+      const auto& base = wb.styles.get(r.cell_at(i).style);
+      const double size = std::clamp<double>(base.font.size, 1, 409);
+      const auto chars = static_cast<double>(value.is_text() ? value.as_text().size() : 8);
+      const double longest = chars * size + 4 * k + 9 * k * base.align.indent;
+      if (longest <= k * std::min(range_right - cell_left, cell_right - range_left)) continue;
+      // Nor is one hemmed in by values on both sides, as in the columns of a full table.
+      const auto open = [&](std::int64_t c) {
+        return c >= 0 && c <= std::int64_t{cellwright_core::addr::kMaxCol} &&
+               empty_for_overflow(sheet, row, static_cast<std::uint32_t>(c), sheet.merges);
+      };
+      if (!open(std::int64_t{col} - 1) && !open(std::int64_t{col} + 1)) continue;
+      if (sheet.merge_at(row, col) != nullptr) continue;
+      const Look look = cell_look(wb, sheet_index, sheet, row, col, nullptr);
+      const auto& st = look.style;
+      if (st.align.wrap || st.align.rotation != 0 || sheet.show_formulas) continue;
+      bool right = false, left = false;
+      switch (st.align.h) {
+        case HAlign::General:
+          right = !value.is_error() && value.kind() != cellwright_core::value::Kind::Bool;
+          left = !right;
+          break;
+        case HAlign::Left:
+        case HAlign::Justify:
+          right = true;
+          break;
+        case HAlign::Right:
+          left = true;
+          break;
+        case HAlign::Center:
+        case HAlign::Distributed:
+          left = right = true;
+          break;
+        default:
+          break;
+      }
+      if (!left && !right) continue;
+      const Font font = Font::for_cell(st.font.name, st.font.bold, st.font.italic);
+      std::string text = display::value_text_as(wb, value, st.num_fmt.text());
+      std::replace(text.begin(), text.end(), '\r', ' ');
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      const double s = std::clamp<double>(st.font.size, 1, 409);
+      const double excess =
+          9 * k * st.align.indent + 4 * k + text_width(font, s, text) - k * sheet.col_width(col);
+      if (excess <= 0) continue;
+      const double want = left && right ? excess / 2 : excess;
+      if (right) {
+        double added = 0;
+        for (std::uint32_t c = col + 1; c <= cellwright_core::addr::kMaxCol && added < want; ++c) {
+          if (!empty_for_overflow(sheet, row, c, sheet.merges)) break;
+          added += k * sheet.col_width(c);
+          out.end.col = std::max(out.end.col, c);
+          if (added > 20000) break;
+        }
+      }
+      if (left) {
+        double added = 0;
+        for (std::int64_t c = std::int64_t{col} - 1; c >= 0 && added < want; --c) {
+          const auto at = static_cast<std::uint32_t>(c);
+          if (!empty_for_overflow(sheet, row, at, sheet.merges)) break;
+          added += k * sheet.col_width(at);
+          out.start.col = std::min(out.start.col, at);
+          if (added > 20000) break;
+        }
+      }
+    }
+  });
+  return out;
 }
 
 }  // namespace cellwright_engine::cmd::print

@@ -243,6 +243,7 @@ std::optional<SheetLayout> layout_sheet(const Workbook& workbook, std::size_t in
     l.range = trim_full(*sheet, *explicit_range);
   } else {
     l.range = print_range(*sheet).value_or(RangeRef::single(CellRef(0, 0)));
+    if (!sheet->print.print_area) l.range = with_text_overflow(workbook, index, *sheet, l.range);
   }
   l.title_rows = titles_of(sheet->print.title_rows, kMaxRow);
   l.title_cols = titles_of(sheet->print.title_cols, kMaxCol);

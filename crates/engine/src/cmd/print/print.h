@@ -204,6 +204,10 @@ std::vector<std::string> wrap_lines(std::string_view text, cellwright_pdf::Font 
 // The cell shows nothing and lies in no merged range.
 bool empty_for_overflow(const Sheet& sheet, std::uint32_t row, std::uint32_t col,
                         const std::vector<RangeRef>& merged);
+// RANGE widened by the columns beside it that its cells' texts run into, as far as they print
+// there: a text spilling over empty cells prints whole where no print area cuts it.
+RangeRef with_text_overflow(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet,
+                            const RangeRef& range);
 // A colour with alpha composed over white.
 cellwright_pdf::Color blend(std::uint32_t rgba);
 

@@ -248,6 +248,28 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
   };
   for (const auto& c : cells) consider(c.row, c.col, std::nullopt);
   for (const auto& m : merged) consider(m.start.row, m.start.col, m);
+  // The texts of printed cells beside the block that run on over its empty cells, as a long
+  // title runs on across the grid: the nearest value on each side of each row, its text
+  // printed for the part that reaches the block.
+  std::vector<Considered> incoming;
+  const RangeRef& printed = s.layout.range;
+  const auto beside = [&](std::uint32_t r, std::uint32_t c, const cellwright_model::cell::Cell& cell) {
+    if (cell.value.is_empty()) return false;
+    if (c >= printed.start.col && c <= printed.end.col && !cell.value.is_number() &&
+        sheet.merge_at(r, c) == nullptr)
+      incoming.push_back(Considered{r, c, cell_look(s.workbook, s.layout.sheet, sheet, r, c, cache),
+                                    std::nullopt});
+    return true;
+  };
+  for (std::uint32_t r = b.first_row; r <= b.last_row; ++r) {
+    if (!(b.y(r + 1) > b.y(r))) continue;
+    sheet.cells.for_each_row(r, r, [&](const auto& row) {
+      for (std::uint32_t i = row.lower_bound(b.first_col); i > 0; --i)
+        if (beside(r, row.col_at(i - 1), row.cell_at(i - 1))) break;
+      for (std::uint32_t i = row.lower_bound(std::uint64_t{b.last_col} + 1); i < row.size(); ++i)
+        if (beside(r, row.col_at(i), row.cell_at(i))) break;
+    });
+  }
 
   page.save();
   page.clip_rect(area.x, area.y, area.w, area.h);
@@ -384,6 +406,11 @@ void draw_block(Surface& page, SheetPass& s, const Block& b) {
       continue;
     }
     print_cell_text(page, c.look, b, c.row, c.col, r, merged, c.merge.has_value());
+  }
+  for (const auto& c : incoming) {
+    // A hidden column shows none of its text.
+    const Rect r = b.rect(RangeRef::single(CellRef(c.row, c.col)));
+    if (r.w > 0) print_cell_text(page, c.look, b, c.row, c.col, r, merged, false);
   }
   page.restore();
 }
