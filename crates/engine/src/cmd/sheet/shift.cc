@@ -752,12 +752,12 @@ ast::Expr name_sheet(ast::Expr expr, const std::string& name) {
   });
 }
 
-namespace {
-
 void name_sheet_in(std::string& text, const std::string& name) {
   if (auto t = adjust_text(text, [&](ast::Expr e) { return name_sheet(std::move(e), name); }))
     text = std::move(*t);
 }
+
+namespace {
 
 // A report's cells: from its top-left cell, or the first row of the filters above it, to its
 // far corner.
