@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "cmd/edit/edit.h"
 #include "engine_fixture.h"
 
@@ -152,9 +154,9 @@ TEST_F(Find, ReplaceEntersTheTextAsTyped) {
   EXPECT_EQ(ok(s, "edit.replace", R"({"what":"dog","with":"cat","all":false})")["replaced"], 0);
 }
 
-// A pattern with wildcards replaces what it matches: the leftmost stretch, as long as it can be
-// from there, then on after it; a "~" keeps the next character literal, and the text around
-// keeps its case.
+// A pattern with wildcards replaces what it matches: the leftmost stretch, as short as it can
+// be from there (a "*" at the end takes the rest), then on after it; a "~" keeps the next
+// character literal, and the text around keeps its case.
 TEST(WildcardReplace, ReplacesTheStretchesThePatternMatches) {
   struct Case {
     const char* text;
@@ -165,10 +167,14 @@ TEST(WildcardReplace, ReplacesTheStretchesThePatternMatches) {
   };
   const std::vector<Case> cases = {
       {"John (Sales) Smith", " (*)", "", false, "John Smith"},
-      {"a (b) c (d) e", "(*)", "", false, "a  e"},
+      {"a (b) c (d) e", "(*)", "", false, "a  c  e"},
+      {"<p>Hi</p> x", "<*>", "", false, "Hi x"},
       {"anything at all", "*", "x", false, "x"},
       {"abc", "?", "x", false, "xxx"},
       {"Total: 12, left", ",*", "", false, "Total: 12"},
+      {"banana", "a*", "x", false, "bx"},
+      {"a,b,c", "*,", "", false, "c"},
+      {"aabab", "*b", "x", false, "xx"},
       {"Banana", "a?a", "_", false, "B_na"},
       {"ABCabc", "b?", "-", false, "A-a-"},
       {"ABCabc", "b?", "-", true, "ABCa-"},
@@ -176,11 +182,55 @@ TEST(WildcardReplace, ReplacesTheStretchesThePatternMatches) {
       {"x?y x!y", "x~?y", "z", false, "z x!y"},
       {"Straße ÄBC", "ä?c", "xyz", false, "Straße xyz"},
       {"no match here", "q*z", "", false, "no match here"},
-      {"axxbyyb tail", "a*b", "[]", false, "[] tail"},
+      {"axxbyyb tail", "a*b", "[]", false, "[]yyb tail"},
+      {"xaybyc", "a*b?c", "#", false, "x#"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wildcard_replace(c.text, c.what, c.with, c.match_case), c.got)
         << c.text << " / " << c.what;
+}
+
+using ReplacePeer = engine_fixture::PeerBook;
+
+// LibreOffice's Replace All with wildcards takes the same stretches of the same texts: the
+// leftmost, the shortest from there, the rest of the text after a closing "*". (Its escape
+// character is not Excel's "~", so the cases here need none.)
+TEST_F(ReplacePeer, WildcardStretchesAreLibreOfficesToo) {
+  const Json cases = Json::array({
+      {"John (Sales) Smith", " (*)", ""},
+      {"a (b) c (d) e", "(*)", ""},
+      {"<p>Hi</p> x", "<*>", ""},
+      {"anything at all", "*", "x"},
+      {"abc", "?", "x"},
+      {"Total: 12, left", ",*", ""},
+      {"banana", "a*", "x"},
+      {"a,b,c", "*,", ""},
+      {"aabab", "*b", "x"},
+      {"Banana", "A?A", "_"},
+      {"ABCabc", "b?", "-"},
+      {"axxbyyb tail", "a*b", "[]"},
+      {"xaybyc", "a*b?c", "#"},
+      {"aXbYcZbc", "a*b*c", "_"},
+      {"((a)) b", "(*)", "-"},
+      {"abcb", "b*", "."},
+      {"Straße ÄBC", "ä?c", "xyz"},
+      {"no match here", "q*z", ""},
+  });
+  std::ofstream(dir / "cases.json") << cases.dump();
+  const std::string script = std::string(plv_test_data_dir) + "/../wildcard_replace_peer.py";
+  ASSERT_EQ(engine_fixture::run("/usr/bin/python3 " + script + " " + at("cases.json") + " " +
+                                at("out.json") + " " + dir.string() + " 2>&1"),
+            "");
+  std::ifstream in(dir / "out.json");
+  const Json theirs = Json::parse(in);
+  ASSERT_EQ(theirs.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(wildcard_replace(c[0].get<std::string>(), c[1].get<std::string>(),
+                               c[2].get<std::string>(), false),
+              theirs[i].get<std::string>())
+        << c.dump();
+  }
 }
 
 // Find and Replace with a wildcard pattern changes what the pattern matched, so removing a

@@ -157,9 +157,9 @@ std::vector<Step> steps_of(std::string_view pattern, bool match_case) {
 }
 
 // The leftmost non-empty stretch of `text` from `from` on that the steps match whole, and the
-// longest of those that start there. Every step position holds the earliest start that reaches
-// it, so one pass finds the leftmost start; the pass ends once no unfinished match starts
-// there or before.
+// shortest of those that start there; a pattern that ends in "*" takes the rest of the text.
+// Every step position holds the earliest start that reaches it, so one pass finds the leftmost
+// start; the pass ends once no unfinished match starts before the one found.
 std::optional<std::pair<std::size_t, std::size_t>> find_stretch(const std::vector<Step>& steps,
                                                                 const std::u32string& text,
                                                                 std::size_t from) {
@@ -177,10 +177,10 @@ std::optional<std::pair<std::size_t, std::size_t>> find_stretch(const std::vecto
       at[0] = std::min(at[0], i);
       close(at);
     }
-    if (at[m] != kNone && at[m] < i && (!best || at[m] <= best->first)) best = {at[m], i};
+    if (at[m] != kNone && at[m] < i && (!best || at[m] < best->first)) best = {at[m], i};
     if (i == text.size()) break;
     if (best &&
-        std::none_of(at.begin(), at.begin() + m, [&](std::size_t s) { return s <= best->first; }))
+        std::none_of(at.begin(), at.begin() + m, [&](std::size_t s) { return s < best->first; }))
       break;
     std::fill(next.begin(), next.end(), kNone);
     for (std::size_t p = 0; p < m; ++p) {
@@ -195,6 +195,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_stretch(const std::vecto
     at.swap(next);
     close(at);
   }
+  if (best && !steps.empty() && steps.back().kind == Step::AnyRun) best->second = text.size();
   return best;
 }
 
