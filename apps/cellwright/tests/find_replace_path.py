@@ -3,8 +3,9 @@ keys and clicks from xdotool.
 
 Usage: find_replace_path.py PROGRAM WORKDIR. openpyxl writes a list of products with remarks in
 brackets. Ctrl+H opens Find and Replace on its Replace tab; " (*)" typed as what to find, with
-nothing to replace it, and a click on Replace All remove each bracketed remark and leave the
-rest of each cell, a cell without brackets as it was; Ctrl+Z brings the remarks back. Then
+nothing to replace it, and a click on Replace All remove each bracketed remark, the star
+taking the shortest stretch up to a closing bracket, and leave the rest of each cell, a cell
+without brackets as it was; Ctrl+Z brings the remarks back. Then
 "~*" replaced by "x" turns the star of 2*3 into an x and leaves the other cells alone. The
 workbook saved is read back by openpyxl. Screenshots are left in WORKDIR. Exits non-zero
 after the last check when any failed."""
@@ -26,7 +27,7 @@ book = os.path.join(work, "products.xlsx")
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = "Products"
-cells = {"A1": "Widget (old stock)", "A2": "Gadget (new) (boxed)", "A3": "Plain", "A4": "Size 2*3"}
+cells = {"A1": "Widget (old stock)", "A2": "Gadget (new) boxed (2)", "A3": "Plain", "A4": "Size 2*3"}
 for a, v in cells.items():
     ws[a] = v
 wb.save(book)
@@ -81,7 +82,7 @@ def replace_all(what, with_):
 
 
 replace_all(" (*)", "")
-want = ["Widget", "Gadget", "Plain", "Size 2*3"]
+want = ["Widget", "Gadget boxed", "Plain", "Size 2*3"]
 check(until(lambda: values() == want, 5),
       "Replace All with \" (*)\" removes each bracketed remark: %r" % values())
 ui.shot("01-remarks-removed.png")
@@ -93,7 +94,7 @@ ui.tap("z", "Control_L")
 check(until(lambda: values() == list(cells.values()), 5), "Ctrl+Z brings the remarks back: %r" % values())
 
 replace_all("~*", "x")
-want = ["Widget (old stock)", "Gadget (new) (boxed)", "Plain", "Size 2x3"]
+want = ["Widget (old stock)", "Gadget (new) boxed (2)", "Plain", "Size 2x3"]
 check(until(lambda: values() == want, 5), "\"~*\" replaces only a star: %r" % values())
 ui.shot("02-star-replaced.png")
 ui.tap("Escape")
