@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "cmd/edit/edit.h"
 #include "engine_fixture.h"
 
@@ -216,14 +214,8 @@ TEST_F(ReplacePeer, WildcardStretchesAreLibreOfficesToo) {
       {"Straße ÄBC", "ä?c", "xyz"},
       {"no match here", "q*z", ""},
   });
-  std::ofstream(dir / "cases.json") << cases.dump();
-  const std::string script = std::string(plv_test_data_dir) + "/../wildcard_replace_peer.py";
-  ASSERT_EQ(engine_fixture::run("/usr/bin/python3 " + script + " " + at("cases.json") + " " +
-                                at("out.json") + " " + dir.string() + " 2>&1"),
-            "");
-  std::ifstream in(dir / "out.json");
-  const Json theirs = Json::parse(in);
-  ASSERT_EQ(theirs.size(), cases.size());
+  const Json theirs = peer_answers("wildcard_replace_peer.py", cases);
+  ASSERT_FALSE(theirs.is_null());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
     EXPECT_EQ(wildcard_replace(c[0].get<std::string>(), c[1].get<std::string>(),
