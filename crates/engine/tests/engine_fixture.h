@@ -140,6 +140,19 @@ struct PeerBook : Book {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
+  // What a peer script beside these tests (SCRIPT CASES.json OUT.json WORKDIR) wrote for
+  // `cases`, one answer a case; a script that prints anything or answers another count fails.
+  Json peer_answers(const std::string& script, const Json& cases) {
+    std::ofstream(dir / "cases.json") << cases.dump();
+    const std::string out = run("/usr/bin/python3 " + std::string(plv_test_data_dir) + "/../" +
+                                script + " " + at("cases.json") + " " + at("out.json") + " " +
+                                dir.string() + " 2>&1");
+    EXPECT_EQ(out, "") << script;
+    std::ifstream in(dir / "out.json");
+    Json answers = Json::parse(in, nullptr, false);
+    EXPECT_TRUE(answers.is_array() && answers.size() == cases.size()) << script;
+    return answers.is_array() && answers.size() == cases.size() ? answers : Json();
+  }
   // The output of a Python script run on the arguments, its errors included.
   std::string python(const std::string& script, const std::string& args) {
     std::ofstream(dir / "script.py") << script;

@@ -10,6 +10,7 @@ using cellwright_core::addr::CellRef;
 using cellwright_engine::cmd::edit::matches;
 using cellwright_engine::cmd::edit::replace_ci;
 using cellwright_engine::cmd::edit::wildcard;
+using cellwright_engine::cmd::edit::wildcard_replace;
 using engine_fixture::Book;
 using engine_fixture::fails;
 using engine_fixture::Json;
@@ -149,6 +150,103 @@ TEST_F(Find, ReplaceEntersTheTextAsTyped) {
   // Only the active cell with `all` false.
   ok(s, "selection.set", R"({"range":"C1"})");
   EXPECT_EQ(ok(s, "edit.replace", R"({"what":"dog","with":"cat","all":false})")["replaced"], 0);
+}
+
+// A pattern with wildcards replaces what it matches: the leftmost stretch, as short as it can
+// be from there (a "*" at the end takes the rest), then on after it; a "~" keeps the next
+// character literal, and the text around keeps its case.
+TEST(WildcardReplace, ReplacesTheStretchesThePatternMatches) {
+  struct Case {
+    const char* text;
+    const char* what;
+    const char* with;
+    bool match_case;
+    const char* got;
+  };
+  const std::vector<Case> cases = {
+      {"John (Sales) Smith", " (*)", "", false, "John Smith"},
+      {"a (b) c (d) e", "(*)", "", false, "a  c  e"},
+      {"<p>Hi</p> x", "<*>", "", false, "Hi x"},
+      {"anything at all", "*", "x", false, "x"},
+      {"abc", "?", "x", false, "xxx"},
+      {"Total: 12, left", ",*", "", false, "Total: 12"},
+      {"banana", "a*", "x", false, "bx"},
+      {"a,b,c", "*,", "", false, "c"},
+      {"aabab", "*b", "x", false, "xx"},
+      {"Banana", "a?a", "_", false, "B_na"},
+      {"ABCabc", "b?", "-", false, "A-a-"},
+      {"ABCabc", "b?", "-", true, "ABCa-"},
+      {"5*3 and 5x3", "5~*3", "15", false, "15 and 5x3"},
+      {"x?y x!y", "x~?y", "z", false, "z x!y"},
+      {"Straße ÄBC", "ä?c", "xyz", false, "Straße xyz"},
+      {"no match here", "q*z", "", false, "no match here"},
+      {"axxbyyb tail", "a*b", "[]", false, "[]yyb tail"},
+      {"xaybyc", "a*b?c", "#", false, "x#"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard_replace(c.text, c.what, c.with, c.match_case), c.got)
+        << c.text << " / " << c.what;
+}
+
+using ReplacePeer = engine_fixture::PeerBook;
+
+// LibreOffice's Replace All with wildcards takes the same stretches of the same texts: the
+// leftmost, the shortest from there, the rest of the text after a closing "*". (Its escape
+// character is not Excel's "~", so the cases here need none.)
+TEST_F(ReplacePeer, WildcardStretchesAreLibreOfficesToo) {
+  const Json cases = Json::array({
+      {"John (Sales) Smith", " (*)", ""},
+      {"a (b) c (d) e", "(*)", ""},
+      {"<p>Hi</p> x", "<*>", ""},
+      {"anything at all", "*", "x"},
+      {"abc", "?", "x"},
+      {"Total: 12, left", ",*", ""},
+      {"banana", "a*", "x"},
+      {"a,b,c", "*,", ""},
+      {"aabab", "*b", "x"},
+      {"Banana", "A?A", "_"},
+      {"ABCabc", "b?", "-"},
+      {"axxbyyb tail", "a*b", "[]"},
+      {"xaybyc", "a*b?c", "#"},
+      {"aXbYcZbc", "a*b*c", "_"},
+      {"((a)) b", "(*)", "-"},
+      {"abcb", "b*", "."},
+      {"Straße ÄBC", "ä?c", "xyz"},
+      {"no match here", "q*z", ""},
+  });
+  const Json theirs = peer_answers("wildcard_replace_peer.py", cases);
+  ASSERT_FALSE(theirs.is_null());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(wildcard_replace(c[0].get<std::string>(), c[1].get<std::string>(),
+                               c[2].get<std::string>(), false),
+              theirs[i].get<std::string>())
+        << c.dump();
+  }
+}
+
+// Find and Replace with a wildcard pattern changes what the pattern matched, so removing a
+// bracketed remark leaves the rest of each cell; a cell the pattern does not reach stays as it
+// was and is not counted.
+TEST_F(Find, ReplaceWithWildcardsReplacesTheMatchedStretch) {
+  set("A1", "Widget (old stock)");
+  set("A2", "Gadget (new) (boxed)");
+  set("A3", "Plain");
+  set("A4", "'0012 (x)");
+  EXPECT_EQ(ok(s, "edit.replace", R"~({"what":" (*)","with":""})~")["replaced"], 3);
+  EXPECT_EQ(value("A1"), "Widget");
+  EXPECT_EQ(value("A2"), "Gadget");
+  EXPECT_EQ(value("A3"), "Plain");
+  // What is left reads as typed: 0012 becomes the number 12, as it does for a plain pattern.
+  EXPECT_EQ(value("A4"), 12);
+  ok(s, "edit.undo");
+  EXPECT_EQ(value("A2"), "Gadget (new) (boxed)");
+  // With match case the pattern's letters must match as written.
+  EXPECT_EQ(
+      ok(s, "edit.replace", R"({"what":"g?dget","with":"Tool","matchCase":true})")["replaced"], 0);
+  EXPECT_EQ(
+      ok(s, "edit.replace", R"({"what":"G?dget","with":"Tool","matchCase":true})")["replaced"], 1);
+  EXPECT_EQ(value("A2"), "Tool (new) (boxed)");
 }
 
 // Replace looks in the text the formula bar shows: a date as its editor text, which enters

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "cellwright_engine/cf.h"
 #include "engine_fixture.h"
 
 namespace sheet_struct_peers_test {
@@ -700,6 +701,63 @@ TEST_F(StructPeers, PageBreaksAndPrintTitlesFollowInsertedAndDeletedRowsIntoTheS
   // The pages began at the rows holding 11 and 21, now rows 14 and 23 (B14 and B23); the
   // titles, rows 1 and 2, are rows 2 and 3.
   EXPECT_EQ(python(dump, at("out.xlsx")), "[13, 22] [4] $2:$3\n11 21\n");
+}
+
+using ShiftPeer = engine_fixture::PeerBook;
+
+// Cells inserted or deleted with a shift take a conditional format along with the cells it
+// covers, as LibreOffice does: a rule reaching past the shifted rows (or columns) in part is
+// cut at the band's edges, its part beside the band going with the cells, the rest staying; the
+// cells drawn with the rule afterwards are the same in both.
+TEST_F(ShiftPeer, AConditionalFormatStaysOnTheCellsItCoveredAsLibreOfficesDoes) {
+  const Json cases = Json::parse(R"([
+    {"rule": "B1:D3", "band": "B2:C3", "insert": true, "right": true, "probe": "A1:H6"},
+    {"rule": "B1:D3", "band": "B2:C3", "insert": false, "right": true, "probe": "A1:H6"},
+    {"rule": "A2:D4", "band": "B3:C3", "insert": true, "right": false, "probe": "A1:F7"},
+    {"rule": "A2:D4", "band": "B1:C2", "insert": false, "right": false, "probe": "A1:F7"},
+    {"rule": "B2:D3", "band": "B2:C3", "insert": true, "right": true, "probe": "A1:H6"},
+    {"rule": "A1:E2", "band": "C2:D4", "insert": true, "right": false, "probe": "A1:G8"}
+  ])");
+  const Json theirs = peer_answers("shift_rules_peer.py", cases);
+  ASSERT_FALSE(theirs.is_null());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Json& c = cases[i];
+    cellwright_engine::Session one;
+    one.new_workbook();
+    const auto rule = *cellwright_core::addr::RangeRef::parse(c["rule"].get<std::string>());
+    Json rows = Json::array();
+    for (auto r = rule.start.row; r <= rule.end.row; ++r)
+      rows.push_back(Json(std::vector<int>(rule.end.col - rule.start.col + 1, 5)));
+    ok(one, "range.setValues", Json{{"range", rule.a1()}, {"values", rows}}.dump());
+    const Json cf = Json::parse(
+        R"({"type": "cellIs", "operator": "greaterThan", "value": "1", "preset": "lightRedFill"})");
+    ok(one, "home.conditionalFormat", Json{{"range", rule.a1()}, {"rule", cf}}.dump());
+    const bool insert = c["insert"].get<bool>(), right = c["right"].get<bool>();
+    const char* shift = insert ? (right ? "right" : "down") : (right ? "left" : "up");
+    ok(one, insert ? "home.insertCells" : "home.deleteCells",
+       Json{{"range", c["band"]}, {"shift", shift}}.dump());
+    // The cells the rule covers, and of those the ones it draws: the cells that hold 5.
+    const auto& wb = *one.active_doc()->workbook;
+    const auto& sheet = *wb.sheet(0);
+    ASSERT_EQ(sheet.cond_formats.size(), 1u) << c.dump();
+    cellwright_engine::cf::CfCache cache;
+    const auto probe = *cellwright_core::addr::RangeRef::parse(c["probe"].get<std::string>());
+    std::vector<std::string> ours;
+    for (auto r = probe.start.row; r <= probe.end.row; ++r) {
+      for (auto col = probe.start.col; col <= probe.end.col; ++col) {
+        const cellwright_core::addr::CellRef at(r, col);
+        const auto& ranges = sheet.cond_formats[0].ranges;
+        if (std::any_of(ranges.begin(), ranges.end(),
+                        [&](const auto& range) { return range.contains(at); }))
+          ours.push_back(at.a1());
+        EXPECT_EQ(cache.look(wb, 0, r, col).has_value(),
+                  std::find(ours.begin(), ours.end(), at.a1()) != ours.end() &&
+                      sheet.value(r, col).is_number())
+            << c.dump() << " " << at.a1();
+      }
+    }
+    EXPECT_EQ(Json(ours), theirs[i]) << c.dump();
+  }
 }
 
 }  // namespace sheet_struct_peers_test

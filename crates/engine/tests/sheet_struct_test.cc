@@ -250,7 +250,10 @@ TEST_F(Structure, CellShiftsAndTheirForms) {
   ok(s, "home.insertCells", R"({"range":"B2:C3","shift":"right"})");
   EXPECT_EQ(input("D2"), "v");
   EXPECT_EQ(sheet().cond_formats[0].ranges[0].a1(), "D2:F3");
-  EXPECT_EQ(sheet().cond_formats[1].ranges[0].a1(), "B1:D3");
+  // A rule reaching above the shifted rows stays there and goes with its cells in them.
+  ASSERT_EQ(sheet().cond_formats[1].ranges.size(), 2u);
+  EXPECT_EQ(sheet().cond_formats[1].ranges[0].a1(), "B1:D1");
+  EXPECT_EQ(sheet().cond_formats[1].ranges[1].a1(), "D2:F3");
   // "Right" is not "right": it shifts down.
   ok(s, "home.insertCells", R"({"range":"D2","shift":"Right"})");
   EXPECT_EQ(input("D3"), "v");

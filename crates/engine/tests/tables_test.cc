@@ -49,4 +49,33 @@ TEST_F(Headers, BlankAndClashingHeadersGetGeneratedNames) {
   EXPECT_EQ(table().columns[0].name, "SALES");
 }
 
+// A formula typed into a header becomes the text it shows, as formatted in that cell, and the
+// column takes that name; references that used the old name follow it.
+TEST_F(Headers, AHeaderFormulaBecomesTheTextItShows) {
+  set("F1", "Q");
+  set("F2", "0.25");
+  struct Case {
+    const char* input;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"=\"Net \"&F1", "Net Q"},
+      {"=1+1", "2"},
+      {"=F2", "0.25"},
+      {"=UPPER(\"gross\")", "GROSS"},
+  };
+  for (const Case& c : cases) {
+    set("A1", c.input);
+    EXPECT_EQ(table().columns[0].name, c.name) << c.input;
+    EXPECT_EQ(value("A1"), c.name) << c.input;
+    EXPECT_FALSE(sheet().cells.get(0, 0)->formula) << c.input;
+    EXPECT_EQ(sheet().cells.get(0, 3)->formula->text(), "SUM(T[" + std::string(c.name) + "])")
+        << c.input;
+    EXPECT_EQ(value("D1"), 4) << c.input;
+  }
+  ok(s, "home.numberFormat", R"({"range":"B1","code":"0%"})");
+  set("B1", "=F2");
+  EXPECT_EQ(table().columns[1].name, "25%");
+}
+
 }  // namespace tables_test

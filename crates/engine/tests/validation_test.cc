@@ -176,4 +176,46 @@ TEST(ValidationHelpers, FormulasMoveWithTheirCell) {
   EXPECT_EQ(data::formula_at("=A1", 0, 0, 0, 0), "=A1");
 }
 
+// A cut and pasted cell keeps checking against the limits its rule named where it stood, as a
+// moved formula keeps naming its cells; a copy checks against the cells at the same offset from
+// its new place. A limit that moved along with the cell is followed there.
+TEST_F(ValidationCommands, ACutCellKeepsItsLimitsAndACopyShiftsThem) {
+  // A1:A3 must stay below the number beside each, in B1:B3.
+  ASSERT_EQ(run(s, "range.setValues", R"({"range":"B1","values":[[10],[20],[30]]})"),
+            R"({"cells":3})");
+  ASSERT_EQ(run(s, "data.validation",
+                R"({"range":"A1:A3","type":"whole","operator":"less","formula1":"=B1"})"),
+            "null");
+  ASSERT_EQ(run(s, "range.setValues", R"({"range":"G10","values":[[100],[100]]})"),
+            R"({"cells":2})");
+  const std::string fits = R"({"ok":true})";
+  // Cut A2 to F10: it still answers to B2 (20), not to G10 beside its new place.
+  ASSERT_EQ(run(s, "edit.cut", R"({"range":"A2"})").substr(0, 1), "{");
+  ASSERT_EQ(run(s, "edit.paste", R"({"at":"F10"})").substr(0, 1), "{");
+  EXPECT_EQ(validate("F10", "15"), fits);
+  EXPECT_NE(validate("F10", "50"), fits);
+  // Copy A3 to F11: the copy answers to G11 (100) beside it.
+  ASSERT_EQ(run(s, "edit.copy", R"({"range":"A3"})").substr(0, 1), "{");
+  ASSERT_EQ(run(s, "edit.paste", R"({"at":"F11"})").substr(0, 1), "{");
+  EXPECT_EQ(validate("F11", "50"), fits);
+  // A rule naming a cell that moves with it follows that cell: A5 < A6, both cut to D1:D2.
+  ASSERT_EQ(run(s, "data.validation",
+                R"({"range":"A5","type":"whole","operator":"less","formula1":"=A6"})"),
+            "null");
+  ASSERT_EQ(run(s, "cell.set", R"({"cell":"A6","input":"7"})").substr(0, 1), "{");
+  ASSERT_EQ(run(s, "edit.cut", R"({"range":"A5:A6"})").substr(0, 1), "{");
+  ASSERT_EQ(run(s, "edit.paste", R"({"at":"D1"})").substr(0, 1), "{");
+  EXPECT_EQ(validate("D1", "6"), fits);
+  EXPECT_NE(validate("D1", "8"), fits);
+  // Onto another sheet the cut cell still answers to B1 (10) of the sheet it came from.
+  ASSERT_EQ(run(s, "home.insertSheet", "{}").substr(0, 6).find("error"), std::string::npos);
+  ASSERT_NE(run(s, "sheet.activate", R"({"sheet":0})").find("Sheet1"), std::string::npos);
+  ASSERT_EQ(run(s, "edit.cut", R"({"range":"A1"})").substr(0, 1), "{");
+  ASSERT_NE(run(s, "sheet.activate", R"({"sheet":1})").find("Sheet2"), std::string::npos);
+  ASSERT_EQ(run(s, "edit.paste", R"({"at":"C3"})").substr(0, 1), "{");
+  const auto& moved = s.active_doc()->workbook->sheet(1)->validations;
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].f1, "Sheet1!B1");
+}
+
 }  // namespace validation_test

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "cellwright_calc/recalc.h"
 #include "cellwright_core/compare.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_formula/ast.h"
@@ -19,6 +20,25 @@ namespace {
 // Column names clash when they are equal after full Unicode lower-casing (Straße and
 // STRASSE do not, ÄRA and ära do).
 std::u32string lower(std::string_view s) { return cellwright_core::value::text_key(s); }
+
+// The text a header cell shows. A formula just typed into it has no value yet, since the
+// recalculation comes after this step: it is worked out here from the stored values, so that
+// the header keeps the text the formula shows rather than counting as blank.
+std::string header_text(const cellwright_model::workbook::Workbook& wb, std::size_t si,
+                        const cellwright_model::sheet::Sheet& sheet, std::uint32_t row,
+                        std::uint32_t col) {
+  const auto* stored = sheet.cells.get(row, col);
+  if (stored != nullptr && stored->formula && !sheet.show_formulas) {
+    if (const auto expr = stored->formula->expr_arc()) {
+      const auto value = cellwright_calc::recalc::evaluate_expr(wb, si, row, col, *expr).scalar();
+      if (value.is_text()) return std::string(value.as_text());
+      return display::value_text_as(wb, value,
+                                    wb.styles.get(sheet.style_id(row, col)).num_fmt.text());
+    }
+  }
+  const auto value = sheet.value(row, col);
+  return value.is_text() ? std::string(value.as_text()) : display::cell_text(wb, sheet, row, col);
+}
 
 struct Rename {
   std::size_t sheet;
@@ -120,8 +140,7 @@ void sync_headers(cmd::Ctx& ctx) {
     if (pos >= sheet.tables[ti].columns.size()) continue;
     const auto value = sheet.value(row, col);
     const auto* stored = sheet.cells.get(row, col);
-    const std::string header =
-        value.is_text() ? std::string(value.as_text()) : display::cell_text(wb, sheet, row, col);
+    const std::string header = header_text(wb, si, sheet, row, col);
     const bool plain = value.is_text() && (stored == nullptr || !stored->formula);
     const std::string old_name = sheet.tables[ti].columns[pos].name;
     if (header == old_name && plain) continue;

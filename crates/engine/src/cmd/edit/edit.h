@@ -76,6 +76,13 @@ class CellMatcher {
 };
 // Every occurrence of `what`, found without regard to case, replaced by `with`.
 std::string replace_ci(std::string_view text, std::string_view what, std::string_view with);
+// Every stretch of `text` that the wildcard `pattern` matches replaced by `with`: the leftmost
+// stretch first and, from where it starts, the shortest one, so that "<*>" takes out each tag
+// and " (*)" each bracketed remark; a pattern ending in "*" takes the rest of the text (",*"
+// removes all after a comma). Then on after it. Case is ignored unless `match_case`; the text
+// outside the stretches keeps its own. Time is the text times the pattern's length.
+std::string wildcard_replace(std::string_view text, std::string_view pattern, std::string_view with,
+                             bool match_case);
 Result undo(Session& session, const Json& params);
 Result redo(Session& session, const Json& params);
 Result begin_edit(Session& session, const Json& params);

@@ -263,7 +263,11 @@ Result replace(Session& session, const Json& params) {
         auto found = replaced_text(ctx.workbook, sheet, pc, matcher);
         if (!found) return;
         std::string& text = *found;
-        hits.push_back(Hit{pc.pos, o.whole_cell   ? with
+        // A pattern with wildcards replaces the stretches it matches, as a plain one does
+        // its occurrences.
+        hits.push_back(Hit{pc.pos, o.whole_cell ? with
+                                   : has_wildcard(o.what)
+                                       ? wildcard_replace(text, o.what, with, o.match_case)
                                    : o.match_case ? replace_all(text, o.what, with)
                                                   : replace_ci(text, o.what, with)});
       });

@@ -488,8 +488,18 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
           auto copy = *sv;
           const CellRef from = sv->ranges.front().start;
           copy.ranges = {RangeRef::single(t)};
-          copy.f1 = data::move_rule_formula(sv->f1, from.row, from.col, t.row, t.col);
-          if (sv->f2) copy.f2 = data::move_rule_formula(*sv->f2, from.row, from.col, t.row, t.col);
+          // A copy checks against the cells at the same offset from its new place. A cell that
+          // is cut and pasted keeps checking against the cells its rule named where it stood,
+          // as a moved formula keeps naming its cells: the rule is written as it read there,
+          // and the rewrite after the move follows the cells that went with it.
+          const CellRef at = move ? s : t;
+          copy.f1 = data::move_rule_formula(sv->f1, from.row, from.col, at.row, at.col);
+          if (sv->f2)
+            copy.f2 = data::move_rule_formula(*sv->f2, from.row, from.col, at.row, at.col);
+          if (move && ts != clip.sheet) {
+            sheet::name_sheet_in(copy.f1, src_name);
+            if (copy.f2) sheet::name_sheet_in(*copy.f2, src_name);
+          }
           out.validations.push_back(std::move(copy));
         }
       }

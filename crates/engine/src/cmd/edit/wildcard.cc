@@ -2,8 +2,11 @@
 // segments, each found leftmost after the previous one by a bit-parallel scan. A pattern is read
 // once into its segments and their scan tables, so a search over many cells pays for it once.
 // Characters compare exactly; callers that ignore case lower-case both sides first.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
+#include "cellwright_engine/fill.h"
 #include "cmd/edit/edit.h"
 #include "plv_base/utf8.h"
 
@@ -113,6 +116,113 @@ bool Wildcard::matches(std::string_view text) const {
 
 bool wildcard(std::string_view text, std::string_view pattern) {
   return Wildcard(pattern).matches(text);
+}
+
+namespace {
+
+// One step of a replacement pattern: a character, "?" (any one) or "*" (any run).
+struct Step {
+  enum Kind : std::uint8_t { Char, AnyOne, AnyRun } kind;
+  char32_t c;
+};
+
+// A character as the case-blind comparison sees it: its lower case when that is one character,
+// so that positions in the compared text are positions in the cell's own.
+char32_t fold(char32_t c) {
+  if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+  const std::string lower = fill::apply_case(plv_base::utf8::encode(c), 2);
+  std::size_t pos = 0;
+  const char32_t first = plv_base::utf8::decode(lower, pos);
+  return pos == lower.size() ? first : c;
+}
+
+std::vector<Step> steps_of(std::string_view pattern, bool match_case) {
+  std::vector<Step> out;
+  std::size_t pos = 0;
+  while (pos < pattern.size()) {
+    char32_t c = plv_base::utf8::decode(pattern, pos);
+    if (c == U'~') {
+      if (pos >= pattern.size()) break;  // a "~" ending the pattern is dropped, as in matching
+      c = plv_base::utf8::decode(pattern, pos);
+    } else if (c == U'*') {
+      if (out.empty() || out.back().kind != Step::AnyRun) out.push_back({Step::AnyRun, 0});
+      continue;
+    } else if (c == U'?') {
+      out.push_back({Step::AnyOne, 0});
+      continue;
+    }
+    out.push_back({Step::Char, match_case ? c : fold(c)});
+  }
+  return out;
+}
+
+// The leftmost non-empty stretch of `text` from `from` on that the steps match whole, and the
+// shortest of those that start there; a pattern that ends in "*" takes the rest of the text.
+// Every step position holds the earliest start that reaches it, so one pass finds the leftmost
+// start; the pass ends once no unfinished match starts before the one found.
+std::optional<std::pair<std::size_t, std::size_t>> find_stretch(const std::vector<Step>& steps,
+                                                                const std::u32string& text,
+                                                                std::size_t from) {
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  const std::size_t m = steps.size();
+  std::vector<std::size_t> at(m + 1, kNone), next(m + 1, kNone);
+  // A match standing before a "*" also stands after it (the run may be empty).
+  const auto close = [&](std::vector<std::size_t>& st) {
+    for (std::size_t p = 0; p < m; ++p)
+      if (steps[p].kind == Step::AnyRun) st[p + 1] = std::min(st[p + 1], st[p]);
+  };
+  std::optional<std::pair<std::size_t, std::size_t>> best;
+  for (std::size_t i = from;; ++i) {
+    if (!best) {
+      at[0] = std::min(at[0], i);
+      close(at);
+    }
+    if (at[m] != kNone && at[m] < i && (!best || at[m] < best->first)) best = {at[m], i};
+    if (i == text.size()) break;
+    if (best &&
+        std::none_of(at.begin(), at.begin() + m, [&](std::size_t s) { return s < best->first; }))
+      break;
+    std::fill(next.begin(), next.end(), kNone);
+    for (std::size_t p = 0; p < m; ++p) {
+      if (at[p] == kNone) continue;
+      const Step& st = steps[p];
+      if (st.kind == Step::AnyRun) {
+        next[p] = std::min(next[p], at[p]);
+      } else if (st.kind == Step::AnyOne || st.c == text[i]) {
+        next[p + 1] = std::min(next[p + 1], at[p]);
+      }
+    }
+    at.swap(next);
+    close(at);
+  }
+  if (best && !steps.empty() && steps.back().kind == Step::AnyRun) best->second = text.size();
+  return best;
+}
+
+}  // namespace
+
+std::string wildcard_replace(std::string_view text, std::string_view pattern, std::string_view with,
+                             bool match_case) {
+  const std::vector<Step> steps = steps_of(pattern, match_case);
+  std::u32string chars;
+  std::vector<std::size_t> offset;  // byte offset of each character, and the end
+  for (std::size_t pos = 0; pos < text.size();) {
+    offset.push_back(pos);
+    const char32_t c = plv_base::utf8::decode(text, pos);
+    chars.push_back(match_case ? c : fold(c));
+  }
+  offset.push_back(text.size());
+  std::string out;
+  std::size_t done = 0;  // characters copied or replaced so far
+  while (done < chars.size()) {
+    const auto hit = find_stretch(steps, chars, done);
+    if (!hit) break;
+    out.append(text.substr(offset[done], offset[hit->first] - offset[done]));
+    out.append(with);
+    done = hit->second;
+  }
+  out.append(text.substr(offset[done]));
+  return out;
 }
 
 }  // namespace cellwright_engine::cmd::edit

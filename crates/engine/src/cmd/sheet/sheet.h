@@ -107,6 +107,8 @@ std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t f
 // moved to another sheet so still names the cells it did.
 cellwright_formula::ast::Expr name_sheet(cellwright_formula::ast::Expr expr,
                                          const std::string& name);
+// The same for a formula text (optional "="), left as it is when it does not parse.
+void name_sheet_in(std::string& text, const std::string& name);
 
 // The texts beside cell formulas that name places: rule formulas of conditional formats and
 // validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink

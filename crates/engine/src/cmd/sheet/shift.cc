@@ -133,8 +133,43 @@ std::optional<CellRef> carried_to(const RangeRef& from, CellRef to, const Edit& 
 // one afterwards, so the formulas are first moved to where that cell stood before; otherwise
 // a rule "=$A2>5" over B2:D9 turns into "#REF!>5" when row 2 is deleted and stops matching
 // on every row it still covers.
+// Under a shift of cells a rule stays with the cells it covers. A range that reaches into the
+// shifted rows (columns, for a shift down or up) only in part would keep its place whole, over
+// the inserted blanks and away from its own cells, which moved: it is cut along the band's edges
+// first, so that the part beside the band goes with the cells and the rest stays.
+std::vector<RangeRef> cut_at_band(const std::vector<RangeRef>& ranges, const Edit& edit) {
+  if (edit.kind != Edit::Kind::InsertCells && edit.kind != Edit::Kind::DeleteCells) return ranges;
+  const bool across = edit.axis == Axis::Cols;  // cells move right or left: cut by rows
+  const std::uint32_t blo = across ? edit.band.start.row : edit.band.start.col;
+  const std::uint32_t bhi = across ? edit.band.end.row : edit.band.end.col;
+  std::vector<RangeRef> out;
+  for (const RangeRef& r : ranges) {
+    const std::uint32_t lo = across ? r.start.row : r.start.col;
+    const std::uint32_t hi = across ? r.end.row : r.end.col;
+    const bool reaches =
+        across ? r.end.col >= edit.band.start.col : r.end.row >= edit.band.start.row;
+    if (!reaches || hi < blo || lo > bhi || (lo >= blo && hi <= bhi)) {
+      out.push_back(r);
+      continue;
+    }
+    const auto piece = [&](std::uint32_t a, std::uint32_t b) {
+      RangeRef p = r;
+      (across ? p.start.row : p.start.col) = a;
+      (across ? p.end.row : p.end.col) = b;
+      out.push_back(p);
+    };
+    // In this order the first piece starts where the range did, so the rule's formulas, which
+    // are written at that cell, still stand there.
+    if (lo < blo) piece(lo, blo - 1);
+    piece(std::max(lo, blo), std::min(hi, bhi));
+    if (hi > bhi) piece(bhi + 1, hi);
+  }
+  return out;
+}
+
 template <class Rule>
 void shift_rule_ranges(Rule& rule, const Edit& edit) {
+  rule.ranges = cut_at_band(rule.ranges, edit);
   const std::vector<RangeRef> before = rule.ranges;
   map_list(rule.ranges, edit);
   if (rule.ranges.empty()) return;
@@ -752,12 +787,12 @@ ast::Expr name_sheet(ast::Expr expr, const std::string& name) {
   });
 }
 
-namespace {
-
 void name_sheet_in(std::string& text, const std::string& name) {
   if (auto t = adjust_text(text, [&](ast::Expr e) { return name_sheet(std::move(e), name); }))
     text = std::move(*t);
 }
+
+namespace {
 
 // A report's cells: from its top-left cell, or the first row of the filters above it, to its
 // far corner.
