@@ -280,6 +280,51 @@ TEST(SheetFeatures, TablesAcrossSheets) {
   EXPECT_TRUE(has_warning(r.warnings, "date filters in AutoFilters are not supported"));
 }
 
+// A table part whose column names disagree with the header cells takes the cells' texts, as
+// Excel's repair does; a blank or number header keeps the part's name, and headers that would
+// give two columns one name leave every name as read.
+TEST(SheetFeatures, TableColumnsTakeTheirHeaderCellsTexts) {
+  auto cell = [](const char* at, const char* inner) {
+    return std::string("<c r=\"") + at + "\"" + inner + "</c>";
+  };
+  auto text = [&](const char* at, const char* t) {
+    return cell(at, (std::string(" t=\"inlineStr\"><is><t>") + t + "</t></is>").c_str());
+  };
+  struct Case {
+    std::string header_row;
+    std::vector<std::string> names;
+  } cases[] = {
+      {text("A1", "Item") + text("B1", "Qty") + text("C1", "Price"), {"Item", "Qty", "Price"}},
+      // C1 blank: its name stays the part's.
+      {text("A1", "Item") + text("B1", "Qty"), {"Item", "Qty", "Column3"}},
+      {text("A1", "Item") + cell("B1", "><v>2019</v>") + text("C1", ""), {"Item", "Column2", "Column3"}},
+      // Already in step: nothing to take.
+      {text("A1", "Column1") + text("B1", "Column2") + text("C1", "Column3"),
+       {"Column1", "Column2", "Column3"}},
+      // "a" and "A" would be one name twice.
+      {text("A1", "a") + text("B1", "A") + text("C1", "x"), {"Column1", "Column2", "Column3"}},
+  };
+  for (const Case& c : cases) {
+    auto b = one_sheet("<row r=\"1\">" + c.header_row + "</row><row r=\"2\">" +
+                           cell("A2", "><v>1</v>") + "</row>",
+                       "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>");
+    b.extra.emplace_back("xl/worksheets/_rels/sheet1.xml.rels",
+                         test_package::rels({{"table", "../tables/table1.xml"}}));
+    b.extra.emplace_back(
+        "xl/tables/table1.xml",
+        "<table id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:C2\"><tableColumns count=\"3\">"
+        "<tableColumn id=\"1\" name=\"Column1\"/><tableColumn id=\"2\" name=\"Column2\" "
+        "totalsRowFunction=\"sum\"/><tableColumn id=\"3\" name=\"Column3\"/></tableColumns></table>");
+    auto r = b.read();
+    const Table& t = r.workbook.sheets[0]->tables.at(0);
+    std::vector<std::string> names;
+    for (const TableColumn& col : t.columns) names.push_back(col.name);
+    EXPECT_EQ(names, c.names) << c.header_row;
+    // Only the name is taken: the column keeps the rest of what it read.
+    EXPECT_EQ(t.columns.at(1).totals, TotalsFn::Sum) << c.header_row;
+  }
+}
+
 TEST(SheetFeatures, AutoFilterKinds) {
   auto r =
       styled(

@@ -481,4 +481,22 @@ TEST(WorkbookRead, SortStatesAreCounted) {
   EXPECT_EQ(r.dropped.describe(), "2 sort orders filters reapply");
 }
 
+// An outline that puts its summary rows above or its summary columns left of their details is
+// counted as dropped: the save writes the groups summarised below and right.
+TEST(WorkbookRead, OutlineSummariesAboveOrLeftAreCountedForTheSave) {
+  auto with = [](const std::string& pr) {
+    return test_package::sheet_xml("<sheetPr>" + pr + "</sheetPr><sheetData><row r=\"2\" "
+                                   "outlineLevel=\"1\"/><row r=\"3\" outlineLevel=\"1\"/></sheetData>");
+  };
+  Book b;
+  b.sheets = {{"Above", with("<outlinePr summaryBelow=\"0\" summaryRight=\"1\"/>")},
+              {"Left", with("<outlinePr summaryRight=\"false\"/>")},
+              {"Below", with("<outlinePr summaryBelow=\"1\" summaryRight=\"1\"/>")},
+              {"Plain", with("<outlinePr/>")},
+              {"None", with("")}};
+  const auto r = b.read();
+  EXPECT_EQ(r.dropped.outline_summaries, 2u);
+  EXPECT_EQ(r.dropped.describe(), "2 outlines with their summaries above or left of their details");
+}
+
 }  // namespace workbook_test

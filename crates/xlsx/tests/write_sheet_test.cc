@@ -867,6 +867,36 @@ TEST(WriteSheet, PrintOptionsComeBackFromASaveAsTheyWereRead) {
             "None True True None False\n");
 }
 
+// openpyxl names the columns of a table it is given without names "Column1", "Column2", over
+// whatever the header cells say. Saved again, the workbook keeps the header texts the user saw,
+// the table's columns carry them, and the total row's structured references still find them.
+TEST(WriteSheet, TableNamedApartFromItsHeaderCellsKeepsTheCellsThroughASave) {
+  if (!peer_tools::have_openpyxl()) return;
+  peer_tools::TempDir dir;
+  const auto made = dir.path / "made.xlsx";
+  const std::string script =
+      "import openpyxl,sys\n"
+      "from openpyxl.worksheet.table import Table\n"
+      "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Ledger'\n"
+      "ws.append(['Item','Qty']); ws.append(['a',2]); ws.append(['b',5])\n"
+      "ws.append(['Total','=SUBTOTAL(109,Ledger[Qty])'])\n"
+      "t=Table(displayName='Ledger',ref='A1:B4',totalsRowCount=1); t._initialise_columns()\n"
+      "t.tableColumns[1].totalsRowFunction='sum'; ws.add_table(t); wb.save(sys.argv[1])\n";
+  const auto py = peer_tools::spit(dir.path / "make.py", script);
+  ASSERT_EQ(peer_tools::run("/usr/bin/python3 " + py.string() + " " + made.string() + " 2>&1"), "");
+  auto read = cellwright_xlsx::read::read_xlsx(peer_tools::slurp(made));
+  ASSERT_TRUE(read.ok());
+  const auto bytes = cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const auto saved = peer_tools::spit(dir.path / "saved.xlsx", *bytes);
+  EXPECT_EQ(peer_tools::run("/usr/bin/python3 -c \"import openpyxl,sys; "
+                            "ws=openpyxl.load_workbook(sys.argv[1])['Ledger']; t=ws.tables['Ledger']; "
+                            "print(ws['A1'].value, ws['B1'].value, ws['B4'].value, "
+                            "[c.name for c in t.tableColumns], t.tableColumns[1].totalsRowFunction)\" " +
+                            saved.string() + " 2>&1"),
+            "Item Qty =SUBTOTAL(109,Ledger[Qty]) ['Item', 'Qty'] sum\n");
+}
+
 // Every spelling of a paper the page setup takes is saved as that paper, not as Letter.
 TEST(WriteSheet, PaperNamesTheSetupTakesAreSavedAsTheirPaper) {
   const std::pair<const char*, const char*> cases[] = {

@@ -27,6 +27,9 @@ struct DroppedObjects {
   std::uint64_t connections = 0;     // connections to outside data, with their query tables
   std::uint64_t scenarios = 0;       // what-if scenarios of the sheets' own scenario lists
   std::uint64_t sort_states = 0;     // the sorts that sheet and table filters reapply
+  // Sheets whose outline puts its summary rows above their details or its summary columns
+  // left of them; a save puts them below and right, where the grid draws them.
+  std::uint64_t outline_summaries = 0;
   // Data bars drawn from a shortest or longest length of their own rather than a tenth and
   // nine tenths of the cell, which is what a saved bar falls back to.
   std::uint64_t data_bar_lengths = 0;

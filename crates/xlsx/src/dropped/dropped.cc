@@ -37,6 +37,8 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::connections, "data connection", "data connections"},
     {&DroppedObjects::scenarios, "what-if scenario", "what-if scenarios"},
     {&DroppedObjects::sort_states, "sort order a filter reapplies", "sort orders filters reapply"},
+    {&DroppedObjects::outline_summaries, "outline with its summaries above or left of its details",
+     "outlines with their summaries above or left of their details"},
     {&DroppedObjects::data_bar_lengths, "data bar's own shortest and longest lengths",
      "data bars' own shortest and longest lengths"},
     {&DroppedObjects::data_bar_looks, "data bar's border, direction, axis or negative-value colour",

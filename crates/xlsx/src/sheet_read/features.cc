@@ -3,11 +3,13 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
+#include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "sheet_read/features.h"
 
@@ -261,6 +263,36 @@ void give_header_only_tables_a_data_row(cellwright_model::sheet::Sheet& sheet) {
   }
 }
 
+// The header cells are what a user sees and what formulas name: a table part whose column names
+// disagree with them (a writer that named its columns "Column1", "Column2" over headers that
+// say "Item", "Qty") is one Excel repairs on open by taking the cells' texts. Left as read, the
+// save would write the part's names over the cells and structured references naming the headers
+// would fail. A blank or non-text header keeps the part's name; names that would clash within
+// the table are left as read.
+void name_columns_after_header_cells(const cellwright_model::sheet::Sheet& sheet, Table& t) {
+  if (!t.header_row || t.columns.empty()) return;
+  const RangeRef& r = t.range;
+  std::vector<std::string> names;
+  names.reserve(t.columns.size());
+  for (const TableColumn& c : t.columns) names.push_back(c.name);
+  const std::uint64_t width = std::uint64_t(r.end.col) - r.start.col + 1;
+  const RangeRef header(r.start, CellRef(r.start.row, r.end.col));
+  bool changed = false;
+  for (auto pc : sheet.cells.iter_range(header)) {
+    const std::uint64_t i = std::uint64_t(pc.pos.col) - r.start.col;
+    if (i >= names.size() || i >= width || !pc.cell.value.is_text()) continue;
+    std::string_view text = pc.cell.value.as_text();
+    if (text.empty() || text == names[i]) continue;
+    names[i] = std::string(text);
+    changed = true;
+  }
+  if (!changed) return;
+  std::set<std::string> seen;
+  for (const std::string& n : names)
+    if (!seen.insert(plv_base::ascii::lower(n)).second) return;
+  for (std::size_t i = 0; i < names.size(); ++i) t.columns[i].name = std::move(names[i]);
+}
+
 }  // namespace
 
 Status read_table_parts(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
@@ -282,6 +314,7 @@ Status read_table_parts(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
     auto table = read_table(ctx, **tree);
     if (!table) continue;
     if (Status s = ctx.budget.add_feature_items(1 + table->columns.size()); !s) return s;
+    name_columns_after_header_cells(sheet, *table);
     table->id = ctx.next_table_id;
     if (ctx.next_table_id != 0xFFFFFFFFu) ctx.next_table_id += 1;
     sheet.tables.push_back(std::move(*table));

@@ -60,6 +60,9 @@ struct SheetReader {
       sheet.tab_color = styles::read_color(*tc, ctx.palette);
     if (const xml::El* ps = el.child("pageSetUpPr"))
       fit_to_page = ps->attr_bool("fitToPage") == true;
+    if (const xml::El* o = el.child("outlinePr"))
+      if (o->attr_bool("summaryBelow") == false || o->attr_bool("summaryRight") == false)
+        ctx.dropped.outline_summaries += 1;
   }
 
   void cols(const xml::El& el) {
