@@ -266,11 +266,11 @@ function opEdit(doc, args) {
     const data = readData(kind, categories, series, args.series === undefined);
     doc.seriesData = gridOf(kind, data);
     fitToData(doc);
-    colourSeries(doc, Array.isArray(args.colors) ? args.colors : ownColours(doc), data);
+    colourSeries(doc, Array.isArray(args.colors) ? givenColours(args.colors) : ownColours(doc), data);
     report.categories = data.categories.length;
     report.series = data.series.length;
   } else if (Array.isArray(args.colors)) {
-    colourSeries(doc, args.colors, null);
+    colourSeries(doc, givenColours(args.colors), null);
   }
   setTitles(doc, args);
   if (isObject(args.dimensions)) {
