@@ -1354,6 +1354,7 @@ function opTextBoxes(doc, args) {
   }
   const fill = (box) => {
     for (const f of TEXT_BOX_FIELDS) if (args[f] !== undefined) box[f] = args[f];
+    if (args.backgroundColor !== undefined && args.backgroundColor !== 'transparent') box.backgroundColor = hexColour(args.backgroundColor);
     if (args.fontColor !== undefined) box.fontColor = hexColour(args.fontColor);
     if (args.text !== undefined) box.text = richText(args.text, box.fontFamily, box.fontColor);
     else if (args.fontFamily !== undefined || args.fontColor !== undefined) restyleRich(box, args.fontFamily, args.fontColor === undefined ? undefined : hexColour(args.fontColor));

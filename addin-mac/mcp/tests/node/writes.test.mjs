@@ -72,6 +72,7 @@ test("a colour that is no colour is refused with the reason and the slide stays 
     ["configure_axes", { axes: [{ axis: "primaryRange", axisLineColor: "grey" }] }, "grey"],
     ["apply_house_style", { title: { fontColor: "black" } }, "black"],
     ["manage_annotations", { action: "add", kind: "horizontalLine", value: 2, color: "orange" }, "orange"],
+    ["manage_text_boxes", { action: "add", text: "Note", backgroundColor: "pink" }, "pink"],
     ["apply_chart_ops", { ops: [{ tool: "edit_chart", args: { title: "New" } }, { tool: "style_series", args: { series: [{ index: 0, color: "teal" }] } }] }, "teal"],
   ];
   for (const [tool, args, colour] of calls) {
@@ -97,4 +98,23 @@ test("a colour that is no colour is refused with the reason and the slide stays 
   assert.match(chain.sim.output(), /^undo pass done$/m, chain.sim.output().slice(-1500));
   assert.deepEqual(await documentOf(ref), before);
   assert.equal(countNear(await picture(), whole, GREEN), 0, "the undone colour is still drawn");
+});
+
+// Naming one chart twice linked it with itself: the answer listed two charts
+// sharing a scale, and the chart left the link it had with another.
+test("link_scale refuses a chart named twice and keeps the link that stands", { skip }, async () => {
+  const refs = [];
+  for (const [i, values] of [[1, 2], [3, 40]].entries()) {
+    const made = await call("create_chart", { type: "clusteredBar", title: `Link ${i}`, categories: ["A", "B"], series: [{ name: "S", values }] });
+    assert.equal(made.error, false, made.text);
+    refs.push(JSON.parse(made.text).chart_ref);
+  }
+  const linked = await call("link_scale", { chart_refs: refs });
+  assert.equal(linked.error, false, linked.text);
+  const id = JSON.parse(linked.text).link_id;
+  const twice = await call("link_scale", { chart_refs: [refs[0], refs[0]] });
+  assert.deepEqual([twice.error, twice.text], [true, `invalid_args: chart_refs names ${refs[0]} twice; give two or more different charts to share one scale`]);
+  for (const ref of refs) assert.equal((await documentOf(ref)).scaleLink?.id, id, ref);
+  const state = JSON.parse((await call("get_chart_state", { chart_ref: refs[0] })).text);
+  assert.equal(state.axes.find((a) => a.side === "left").max, 40);
 });
