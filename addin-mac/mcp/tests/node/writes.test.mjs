@@ -118,3 +118,28 @@ test("link_scale refuses a chart named twice and keeps the link that stands", { 
   const state = JSON.parse((await call("get_chart_state", { chart_ref: refs[0] })).text);
   assert.equal(state.axes.find((a) => a.side === "left").max, 40);
 });
+
+// A batch edits the chart it names: a step whose own chart_ref named another
+// chart was applied to the batch's chart, and the answer said both steps
+// were done.
+test("apply_chart_ops refuses a step naming another chart and changes neither", { skip }, async () => {
+  const refs = [];
+  for (const title of ["First", "Second"]) {
+    const made = await call("create_chart", { type: "clusteredBar", title, categories: ["A", "B"], series: [{ name: "S", values: [1, 2] }] });
+    assert.equal(made.error, false, made.text);
+    refs.push(JSON.parse(made.text).chart_ref);
+  }
+  const before = await Promise.all(refs.map(documentOf));
+  const batch = await call("apply_chart_ops", { chart_ref: refs[0], ops: [
+    { tool: "edit_chart", args: { title: "Both" } },
+    { tool: "edit_chart", args: { chart_ref: refs[1], title: "Meant for the second" } },
+  ] });
+  assert.deepEqual([batch.error, batch.text], [true,
+    `invalid_args: ops[1] (edit_chart): chart_ref ${refs[1]} is not the batch's chart ${refs[0]}; a batch edits one chart, so give each chart its own call`]);
+  assert.deepEqual(await Promise.all(refs.map(documentOf)), before);
+  // A step naming the batch's own chart is its step.
+  const own = await call("apply_chart_ops", { chart_ref: refs[1], ops: [{ tool: "edit_chart", args: { chart_ref: refs[1], title: "Second, retitled" } }] });
+  assert.equal(own.error, false, own.text);
+  const titles = await Promise.all(refs.map(async (ref) => JSON.parse((await call("get_chart_state", { chart_ref: ref })).text).title));
+  assert.deepEqual(titles, ["First", "Second, retitled"]);
+});
