@@ -88,9 +88,19 @@ function cssRgb(colour) {
   return `rgb(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255})`;
 }
 
+// A colour a caller gives, as "#RRGGBB". Anything else (a name such as red,
+// a short or rgba form) is refused: the drawing paints no such text, so the
+// bars, lines or texts would vanish from the slide behind an answer that
+// says the colour was applied.
 function hexColour(colour) {
   const m = /^#?([0-9a-fA-F]{6})$/.exec(String(colour));
-  return m ? '#' + m[1].toUpperCase() : String(colour);
+  if (!m) refuse(`${JSON.stringify(String(colour))} is not a colour; give colours as #RRGGBB, such as #1F4E79.`);
+  return '#' + m[1].toUpperCase();
+}
+
+// The colours of a "colors" argument: each a colour, empty texts passed over.
+function givenColours(colours) {
+  return Array.isArray(colours) ? colours.filter((c) => typeof c !== 'string' || c.length > 0).map(hexColour) : colours;
 }
 
 // Rich text of a text element: the font element the editors write.

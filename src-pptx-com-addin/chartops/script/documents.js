@@ -81,7 +81,7 @@ function readData(type, categories, series, own = false) {
       if (!isNumber(v)) refuse(`series[${i}].values[${j}] must be a number or null.`);
       return v;
     });
-    return { name, values, color: typeof s.color === 'string' ? s.color : undefined };
+    return { name, values, color: typeof s.color === 'string' ? hexColour(s.color) : undefined };
   });
   const [least, most] = seriesBounds(type);
   if (rows.length < least || rows.length > most) {
@@ -278,7 +278,7 @@ function opCreate(chart, args) {
   if (type === 'waterfall' && data.categories.length >= 3) {
     doc.waterfall.columns = { [String(data.categories.length - 1)]: { isTotal: true } };
   }
-  colourSeries(doc, args.colors, data);
+  colourSeries(doc, givenColours(args.colors), data);
   setTitles(doc, args);
   return { chartData: withAnnotations(doc), result: null };
 }

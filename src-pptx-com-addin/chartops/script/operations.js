@@ -266,11 +266,11 @@ function opEdit(doc, args) {
     const data = readData(kind, categories, series, args.series === undefined);
     doc.seriesData = gridOf(kind, data);
     fitToData(doc);
-    colourSeries(doc, Array.isArray(args.colors) ? args.colors : ownColours(doc), data);
+    colourSeries(doc, Array.isArray(args.colors) ? givenColours(args.colors) : ownColours(doc), data);
     report.categories = data.categories.length;
     report.series = data.series.length;
   } else if (Array.isArray(args.colors)) {
-    colourSeries(doc, args.colors, null);
+    colourSeries(doc, givenColours(args.colors), null);
   }
   setTitles(doc, args);
   if (isObject(args.dimensions)) {
@@ -1354,6 +1354,7 @@ function opTextBoxes(doc, args) {
   }
   const fill = (box) => {
     for (const f of TEXT_BOX_FIELDS) if (args[f] !== undefined) box[f] = args[f];
+    if (args.backgroundColor !== undefined && args.backgroundColor !== 'transparent') box.backgroundColor = hexColour(args.backgroundColor);
     if (args.fontColor !== undefined) box.fontColor = hexColour(args.fontColor);
     if (args.text !== undefined) box.text = richText(args.text, box.fontFamily, box.fontColor);
     else if (args.fontFamily !== undefined || args.fontColor !== undefined) restyleRich(box, args.fontFamily, args.fontColor === undefined ? undefined : hexColour(args.fontColor));

@@ -307,6 +307,19 @@ std::optional<ToolResult> apply(bridge::Addin& addin, const std::string& chart_r
   if (only_props) return std::nullopt;
   auto steps = steps_of(ops);
   if (!steps.ok()) return fail(steps.error());
+  // The batch fetches and writes its own chart only: a step naming another
+  // chart would be applied to this one, and the answer would say it was done.
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const Value& op = ops[i];
+    auto a = op.find("args");
+    if (a == op.end() || !a->is_object()) continue;
+    auto ref = a->find("chart_ref");
+    if (ref == a->end() || !ref->is_string() || ref->get<std::string>() == chart_ref) continue;
+    return fail(BridgeError(
+        "invalid_args", "ops[" + std::to_string(i) + "] (" + op.find("tool")->get<std::string>() +
+                            "): chart_ref " + ref->get<std::string>() + " is not the batch's chart " +
+                            chart_ref + "; a batch edits one chart, so give each chart its own call"));
+  }
   auto doc = fetch(addin, chart_ref);
   if (!doc.ok()) return fail(doc.error());
   auto outcome = run_steps(std::move(doc.value()), steps.value());

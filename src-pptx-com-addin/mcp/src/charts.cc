@@ -1288,6 +1288,19 @@ ToolResult apply_chart_ops(bridge::Addin& bridge, const Value& args) {
 ToolResult link_scale(bridge::Addin& bridge, const Value& args) {
   Value call = Value::object();
   if (const Value* refs = member(args, "chart_refs")) {
+    // A chart named twice would be linked with itself: the answer would list
+    // two charts sharing a scale while only one does, and the helper would
+    // take it out of the link it had with others.
+    if (refs->is_array()) {
+      std::set<std::string> seen;
+      for (const auto& r : *refs) {
+        if (r.is_string() && !seen.insert(r.get<std::string>()).second) {
+          return ToolResult::from_error(BridgeError(
+              "invalid_args", "chart_refs names " + r.get<std::string>() +
+                                  " twice; give two or more different charts to share one scale"));
+        }
+      }
+    }
     call["chart_refs"] = *refs;
     return as_result(answer_of(bridge, "SameScale", call));
   }
