@@ -293,4 +293,86 @@ TEST_F(Clip, ASparklineMovesWithItsCutCell) {
   EXPECT_EQ(drawn(0), before);
 }
 
+// A sparkline goes wherever its cell's content is copied, filled or sorted, in its group, its
+// data moved as the cell's formula would be; its data range widens and narrows with columns
+// inserted and deleted inside it. Undo puts each back.
+TEST_F(Clip, SparklinesAreCopiedFilledAndSortedWithTheirCells) {
+  ok(s, "range.setValues",
+     R"j({"range":"A1","values":[[3,1,2,"=SUM(A1:C1)"],[1,2,3,"=SUM(A2:C2)"],[2,3,1,"=SUM(A3:C3)"]]})j");
+  ok(s, "insert.sparkline", R"({"range":"A1:C1","location":"E1","type":"column"})");
+  // Each sparkline as cell and data, in the sheet's order.
+  const auto drawn = [&](std::size_t sheet_index = 0) {
+    std::string out;
+    for (const auto& sp : doc().workbook->sheet(sheet_index)->sparklines)
+      out += sp.cell.a1() + "=" + sp.source + "/" + std::to_string(static_cast<int>(sp.kind)) + " ";
+    return out;
+  };
+  const std::string before = drawn();
+  struct Step {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> commands;
+    const char* after;
+  };
+  const Step steps[] = {
+      {"copied down", {{"edit.copy", R"({"range":"D1:E1"})"}, {"edit.paste", R"({"at":"D2"})"}},
+       "E1=A1:C1/1 E2=A2:C2/1 "},
+      {"copied over a selection twice its size",
+       {{"edit.copy", R"({"range":"E1"})"}, {"selection.set", R"({"range":"E2:E3"})"},
+        {"edit.paste", "{}"}},
+       "E1=A1:C1/1 E2=A2:C2/1 E3=A3:C3/1 "},
+      {"copied onto the sparkline of another cell",
+       {{"insert.sparkline", R"({"range":"A3:C3","location":"G2"})"},
+        {"edit.copy", R"({"range":"E1"})"}, {"edit.paste", R"({"at":"G2"})"}},
+       "E1=A1:C1/1 G2=C2:E2/1 "},
+      {"absolute data copied as it is",
+       {{"insert.sparkline", R"({"range":"$A$1:$C$1","location":"F1"})"},
+        {"edit.copy", R"({"range":"F1"})"}, {"edit.paste", R"({"at":"F3"})"}},
+       "E1=A1:C1/1 F1=$A$1:$C$1/0 F3=$A$1:$C$1/0 "},
+      {"pasted as values: no sparkline",
+       {{"edit.copy", R"({"range":"E1"})"}, {"edit.pasteSpecial", R"({"at":"E3","what":"values"})"}},
+       "E1=A1:C1/1 "},
+      {"filled down", {{"edit.autoFill", R"({"source":"E1","target":"E1:E3"})"}},
+       "E1=A1:C1/1 E2=A2:C2/1 E3=A3:C3/1 "},
+      {"filled right", {{"edit.autoFill", R"({"source":"E1","target":"E1:G1"})"}},
+       "E1=A1:C1/1 F1=B1:D1/1 G1=C1:E1/1 "},
+      {"filled up", {{"insert.sparkline", R"({"range":"A3:C3","location":"E3"})"},
+                     {"edit.autoFill", R"({"source":"E3","target":"E2:E3"})"}},
+       "E1=A1:C1/1 E3=A3:C3/0 E2=A2:C2/0 "},
+      {"fill of formats alone: no sparkline",
+       {{"edit.autoFill", R"({"source":"E1","target":"E1:E3","mode":"formats"})"}},
+       "E1=A1:C1/1 "},
+      {"columns inserted inside its data", {{"home.insertColumns", R"({"cols":"B:C"})"}},
+       "G1=A1:E1/1 "},
+      {"a column deleted inside its data", {{"home.deleteColumns", R"({"cols":"B:B"})"}},
+       "D1=A1:B1/1 "},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (const auto& [id, params] : step.commands) ok(s, id, params);
+    EXPECT_EQ(drawn(), step.after);
+    for (int i = 0; i < 3 && drawn() != before; ++i) ok(s, "edit.undo");
+    EXPECT_EQ(drawn(), before);
+  }
+  // Copied onto another sheet, its data still lies on this one.
+  ok(s, "home.insertSheet", R"({"name":"Two"})");
+  ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+  ok(s, "edit.copy", R"({"range":"E1"})");
+  ok(s, "sheet.activate", R"({"sheet":"Two"})");
+  ok(s, "edit.paste", R"({"at":"E2"})");
+  EXPECT_EQ(drawn(1), "E2=Sheet1!A2:C2/1 ");
+  ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+
+  // Sorted by the row totals, each row's sparkline goes with the row and draws its figures:
+  // the row of 9s, the largest total, goes last with its column sparkline.
+  ok(s, "insert.sparkline", R"({"range":"A2:C2","location":"E2"})");
+  ok(s, "insert.sparkline", R"({"range":"A3:C3","location":"E3","type":"winLoss"})");
+  ok(s, "range.setValues", R"({"range":"A1","values":[[9,9,9]]})");
+  const std::string unsorted = drawn();
+  ok(s, "data.sort", R"({"range":"A1:E3","header":false,"keys":[{"column":"D"}]})");
+  EXPECT_EQ(value("A3"), 9);
+  EXPECT_EQ(drawn(), "E3=A3:C3/1 E1=A1:C1/0 E2=A2:C2/2 ");
+  ok(s, "edit.undo");
+  EXPECT_EQ(drawn(), unsorted);
+}
+
 }  // namespace clipboard_test

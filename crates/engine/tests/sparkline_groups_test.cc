@@ -203,4 +203,29 @@ TEST(SparklineGroupEdits, ACopiedSheetsGroupDrawsTheCopy) {
   EXPECT_EQ(original[0].dates, "Data!$A$4:$E$4");
 }
 
+// Sparklines of a group read from a file, copied and pasted or filled further down, join the
+// group with its options, each copy drawing its own row, as Excel adds them to the group.
+TEST(SparklineGroupEdits, CopiedAndFilledSparklinesJoinTheirGroup) {
+  Session s;
+  ok(s, "file.open", Json{{"base64", book()}, {"name", "Spark.xlsx"}}.dump());
+  const auto read = saved_groups(s);
+  ASSERT_EQ(read.size(), 1u);
+  ok(s, "edit.copy", R"({"range":"F1:F2"})");
+  ok(s, "edit.paste", R"({"at":"F5"})");
+  ok(s, "edit.autoFill", R"({"source":"F3","target":"F3:F4"})");
+  const auto groups = saved_groups(s);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0].attrs, read[0].attrs);
+  EXPECT_EQ(groups[0].colours, read[0].colours);
+  EXPECT_EQ(groups[0].cells, (std::vector<std::string>{"F1", "F2", "F3", "F5", "F6", "F4"}));
+  EXPECT_EQ(groups[0].sources,
+            (std::vector<std::string>{"Data!A1:E1", "Data!A2:E2", "Data!A3:E3", "Data!A5:E5",
+                                      "Data!A6:E6", "Data!A4:E4"}));
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  const auto undone = saved_groups(s);
+  ASSERT_EQ(undone.size(), 1u);
+  EXPECT_EQ(undone[0].cells, read[0].cells);
+}
+
 }  // namespace sparkline_groups_test

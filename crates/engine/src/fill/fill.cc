@@ -10,6 +10,7 @@
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/shared_tree.h"
 #include "cmd/data/validation.h"
+#include "cmd/sheet/sheet.h"
 
 namespace cellwright_engine::fill {
 
@@ -309,6 +310,23 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
     }
   }
   if (writes.pos.empty()) return {};
+  // A sparkline of the source is filled as Excel fills it: each copy of its cell gets one, in
+  // its group, drawing from its data moved as a filled formula's references are, so that a
+  // sparkline dragged down a column draws each row's figures.
+  std::vector<cellwright_model::features::Sparkline> sparklines;
+  if (mode != Mode::Values && mode != Mode::Formats)
+    for (const auto& sp : sheet->sparklines) {
+      if (!source.contains(sp.cell)) continue;
+      const std::uint32_t k = (vertical ? sp.cell.row : sp.cell.col) - lo;
+      for (std::uint64_t p = forward ? k : len - 1 - k; p < positions; p += len) {
+        const std::uint64_t along = forward ? hi + 1 + p : lo - 1 - p;
+        const std::uint64_t row = vertical ? along : sp.cell.row;
+        if (may_filter && sheet->is_row_filtered(static_cast<std::uint32_t>(row))) continue;
+        sparklines.push_back(cmd::sheet::moved_sparkline(
+            sp, static_cast<std::int64_t>(row) - sp.cell.row,
+            vertical ? 0 : static_cast<std::int64_t>(along) - sp.cell.col));
+      }
+    }
 
   // Content filled into a cell that a merged area covers would be kept but never shown: such a
   // fill is refused unless the area gives way to one carried from the source.
@@ -354,6 +372,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
     }
   }
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
+  for (auto& sp : sparklines) cmd::sheet::place_sparkline(out, std::move(sp));
   const Band band{vertical, forward, lo, hi, lines_from, lines_to, positions};
   if (mode != Mode::Values && !out.cond_formats.empty()) carry_rules(out.cond_formats, band);
   // Over a filtered list the copies skip the hidden rows, which a merged copy would span.

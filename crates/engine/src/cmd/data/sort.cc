@@ -459,6 +459,15 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
       if (cross < first_cross || cross > last_cross) return;
       a = sorted_anchor(before, sheet, a, by_columns, first_line, last_line, new_position);
     };
+    // A sparkline in the sorted block is part of its row, as Excel sorts it: it goes where
+    // its row goes, its data moved as the row's formulas are, so that it goes on drawing its
+    // own row's figures rather than those of the row sorted into its old place.
+    for (auto& sp : sheet.sparklines) {
+      if (!area.contains(sp.cell)) continue;
+      const std::uint32_t line = by_columns ? sp.cell.col : sp.cell.row;
+      const std::int64_t offset = std::int64_t{new_position[line - first_line]} + first_line - line;
+      sp = sheet::moved_sparkline(sp, by_columns ? 0 : offset, by_columns ? offset : 0);
+    }
     for (auto& im : sheet.images) follow(im.anchor);
     for (auto& ch : sheet.charts) follow(ch.anchor);
     for (auto& sh : sheet.shapes) follow(sh.anchor);

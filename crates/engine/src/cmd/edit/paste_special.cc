@@ -106,6 +106,13 @@ std::vector<std::uint32_t> filtered_rows(const Sheet& sheet, const RangeRef& ran
   return out;
 }
 
+// A sparkline's data range text naming sheet `name` where it names none; a text that does not
+// parse stays as it is.
+std::string on_sheet(const std::string& source, const std::string& name) {
+  auto e = sheet::parse_formula(source);
+  return e ? cellwright_formula::printer::print(sheet::name_sheet(*e, name)) : source;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> rows_left_out(const Clipboard& clip) {
@@ -526,18 +533,38 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
       const auto t = target_of(0, 0, sp.cell.row - range.start.row, sp.cell.col - range.start.col);
       // One that would land past the sheet's edge stays where it was, as its cell's content
       // does not go there either.
-      Sheet& to = t ? out : *wb.sheet_mut(clip.sheet);
-      if (t) {
-        // A cell holds one sparkline: the one moved in takes the place of the one there.
-        std::erase_if(to.sparklines, [&](const auto& there) { return there.cell == *t; });
-        sp.cell = *t;
-        // On another sheet its data still lies on this one, as a moved formula's does; the
-        // references into the moved cells then follow them below.
-        if (ts != clip.sheet)
-          if (auto e = sheet::parse_formula(sp.source))
-            sp.source = cellwright_formula::printer::print(sheet::name_sheet(*e, src_name));
+      if (!t) {
+        wb.sheet_mut(clip.sheet)->sparklines.push_back(std::move(sp));
+        continue;
       }
-      to.sparklines.push_back(std::move(sp));
+      sp.cell = *t;
+      // On another sheet its data still lies on this one, as a moved formula's does; the
+      // references into the moved cells then follow them below.
+      if (ts != clip.sheet) sp.source = on_sheet(sp.source, src_name);
+      // The one moved in takes the place of the one the cell had.
+      sheet::place_sparkline(out, std::move(sp));
+    }
+    if (!move && !link && (what == What::All || what == What::AllExceptBorders)) {
+      // A copied sparkline lands in each pasted copy of its cell, as Excel copies it, in the
+      // source's group, its data moved as a copied formula's references are: pasted down a
+      // column of rows, each draws its own row. Pasted onto another sheet its data still
+      // lies on the copied one.
+      const bool elsewhere = !same_doc || ts != clip.sheet;
+      for (const auto& sp : src->sparklines) {
+        if (!range.contains(sp.cell)) continue;
+        const auto r = shown_at(sp.cell.row - range.start.row);
+        if (!r) continue;
+        auto from = sp;
+        if (elsewhere) from.source = on_sheet(sp.source, src_name);
+        for (std::uint64_t i = 0; i < down; ++i)
+          for (std::uint64_t j = 0; j < across; ++j) {
+            const auto t = target_of(i, j, *r, sp.cell.col - range.start.col);
+            if (!t || (down * across > 1 && out.is_row_filtered(t->row))) continue;
+            sheet::place_sparkline(out, sheet::moved_sparkline(
+                                            from, std::int64_t{t->row} - sp.cell.row,
+                                            std::int64_t{t->col} - sp.cell.col));
+          }
+      }
     }
     if (what == What::ColumnWidths) {
       // A column record is copied even for columns without any stored cell.

@@ -129,6 +129,13 @@ void rewrite_series_texts(
 void rewrite_sparkline_texts(
     Sheet& sheet,
     const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
+// A copy of sparkline `sp` standing `rows` and `cols` away from it, its data range moved by
+// as much as a copied formula's relative references are, in the group of `sp`; a range that
+// does not parse is kept as it is.
+cellwright_model::features::Sparkline moved_sparkline(const cellwright_model::features::Sparkline& sp,
+                                                      std::int64_t rows, std::int64_t cols);
+// `sp` put into its cell of `sheet`, in place of the sparkline the cell held: a cell holds one.
+void place_sparkline(Sheet& sheet, cellwright_model::features::Sparkline sp);
 // A formula text (optional "=") after `fn` ran over its tree; none when it does not parse or
 // no reference changed. The "=" is kept when the text had one.
 std::optional<std::string> adjust_text(

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "cellwright_engine/pivot.h"
+#include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/passthrough/kept.h"
@@ -152,6 +153,22 @@ void rewrite_series_texts(cellwright_model::features::Chart& chart,
     if (ser.name) redo(*ser.name);
     if (ser.bubble_sizes) redo(*ser.bubble_sizes);
   }
+}
+
+cellwright_model::features::Sparkline moved_sparkline(const cellwright_model::features::Sparkline& sp,
+                                                      std::int64_t rows, std::int64_t cols) {
+  auto out = sp;
+  const std::int64_t r = std::int64_t{sp.cell.row} + rows, c = std::int64_t{sp.cell.col} + cols;
+  out.cell = CellRef(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c));
+  if (auto e = parse_formula(sp.source))
+    out.source = cellwright_formula::printer::print(
+        cellwright_formula::adjust::shift_relative(*e, rows, cols));
+  return out;
+}
+
+void place_sparkline(Sheet& sheet, cellwright_model::features::Sparkline sp) {
+  std::erase_if(sheet.sparklines, [&](const auto& there) { return there.cell == sp.cell; });
+  sheet.sparklines.push_back(std::move(sp));
 }
 
 void rewrite_sparkline_texts(Sheet& sheet, const std::function<ast::Expr(ast::Expr)>& fn) {
