@@ -3,7 +3,10 @@
 
 #include <memory>
 
+#include "cellwright_chart/resolve.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
 #include "engine_fixture.h"
 
 namespace sheet_list_test {
@@ -129,6 +132,84 @@ TEST_F(Sheets, DeleteTurnsReferencesIntoErrors) {
   // Deleting the active last sheet activated the new last one.
   EXPECT_EQ(book().active_sheet, 0u);
   EXPECT_EQ(ok(s, "cell.get", R"({"cell":"A1"})")["value"], Json::parse(R"({"error":"#REF!"})"));
+}
+
+// A chart on Report draws Data's cells: by reference (values, categories, name) and through a
+// name of Data's own. Deleting Data leaves the chart drawing what it drew, its series holding
+// their last values, and a save writes them so that other programs draw them too (a reference
+// to the gone sheet has no cells to cache, and LibreOffice drops such a series). Undo brings
+// the references back; a rename of the data sheet before it keeps them on their cells.
+TEST_F(Sheets, DeletingAChartsDataSheetKeepsWhatTheChartDraws) {
+  add_sheets({"Data"});
+  edit_book([](Workbook& wb) {
+    using namespace cellwright_model::features;
+    using cellwright_core::value::Value;
+    wb.sheet_mut(0)->name = "Report";
+    auto* data = wb.sheet_mut(1);
+    data->set_value(0, 1, Value::text("Re\"venue"));
+    const char* months[] = {"Jan", "Feb", "Mar"};
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      data->set_value(r + 1, 0, Value::text(months[r]));
+      data->set_value(r + 1, 1, Value::number(10.25 * (r + 1)));
+      data->set_value(r + 1, 2, Value::number(100.0 + r));
+    }
+    data->set_value(2, 2, Value());
+    wb.names.push_back({"Costs", std::size_t{1}, "Data!$C$2:$C$4", "", false});
+    Chart c;
+    c.id = 7;
+    c.kind = ChartKind::LineMarkers;
+    Series a;
+    a.values = "Data!$B$2:$B$4";
+    a.categories = "Data!$A$2:$A$4";
+    a.name = "Data!$B$1";
+    Series b;
+    b.values = "Data!Costs";
+    b.categories = "Data!$A$2:$A$4";
+    c.series = {a, b};
+    wb.sheet_mut(0)->charts = {c};
+  });
+  const auto drawn = [&] {
+    return cellwright_chart::resolve::resolve(book(), 0, book().sheet(0)->charts[0]);
+  };
+  ok(s, "sheet.rename", R"({"sheet":1,"name":"My Data"})");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$4");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[1].values, "'My Data'!Costs");
+  const auto before = drawn();
+  ASSERT_EQ(before.series.size(), 2u);
+  EXPECT_EQ(before.series[0].name, "Re\"venue");
+  EXPECT_EQ(before.series[1].values[0], std::optional<double>(100.0));
+
+  ok(s, "home.deleteSheet", R"({"sheet":"My Data"})");
+  const auto after = drawn();
+  ASSERT_EQ(after.series.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(after.series[i].name, before.series[i].name) << i;
+    EXPECT_EQ(after.series[i].values, before.series[i].values) << i;
+  }
+  EXPECT_EQ(after.categories, before.categories);
+  EXPECT_EQ(after.categories, (std::vector<std::string>{"Jan", "Feb", "Mar"}));
+
+  const auto bytes = cellwright_xlsx::write::write_xlsx(book(), cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheet(0)->charts.size(), 1u);
+  const auto reread =
+      cellwright_chart::resolve::resolve(back->workbook, 0, back->workbook.sheet(0)->charts[0]);
+  ASSERT_EQ(reread.series.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(reread.series[i].name, before.series[i].name) << i;
+    EXPECT_EQ(reread.series[i].values, before.series[i].values) << i;
+  }
+  EXPECT_EQ(reread.categories, before.categories);
+
+  ok(s, "edit.undo");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$4");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[1].values, "'My Data'!Costs");
+  EXPECT_EQ(drawn().series[1].values, before.series[1].values);
+  ok(s, "edit.undo");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "Data!$B$2:$B$4");
+  EXPECT_EQ(drawn().series[0].values, before.series[0].values);
 }
 
 TEST_F(Sheets, AtLeastOneVisibleSheetStays) {

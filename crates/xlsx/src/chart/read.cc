@@ -41,12 +41,12 @@ std::optional<double> f64_val(const xml::El& el, std::string_view name) {
   return c ? c->attr_f64("val") : std::nullopt;
 }
 
-// A formula text as the program holds it: trimmed, one leading "=" dropped, and a name of the
-// workbook itself ("[0]!" and the name, as Excel writes one) as the bare name.
+// A formula text as the program holds it: trimmed and one leading "=" dropped. A name of the
+// workbook itself stays as Excel writes one ("[0]!" and the name): bare, it would name the
+// chart's sheet's own name of that spelling where the sheet has one.
 std::string formula_text(std::string_view f) {
   f = trim_c_space(f);
   if (!f.empty() && f.front() == '=') f.remove_prefix(1);
-  if (f.starts_with("[0]!")) f.remove_prefix(4);
   return std::string(f);
 }
 

@@ -6,12 +6,15 @@
 #include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_formula/table_refs.h"
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/edit/edit.h"
 #include "cmd/format/format.h"
 #include "cmd/params.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
 
 namespace cellwright_engine::cmd::sheet {
 
@@ -34,6 +37,69 @@ void charts_follow(Sheet& sheet, const std::string& old, const std::string& name
           link && plv_base::ascii::iequal(link->first, old))
         c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
     }
+  }
+}
+
+// A value as an item of an array constant: numbers in full, texts quoted, an empty cell as
+// #N/A, which a chart leaves out as it leaves out an empty cell.
+void append_item(std::string& out, const cellwright_core::value::Value& v, bool text) {
+  if (text || v.is_text()) {
+    out += '"';
+    for (char c : v.display()) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += '"';
+  } else if (v.is_number()) {
+    out += plv_base::number_text::shortest(v.as_number());
+  } else if (v.is_bool() || v.is_error()) {
+    out += v.display();
+  } else {
+    out += "#N/A";
+  }
+}
+
+// A series text over cells of sheet `gone` that is about to be deleted: the cells' current
+// values as an array constant (its name as the literal text of its cells), so that the chart
+// keeps drawing and saving what it showed, as Excel's keep their last values; none when the
+// text names other cells or too many to hold.
+std::optional<std::string> held_values(const Workbook& wb, std::size_t sheet, std::size_t gone,
+                                       const std::string& text, bool name) {
+  const auto area = cellwright_formula::table_refs::data_area(wb, text, sheet);
+  if (!area || area->sheet != gone) return std::nullopt;
+  const auto values = cellwright_xlsx::chart::ref_values(wb, sheet, text);
+  if (!values) return std::nullopt;
+  std::string out;
+  if (name) {
+    for (const auto& v : *values) {
+      if (v.is_empty()) continue;
+      if (!out.empty()) out += ' ';
+      out += v.display();
+    }
+    return "\"" + out + "\"";
+  }
+  out = "{";
+  const bool text_items = std::ranges::any_of(*values, [](const auto& v) { return v.is_text(); });
+  for (std::size_t i = 0; i < values->size(); ++i) {
+    if (i) out += ',';
+    append_item(out, (*values)[i], text_items);
+  }
+  return out + "}";
+}
+
+// The series of every other sheet's charts that draw cells of sheet `gone` hold those cells'
+// values from now on.
+void hold_series_of(Workbook& wb, std::size_t gone) {
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+    if (i == gone || wb.sheet(i)->charts.empty()) continue;
+    Sheet& s = *wb.sheet_mut(i);
+    for (auto& c : s.charts)
+      for (auto& ser : c.series) {
+        const auto hold = [&](std::string& text, bool name) {
+          if (auto held = held_values(wb, i, gone, text, name)) text = std::move(*held);
+        };
+        hold(ser.values, false);
+        if (ser.categories) hold(*ser.categories, false);
+        if (ser.name) hold(*ser.name, true);
+        if (ser.bubble_sizes) hold(*ser.bubble_sizes, false);
+      }
   }
 }
 
@@ -221,6 +287,7 @@ Result delete_sheet(Session& session, const Json& params) {
   Result r = commit(*doc, [&](Ctx& ctx) -> Result {
     auto& w = ctx.workbook;
     const std::size_t active = w.active_sheet;
+    hold_series_of(w, si);
     w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
     rewrite_cells(w, adjust);
     std::erase_if(w.names, [&](const DefinedName& n) { return n.scope && *n.scope == si; });
