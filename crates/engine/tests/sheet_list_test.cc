@@ -154,13 +154,17 @@ TEST_F(Sheets, DeletingAChartsDataSheetKeepsWhatTheChartDraws) {
       data->set_value(r + 1, 2, Value::number(100.0 + r));
     }
     data->set_value(2, 2, Value());
+    // Hidden, so drawn by neither series.
+    data->set_value(4, 0, Value::text("Apr"));
+    data->set_value(4, 1, Value::number(99));
+    data->rows[4].hidden = true;
     wb.names.push_back({"Costs", std::size_t{1}, "Data!$C$2:$C$4", "", false});
     Chart c;
     c.id = 7;
     c.kind = ChartKind::LineMarkers;
     Series a;
-    a.values = "Data!$B$2:$B$4";
-    a.categories = "Data!$A$2:$A$4";
+    a.values = "Data!$B$2:$B$5";
+    a.categories = "Data!$A$2:$A$5";
     a.name = "Data!$B$1";
     Series b;
     b.values = "Data!Costs";
@@ -172,12 +176,13 @@ TEST_F(Sheets, DeletingAChartsDataSheetKeepsWhatTheChartDraws) {
     return cellwright_chart::resolve::resolve(book(), 0, book().sheet(0)->charts[0]);
   };
   ok(s, "sheet.rename", R"({"sheet":1,"name":"My Data"})");
-  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$4");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$5");
   EXPECT_EQ(book().sheet(0)->charts[0].series[1].values, "'My Data'!Costs");
   const auto before = drawn();
   ASSERT_EQ(before.series.size(), 2u);
   EXPECT_EQ(before.series[0].name, "Re\"venue");
   EXPECT_EQ(before.series[1].values[0], std::optional<double>(100.0));
+  EXPECT_EQ(before.series[0].values.size(), 3u);
 
   ok(s, "home.deleteSheet", R"({"sheet":"My Data"})");
   const auto after = drawn();
@@ -204,12 +209,65 @@ TEST_F(Sheets, DeletingAChartsDataSheetKeepsWhatTheChartDraws) {
   EXPECT_EQ(reread.categories, before.categories);
 
   ok(s, "edit.undo");
-  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$4");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$5");
   EXPECT_EQ(book().sheet(0)->charts[0].series[1].values, "'My Data'!Costs");
   EXPECT_EQ(drawn().series[1].values, before.series[1].values);
   ok(s, "edit.undo");
-  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "Data!$B$2:$B$4");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "Data!$B$2:$B$5");
   EXPECT_EQ(drawn().series[0].values, before.series[0].values);
+}
+
+// A chart on Data over the workbook's Sales ("[0]!Sales", as a file names it) beside Data's
+// own Sales, and over Data's Sales bare: each draws its own name's cells. Renaming either
+// name takes the series over it along, and undo brings the old name back.
+TEST_F(Sheets, ChartSeriesOverNamesDrawTheirNamesCellsAndFollowARename) {
+  edit_book([](Workbook& wb) {
+    using namespace cellwright_model::features;
+    using cellwright_core::value::Value;
+    wb.sheet_mut(0)->name = "My Data";
+    auto* data = wb.sheet_mut(0);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      data->set_value(r, 0, Value::number(1.0 + r));
+      data->set_value(r, 1, Value::number(10.0 + r));
+    }
+    wb.names.push_back({"Sales", std::nullopt, "'My Data'!$A$1:$A$3", "", false});
+    wb.names.push_back({"Sales", std::size_t{0}, "'My Data'!$B$1:$B$3", "", false});
+    Chart c;
+    c.id = 3;
+    Series book_wide, own, qualified;
+    book_wide.values = "[0]!Sales";
+    own.values = "Sales";
+    qualified.values = "'My Data'!Sales";
+    c.series = {book_wide, own, qualified};
+    wb.sheet_mut(0)->charts = {c};
+  });
+  const auto values = [&] {
+    std::vector<std::vector<std::optional<double>>> out;
+    for (const auto& ser :
+         cellwright_chart::resolve::resolve(book(), 0, book().sheet(0)->charts[0]).series)
+      out.push_back(ser.values);
+    return out;
+  };
+  const std::vector<std::optional<double>> ones{1.0, 2.0, 3.0}, tens{10.0, 11.0, 12.0};
+  using Drawn = std::vector<std::vector<std::optional<double>>>;
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& ser : book().sheet(0)->charts[0].series) out.push_back(ser.values);
+    return out;
+  };
+  ok(s, "formulas.defineName",
+     R"({"name":"Revenue","refersTo":"='My Data'!$A$1:$A$3","oldName":"Sales","oldScope":"Workbook"})");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"[0]!Revenue", "Sales", "'My Data'!Sales"}));
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
+  ok(s, "formulas.defineName",
+     R"({"name":"Own","refersTo":"='My Data'!$B$1:$B$3","scope":"My Data","oldName":"Sales","oldScope":"My Data"})");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"[0]!Revenue", "Own", "'My Data'!Own"}));
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"[0]!Sales", "Sales", "'My Data'!Sales"}));
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
 }
 
 TEST_F(Sheets, AtLeastOneVisibleSheetStays) {

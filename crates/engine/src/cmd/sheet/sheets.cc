@@ -7,6 +7,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_formula/table_refs.h"
+#include "cellwright_model/line_index.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/edit/edit.h"
@@ -56,30 +57,55 @@ void append_item(std::string& out, const cellwright_core::value::Value& v, bool 
   }
 }
 
-// A series text over cells of sheet `gone` that is about to be deleted: the cells' current
-// values as an array constant (its name as the literal text of its cells), so that the chart
-// keeps drawing and saving what it showed, as Excel's keep their last values; none when the
-// text names other cells or too many to hold.
+// A series text over cells of sheet `gone` that is about to be deleted: the values it draws
+// as an array constant (its name as the literal text of its cells), so that the chart keeps
+// drawing and saving what it showed, as Excel's keep their last values. The cells of hidden
+// rows and columns stay out of the values, as the drawing leaves them out, but not out of the
+// name. None when the text names other cells, or none or too many the sheet holds.
 std::optional<std::string> held_values(const Workbook& wb, std::size_t sheet, std::size_t gone,
                                        const std::string& text, bool name) {
   const auto area = cellwright_formula::table_refs::data_area(wb, text, sheet);
   if (!area || area->sheet != gone) return std::nullopt;
-  const auto values = cellwright_xlsx::chart::ref_values(wb, sheet, text);
-  if (!values) return std::nullopt;
+  const Sheet& from = *wb.sheet(gone);
+  const auto used = from.used_range();
+  auto r = area->range;
+  if (used) {
+    if (r.end.row < used->start.row || r.start.row > used->end.row || r.end.col < used->start.col ||
+        r.start.col > used->end.col)
+      return std::nullopt;
+    r.start.row = std::max(r.start.row, used->start.row);
+    r.start.col = std::max(r.start.col, used->start.col);
+    r.end.row = std::min(r.end.row, used->end.row);
+    r.end.col = std::min(r.end.col, used->end.col);
+  }
+  if (r.cell_count() > cellwright_xlsx::chart::kMaxCachedCells) return std::nullopt;
+  const auto shown = [&](const cellwright_model::sheet::LineMap& lines, std::uint32_t at,
+                         double size) {
+    const auto it = lines.find(at);
+    return name || it == lines.end() ||
+           cellwright_model::sheet::effective_size(it->second, size) > 0;
+  };
+  std::vector<cellwright_core::value::Value> values;
+  for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+    if (!shown(from.rows, row, from.default_row_height)) continue;
+    for (std::uint32_t col = r.start.col; col <= r.end.col; ++col)
+      if (shown(from.cols, col, from.default_col_width)) values.push_back(from.value(row, col));
+  }
   std::string out;
   if (name) {
-    for (const auto& v : *values) {
+    for (const auto& v : values) {
       if (v.is_empty()) continue;
       if (!out.empty()) out += ' ';
       out += v.display();
     }
     return "\"" + out + "\"";
   }
+  if (values.empty()) return std::nullopt;
   out = "{";
-  const bool text_items = std::ranges::any_of(*values, [](const auto& v) { return v.is_text(); });
-  for (std::size_t i = 0; i < values->size(); ++i) {
+  const bool text_items = std::ranges::any_of(values, [](const auto& v) { return v.is_text(); });
+  for (std::size_t i = 0; i < values.size(); ++i) {
     if (i) out += ',';
-    append_item(out, (*values)[i], text_items);
+    append_item(out, values[i], text_items);
   }
   return out + "}";
 }
@@ -107,9 +133,9 @@ constexpr std::string_view kStructure = "The workbook is protected and cannot be
 constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
 
 std::size_t visible_count(const Workbook& wb) {
-  return static_cast<std::size_t>(std::count_if(wb.sheets.begin(), wb.sheets.end(), [](const auto& s) {
-    return s->visibility == Visibility::Visible;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(wb.sheets.begin(), wb.sheets.end(),
+                    [](const auto& s) { return s->visibility == Visibility::Visible; }));
 }
 
 Or<std::pair<DocState*, std::size_t>> doc_and_sheet(Session& session, const Json& params) {
@@ -248,8 +274,8 @@ Result insert_sheet(Session& session, const Json& params) {
   if (doc == nullptr) return EngineError::no_workbook();
   const Workbook& wb = *doc->workbook;
   if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
-  const std::string name = str_param(params, "name") ? std::string(*str_param(params, "name"))
-                                                     : wb.next_sheet_name();
+  const std::string name =
+      str_param(params, "name") ? std::string(*str_param(params, "name")) : wb.next_sheet_name();
   if (auto m = wb.check_sheet_name(name, std::nullopt); !m) return EngineError::failed(m.error());
   const std::size_t pos = std::min<std::uint64_t>(
       index_param(params, "before").value_or(std::uint64_t{wb.active_sheet} + 1), wb.sheets.size());
@@ -297,9 +323,8 @@ Result delete_sheet(Session& session, const Json& params) {
     }
     // Rule formulas, chart sources, pivot sources and link targets lose the sheet as cell
     // formulas do.
-    rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
-      return adjust_text(text, adjust);
-    });
+    rewrite_rule_texts(
+        w, [&](const std::string& text, const std::string&) { return adjust_text(text, adjust); });
     const std::size_t count = w.sheets.size();
     if (si < active || active >= count) {
       w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
@@ -325,14 +350,14 @@ void refer_renamed_sheet(Workbook& w, const std::string& old, const std::string&
       charts_follow(*w.sheet_mut(i), old, name);
   }
   for (auto& n : w.names) {
-    if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
+    if (auto e = parse_formula(n.formula))
+      n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
   }
   // Kept chart sheets follow the rename as formulas do.
   if (w.kept)
     if (auto kept = cellwright_xlsx::passthrough::rename_sheet(*w.kept, old, name)) w.kept = kept;
-  rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
-    return adjust_text(text, adjust);
-  });
+  rewrite_rule_texts(
+      w, [&](const std::string& text, const std::string&) { return adjust_text(text, adjust); });
 }
 
 Result rename_sheet(Session& session, const Json& params) {
