@@ -166,6 +166,8 @@ TEST_F(Sheets, DeletingAChartsDataSheetKeepsWhatTheChartDraws) {
     a.values = "Data!$B$2:$B$5";
     a.categories = "Data!$A$2:$A$5";
     a.name = "Data!$B$1";
+    // As a file gives categories it caches as numbers (openpyxl writes text cells so).
+    a.category_format = std::string("General");
     Series b;
     b.values = "Data!Costs";
     b.categories = "Data!$A$2:$A$4";
