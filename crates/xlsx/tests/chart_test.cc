@@ -2468,6 +2468,33 @@ TEST(ChartPackage, NamesOfASheetCacheThatSheetsCells) {
   EXPECT_EQ(got[0].series[1].values, "'It''s'!Sales");
 }
 
+// A series whose cells Excel lost with their sheet (its formulas #REF!) draws what its caches
+// kept, as Excel draws it: the values (a point left out keeping its place) and the categories
+// are held as they were cached and saved as such, where a reference to nothing drew none.
+TEST(ChartPackage, ASeriesOfLostCellsKeepsItsCachedPoints) {
+  const auto read = chart::read_chart(parse(
+      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:cat><c:strRef>"
+      "<c:f>#REF!</c:f><c:strCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>Jan</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>F\"eb</c:v></c:pt><c:pt idx=\"2\"><c:v>Mar</c:v></c:pt></c:strCache>"
+      "</c:strRef></c:cat><c:val><c:numRef><c:f>Data!#REF!</c:f><c:numCache><c:formatCode>"
+      "General</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt>"
+      "<c:pt idx=\"2\"><c:v>5.5</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser><c:ser>"
+      "<c:val><c:numRef><c:f>#REF!</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea>"
+      "</c:chart></c:chartSpace>"));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->series.size(), 2u);
+  EXPECT_EQ(read->series[0].values, "{4,#N/A,5.5}");
+  EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Jan\",\"F\"\"eb\",\"Mar\"}"));
+  // Without a cache there is nothing to draw: the reference stays as the file gave it.
+  EXPECT_EQ(read->series[1].values, "#REF!");
+  workbook::Workbook wb = book();
+  const std::string part = chart::num_data("val", read->series[0].values, wb, 0);
+  EXPECT_NE(part.find("<c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/>"
+                      "<c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"2\"><c:v>5.5</c:v></c:pt>"),
+            std::string::npos)
+      << part;
+}
+
 // A series over the workbook's own Sales, as Excel writes it ("[0]!Sales"), on a chart whose
 // sheet has a Sales of its own: it keeps naming the workbook's Sales, is cached with those
 // cells and saved as those cells (LibreOffice reads "[0]!Sales" as the sheet's), where read as the
