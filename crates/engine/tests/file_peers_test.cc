@@ -326,6 +326,57 @@ TEST_F(FilePeers, ACopiedSheetsChartShowsTheCopysData) {
             "Plan (2) Other!$A$1:$A$2 None\n");
 }
 
+TEST_F(FilePeers, AChartWhoseDataSheetIsDeletedIsSavedWithTheValuesItDrew) {
+  // openpyxl writes a chart on Report over Data's cells and over the workbook's Sales (Data's
+  // costs), beside Report's own Sales. Deleted Data, the saved chart holds the points it drew,
+  // with its categories and names, which openpyxl reads, and LibreOffice reads them alike when
+  // it saves the file again; nothing names the gone sheet, which LibreOffice would drop.
+  ASSERT_EQ(python("import sys\n"
+                   "from openpyxl import Workbook\n"
+                   "from openpyxl.chart import BarChart, Reference, Series\n"
+                   "from openpyxl.workbook.defined_name import DefinedName\n"
+                   "wb=Workbook(); rep=wb.active; rep.title='Report'; ws=wb.create_sheet('Data')\n"
+                   "for r in (['Month','Sales','Costs'],['Jan',4,3],['Feb',6,2],['Mar',5,4]): ws.append(r)\n"
+                   "for r,v in enumerate((40,60,50),1): rep.cell(r,8,v)\n"
+                   "wb.defined_names.append(DefinedName('Sales',localSheetId=0,attr_text='Report!$H$1:$H$3'))\n"
+                   "wb.defined_names.append(DefinedName('Sales',attr_text='Data!$C$2:$C$4'))\n"
+                   "c=BarChart(); c.add_data(Reference(ws,min_col=2,min_row=1,max_row=4),titles_from_data=True)\n"
+                   "s=Series(Reference(ws,min_col=3,min_row=2,max_row=4),title='Book'); s.val.numRef.f='[0]!Sales'\n"
+                   "c.series.append(s); c.set_categories(Reference(ws,min_col=1,min_row=2,max_row=4))\n"
+                   "rep.add_chart(c,'A1'); wb.save(sys.argv[1])\n",
+                   at("book.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("book.xlsx")}}.dump());
+  ok(s, "home.deleteSheet", R"({"sheet":"Data"})");
+  ok(s, "file.save", Json{{"path", at("kept.xlsx")}}.dump());
+  const std::string points =
+      "import openpyxl,sys\n"
+      "def pts(d):\n"
+      "  if d is None: return None\n"
+      "  for k in ('numRef','strRef','numLit','strLit'):\n"
+      "    x=getattr(d,k,None)\n"
+      "    if x is None: continue\n"
+      "    c=getattr(x,'numCache',None) or getattr(x,'strCache',None) or x\n"
+      "    f=getattr(x,'f',None)\n"
+      "    v=[format(p.v,'g') if isinstance(p.v,float) else str(p.v) for p in c.pt]\n"
+      "    return ('Data' in f if f else False, v)\n"
+      "for x in openpyxl.load_workbook(sys.argv[1])['Report']._charts[0].series:\n"
+      "  name=x.tx.v if x.tx.v else [p.v for p in x.tx.strRef.strCache.pt]\n"
+      "  print(name, pts(x.cat), pts(x.val))\n";
+  const std::string want =
+      "Sales (False, ['Jan', 'Feb', 'Mar']) (False, ['4', '6', '5'])\n"
+      "Book (False, ['Jan', 'Feb', 'Mar']) (False, ['3', '2', '4'])\n";
+  EXPECT_EQ(python(points, at("kept.xlsx")), want);
+  std::filesystem::create_directories(dir / "lo");
+  run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+      " --headless --convert-to xlsx --outdir " + (dir / "lo").string() + " " + at("kept.xlsx") +
+      " 2>&1");
+  // LibreOffice writes the names as cached texts where this program writes them as text.
+  EXPECT_EQ(python(points, (dir / "lo" / "kept.xlsx").string()),
+            "['Sales'] (False, ['Jan', 'Feb', 'Mar']) (False, ['4', '6', '5'])\n"
+            "['Book'] (False, ['Jan', 'Feb', 'Mar']) (False, ['3', '2', '4'])\n");
+}
+
 TEST_F(FilePeers, APivotTableMovedByInsertedRowsIsDrawnWhereItsCellsWent) {
   // LibreOffice draws a saved PivotTable afresh at the place its definition names. Two rows
   // inserted above a report at H10 move its cells to H12; drawn at H10, it would leave the

@@ -3,7 +3,10 @@
 
 #include <memory>
 
+#include "cellwright_chart/resolve.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
 #include "engine_fixture.h"
 
 namespace sheet_list_test {
@@ -129,6 +132,144 @@ TEST_F(Sheets, DeleteTurnsReferencesIntoErrors) {
   // Deleting the active last sheet activated the new last one.
   EXPECT_EQ(book().active_sheet, 0u);
   EXPECT_EQ(ok(s, "cell.get", R"({"cell":"A1"})")["value"], Json::parse(R"({"error":"#REF!"})"));
+}
+
+// A chart on Report draws Data's cells: by reference (values, categories, name) and through a
+// name of Data's own. Deleting Data leaves the chart drawing what it drew, its series holding
+// their last values, and a save writes them so that other programs draw them too (a reference
+// to the gone sheet has no cells to cache, and LibreOffice drops such a series). Undo brings
+// the references back; a rename of the data sheet before it keeps them on their cells.
+TEST_F(Sheets, DeletingAChartsDataSheetKeepsWhatTheChartDraws) {
+  add_sheets({"Data"});
+  edit_book([](Workbook& wb) {
+    using namespace cellwright_model::features;
+    using cellwright_core::value::Value;
+    wb.sheet_mut(0)->name = "Report";
+    auto* data = wb.sheet_mut(1);
+    data->set_value(0, 1, Value::text("Re\"venue"));
+    const char* months[] = {"Jan", "Feb", "Mar"};
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      data->set_value(r + 1, 0, Value::text(months[r]));
+      data->set_value(r + 1, 1, Value::number(10.25 * (r + 1)));
+      data->set_value(r + 1, 2, Value::number(100.0 + r));
+    }
+    data->set_value(2, 2, Value());
+    // Hidden, so drawn by neither series.
+    data->set_value(4, 0, Value::text("Apr"));
+    data->set_value(4, 1, Value::number(99));
+    data->rows[4].hidden = true;
+    wb.names.push_back({"Costs", std::size_t{1}, "Data!$C$2:$C$4", "", false});
+    Chart c;
+    c.id = 7;
+    c.kind = ChartKind::LineMarkers;
+    Series a;
+    a.values = "Data!$B$2:$B$5";
+    a.categories = "Data!$A$2:$A$5";
+    a.name = "Data!$B$1";
+    // As a file gives categories it caches as numbers (openpyxl writes text cells so).
+    a.category_format = std::string("General");
+    Series b;
+    b.values = "Data!Costs";
+    b.categories = "Data!$A$2:$A$4";
+    c.series = {a, b};
+    wb.sheet_mut(0)->charts = {c};
+  });
+  const auto drawn = [&] {
+    return cellwright_chart::resolve::resolve(book(), 0, book().sheet(0)->charts[0]);
+  };
+  ok(s, "sheet.rename", R"({"sheet":1,"name":"My Data"})");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$5");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[1].values, "'My Data'!Costs");
+  const auto before = drawn();
+  ASSERT_EQ(before.series.size(), 2u);
+  EXPECT_EQ(before.series[0].name, "Re\"venue");
+  EXPECT_EQ(before.series[1].values[0], std::optional<double>(100.0));
+  EXPECT_EQ(before.series[0].values.size(), 3u);
+
+  ok(s, "home.deleteSheet", R"({"sheet":"My Data"})");
+  const auto after = drawn();
+  ASSERT_EQ(after.series.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(after.series[i].name, before.series[i].name) << i;
+    EXPECT_EQ(after.series[i].values, before.series[i].values) << i;
+  }
+  EXPECT_EQ(after.categories, before.categories);
+  EXPECT_EQ(after.categories, (std::vector<std::string>{"Jan", "Feb", "Mar"}));
+
+  const auto bytes = cellwright_xlsx::write::write_xlsx(book(), cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const auto back = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->workbook.sheet(0)->charts.size(), 1u);
+  const auto reread =
+      cellwright_chart::resolve::resolve(back->workbook, 0, back->workbook.sheet(0)->charts[0]);
+  ASSERT_EQ(reread.series.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(reread.series[i].name, before.series[i].name) << i;
+    EXPECT_EQ(reread.series[i].values, before.series[i].values) << i;
+  }
+  EXPECT_EQ(reread.categories, before.categories);
+
+  ok(s, "edit.undo");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "'My Data'!$B$2:$B$5");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[1].values, "'My Data'!Costs");
+  EXPECT_EQ(drawn().series[1].values, before.series[1].values);
+  ok(s, "edit.undo");
+  EXPECT_EQ(book().sheet(0)->charts[0].series[0].values, "Data!$B$2:$B$5");
+  EXPECT_EQ(drawn().series[0].values, before.series[0].values);
+}
+
+// A chart on Data over the workbook's Sales ("[0]!Sales", as a file names it) beside Data's
+// own Sales, and over Data's Sales bare: each draws its own name's cells. Renaming either
+// name takes the series over it along, and undo brings the old name back.
+TEST_F(Sheets, ChartSeriesOverNamesDrawTheirNamesCellsAndFollowARename) {
+  edit_book([](Workbook& wb) {
+    using namespace cellwright_model::features;
+    using cellwright_core::value::Value;
+    wb.sheet_mut(0)->name = "My Data";
+    auto* data = wb.sheet_mut(0);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      data->set_value(r, 0, Value::number(1.0 + r));
+      data->set_value(r, 1, Value::number(10.0 + r));
+    }
+    wb.names.push_back({"Sales", std::nullopt, "'My Data'!$A$1:$A$3", "", false});
+    wb.names.push_back({"Sales", std::size_t{0}, "'My Data'!$B$1:$B$3", "", false});
+    Chart c;
+    c.id = 3;
+    Series book_wide, own, qualified;
+    book_wide.values = "[0]!Sales";
+    own.values = "Sales";
+    qualified.values = "'My Data'!Sales";
+    c.series = {book_wide, own, qualified};
+    wb.sheet_mut(0)->charts = {c};
+  });
+  const auto values = [&] {
+    std::vector<std::vector<std::optional<double>>> out;
+    for (const auto& ser :
+         cellwright_chart::resolve::resolve(book(), 0, book().sheet(0)->charts[0]).series)
+      out.push_back(ser.values);
+    return out;
+  };
+  const std::vector<std::optional<double>> ones{1.0, 2.0, 3.0}, tens{10.0, 11.0, 12.0};
+  using Drawn = std::vector<std::vector<std::optional<double>>>;
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (const auto& ser : book().sheet(0)->charts[0].series) out.push_back(ser.values);
+    return out;
+  };
+  ok(s, "formulas.defineName",
+     R"({"name":"Revenue","refersTo":"='My Data'!$A$1:$A$3","oldName":"Sales","oldScope":"Workbook"})");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"[0]!Revenue", "Sales", "'My Data'!Sales"}));
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
+  ok(s, "formulas.defineName",
+     R"({"name":"Own","refersTo":"='My Data'!$B$1:$B$3","scope":"My Data","oldName":"Sales","oldScope":"My Data"})");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"[0]!Revenue", "Own", "'My Data'!Own"}));
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
+  ok(s, "edit.undo");
+  ok(s, "edit.undo");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"[0]!Sales", "Sales", "'My Data'!Sales"}));
+  EXPECT_EQ(values(), (Drawn{ones, tens, tens}));
 }
 
 TEST_F(Sheets, AtLeastOneVisibleSheetStays) {

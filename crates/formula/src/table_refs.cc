@@ -5,6 +5,7 @@
 
 #include "cellwright_formula/parser.h"
 #include "cellwright_model/workbook.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_formula::table_refs {
 
@@ -99,6 +100,16 @@ namespace {
 
 std::optional<Area> data_area_at(const cellwright_model::workbook::Workbook& wb,
                                  std::string_view text, std::size_t at_sheet, int depth) {
+  // "[0]!Sales" is the workbook's own Sales, as Excel writes a series over it: never a name of
+  // the sheet where the chart stands, which a bare Sales would find first.
+  if (const auto bare = workbook_name_text(text)) {
+    const auto* name = workbook_name(wb, *bare);
+    if (!name || depth >= 4) return std::nullopt;
+    std::string_view formula = name->formula;
+    while (!formula.empty() && (formula.front() == '=' || formula.front() == ' '))
+      formula.remove_prefix(1);
+    return data_area_at(wb, formula, at_sheet, depth + 1);
+  }
   const auto parsed = parser::parse_syntax(text, false);
   if (!parsed) return std::nullopt;
   const ast::Expr& e = *parsed;
@@ -143,6 +154,22 @@ std::optional<Area> data_area_at(const cellwright_model::workbook::Workbook& wb,
 }
 
 }  // namespace
+
+std::optional<std::string_view> workbook_name_text(std::string_view text) {
+  text = plv_base::ascii::trim_c_space(text);
+  if (!text.starts_with(kWorkbookNamePrefix)) return std::nullopt;
+  text.remove_prefix(kWorkbookNamePrefix.size());
+  if (text.empty() || text.find_first_of("!'[]()\"{},;: ") != std::string_view::npos)
+    return std::nullopt;
+  return text;
+}
+
+const cellwright_model::workbook::DefinedName* workbook_name(
+    const cellwright_model::workbook::Workbook& wb, std::string_view name) {
+  for (const auto& d : wb.names)
+    if (!d.scope && plv_base::ascii::iequal(d.name, name)) return &d;
+  return nullptr;
+}
 
 std::optional<Area> data_area(const cellwright_model::workbook::Workbook& wb, std::string_view text,
                               std::size_t at_sheet) {

@@ -1793,7 +1793,7 @@ TEST(ChartPeers, ASeriesOverANameOfCellsIsSavedWithItsPoints) {
   auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
   ASSERT_TRUE(r);
   ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
-  EXPECT_EQ(r->workbook.sheets[0]->charts[0].series.at(0).values, "SalesRange");
+  EXPECT_EQ(r->workbook.sheets[0]->charts[0].series.at(0).values, "[0]!SalesRange");
   auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
   ASSERT_TRUE(bytes);
   const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
@@ -1855,6 +1855,52 @@ for s in openpyxl.load_workbook(sys.argv[1])["Data"]._charts[0].series:
 )",
                           ours),
             "Data!Sales ['4', '6', '5']\n'My Sheet'!Sales ['40', '60', '50']\n");
+}
+
+// Columns over the workbook's Sales (Data!C2:C4), as Excel writes it ("[0]!Sales"), on the
+// sheet Data, which has a Sales of its own (B2:B4), made by openpyxl without a cache.
+const std::string kWorkbookNameBesideASheets = std::string(kMonthsOfSalesAndCosts) + R"(
+from openpyxl.chart import BarChart, Reference, Series
+from openpyxl.workbook.defined_name import DefinedName
+for name in (DefinedName("Sales", localSheetId=0, attr_text="Data!$B$2:$B$4"),
+             DefinedName("Sales", attr_text="Data!$C$2:$C$4")):
+    wb.defined_names.append(name)
+c = BarChart()
+s = Series(Reference(ws, min_col=3, min_row=2, max_row=4), title="Book")
+s.val.numRef.f = "[0]!Sales"
+c.series.append(s)
+ws.add_chart(c, "E2")
+wb.save(sys.argv[1])
+)";
+
+// A series over the workbook's name beside a sheet's name of the same spelling is saved with
+// the workbook's name's points (the costs 3, 2, 4, not the sales 4, 6, 5), which openpyxl
+// reads, and LibreOffice, saving the file again, finds the same cells under it (it reads
+// "[0]!Sales" as the sheet's Sales, so the save names the cells).
+TEST(ChartPeers, ASeriesOverTheWorkbooksNameKeepsItBesideTheSheetsName) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl; from openpyxl.workbook.defined_name import "
+            "DefinedName; DefinedName(\"a\", localSheetId=0)'"))
+    GTEST_SKIP() << "openpyxl is not installed";
+  TempDir dir;
+  const fs::path made = made_by_openpyxl(dir, kWorkbookNameBesideASheets);
+  ASSERT_FALSE(made.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(made));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->workbook.sheets[0]->charts.size(), 1u);
+  EXPECT_EQ(r->workbook.sheets[0]->charts[0].series.at(0).values, "[0]!Sales");
+  auto bytes = cellwright_xlsx::write::write_xlsx(r->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  const fs::path ours = spit(dir.path / "ours.xlsx", *bytes);
+  const std::string_view points = R"(import sys, openpyxl
+for s in openpyxl.load_workbook(sys.argv[1])["Data"]._charts[0].series:
+    cache = s.val.numRef.numCache
+    print([format(p.v, "g") for p in cache.pt] if cache else None)
+)";
+  EXPECT_EQ(openpyxl_says(dir, points, ours), "['3', '2', '4']\n");
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const fs::path lo = resaved_by_libreoffice(dir, ours);
+  ASSERT_FALSE(lo.empty());
+  EXPECT_EQ(openpyxl_says(dir, points, lo), "['3', '2', '4']\n");
 }
 
 // Open, high, low and close as candles (a stock chart with high-low lines and up/down bars),

@@ -151,8 +151,7 @@ TEST(ChartData, CategoriesOfSeveralColumnsAreCachedLevelByLevel) {
             std::nullopt);
   EXPECT_EQ(chart::multi_level_data("cat", "Data!$B$9:$E$9", "Data!$B$10:$E$10", wb, 0),
             std::nullopt);
-  EXPECT_EQ(chart::multi_level_data("cat", "{\"a\",\"b\"}", "Data!$C$2:$C$5", wb, 0),
-            std::nullopt);
+  EXPECT_EQ(chart::multi_level_data("cat", "{\"a\",\"b\"}", "Data!$C$2:$C$5", wb, 0), std::nullopt);
 
   Chart c;
   c.kind = ChartKind::ColumnClustered;
@@ -161,9 +160,9 @@ TEST(ChartData, CategoriesOfSeveralColumnsAreCachedLevelByLevel) {
   ser.values = "Data!$C$2:$C$5";
   c.series.push_back(ser);
   const std::string part = chart::write_chart(wb, 0, c);
-  EXPECT_NE(part.find("<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" +
-                      levels),
-            std::string::npos)
+  EXPECT_NE(
+      part.find("<c:cat><c:multiLvlStrRef><c:f>Data!$A$2:$B$5</c:f><c:multiLvlStrCache>" + levels),
+      std::string::npos)
       << part;
   auto back = chart::read_chart(parse(part));
   ASSERT_TRUE(back);
@@ -210,27 +209,27 @@ TEST(ChartData, NamesOfCellsCacheTheCellsTheyName) {
   wb.names.push_back({"Costs", std::nullopt, "Monthly[Cost]", "", false});
   wb.names.push_back({"Local", 1, "Two!$A$1:$A$4", "", false});
   wb.names.push_back({"Rate", std::nullopt, "0.5", "", false});
-  const auto read = chart::read_chart(parse(
-      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
-      "<c:f>'My Data'!$B$1</c:f></c:strRef></c:tx><c:val><c:numRef><c:f>[0]!Sales</c:f>"
-      "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"));
+  const auto read = chart::read_chart(
+      parse("<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
+            "<c:f>'My Data'!$B$1</c:f></c:strRef></c:tx><c:val><c:numRef><c:f>[0]!Sales</c:f>"
+            "</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"));
   ASSERT_TRUE(read);
   ASSERT_EQ(read->series.size(), 1u);
-  EXPECT_EQ(read->series[0].values, "Sales");
+  EXPECT_EQ(read->series[0].values, "[0]!Sales");
   const auto cache = [](const std::string& part) { return part.substr(part.find("</c:f>")); };
   const struct {
     const char* text;
     const char* range;
     std::size_t sheet;
-  } cases[] = {{"Sales", "'My Data'!$B$2:$B$9", 0}, {"Again", "'My Data'!$B$2:$B$9", 0},
-               {"Costs", "'My Data'!$C$2:$C$9", 0}, {"Local", "Two!$A$1:$A$4", 1}};
+  } cases[] = {{"Sales", "'My Data'!$B$2:$B$9", 0},     {"[0]!Sales", "'My Data'!$B$2:$B$9", 0},
+               {"[0]!Again", "'My Data'!$B$2:$B$9", 1}, {"Again", "'My Data'!$B$2:$B$9", 0},
+               {"Costs", "'My Data'!$C$2:$C$9", 0},     {"Local", "Two!$A$1:$A$4", 1}};
   for (const auto& c : cases) {
     const std::string part = chart::num_data("val", c.text, wb, c.sheet);
     EXPECT_NE(part.find("<c:numCache>"), std::string::npos) << c.text;
     EXPECT_EQ(cache(part), cache(chart::num_data("val", c.range, wb, c.sheet))) << c.text;
   }
-  EXPECT_NE(chart::num_data("val", "Sales", wb, 0).find("<c:f>[0]!Sales</c:f>"),
-            std::string::npos);
+  EXPECT_NE(chart::num_data("val", "Sales", wb, 0).find("<c:f>[0]!Sales</c:f>"), std::string::npos);
   EXPECT_EQ(chart::num_data("val", "Rate", wb, 0).find("Cache"), std::string::npos);
   EXPECT_EQ(chart::num_data("val", "Local", wb, 0).find("Cache"), std::string::npos);
   EXPECT_FALSE(chart::all_cells_hidden(wb, 0, "Sales"));
@@ -316,12 +315,15 @@ TEST(ChartData, ManyPointsAndLongTextsComeOutInOrder) {
   workbook::Workbook wb = book();
   auto& s = *wb.sheets[0];
   s.cells = {};
-  std::string want_text = "<c:cat><c:strRef><c:f>A1:A3000</c:f><c:strCache><c:ptCount "
-                          "val=\"3000\"/>";
-  std::string want_num = "<c:val><c:numRef><c:f>B1:B3000</c:f><c:numCache><c:formatCode>"
-                         "General</c:formatCode><c:ptCount val=\"3000\"/>";
+  std::string want_text =
+      "<c:cat><c:strRef><c:f>A1:A3000</c:f><c:strCache><c:ptCount "
+      "val=\"3000\"/>";
+  std::string want_num =
+      "<c:val><c:numRef><c:f>B1:B3000</c:f><c:numCache><c:formatCode>"
+      "General</c:formatCode><c:ptCount val=\"3000\"/>";
   for (std::uint32_t r = 0; r < 3000; ++r) {
-    const std::string t = r == 1234 ? std::string(20000, 'w') : std::string(r % 97 + 1, static_cast<char>('a' + r % 26));
+    const std::string t = r == 1234 ? std::string(20000, 'w')
+                                    : std::string(r % 97 + 1, static_cast<char>('a' + r % 26));
     s.set_value(r, 0, Value::text(t));
     const std::string idx = "<c:pt idx=\"" + std::to_string(r) + "\"><c:v>";
     want_text += idx + t + "</c:v></c:pt>";
@@ -381,12 +383,14 @@ TEST(ReadChart, ABubbleSeriesWithoutYValuesKeepsItsPlaceAndRanges) {
   const auto num = [](const char* tag, const char* f) {
     return std::string("<c:") + tag + "><c:numRef><c:f>" + f + "</c:f></c:numRef></c:" + tag + ">";
   };
-  const auto c = read(space(
-      "<c:bubbleChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" +
-      num("xVal", "'My Data'!$B$2:$B$9") + num("yVal", "'My Data'!$C$2:$C$9") +
-      num("bubbleSize", "'My Data'!$C$2:$C$9") + "</c:ser><c:ser><c:idx val=\"1\"/><c:order "
-      "val=\"1\"/>" + num("xVal", "'My Data'!$B$2:$B$9") + num("bubbleSize", "'My Data'!$B$2:$B$9") +
-      "</c:ser></c:bubbleChart>"));
+  const auto c =
+      read(space("<c:bubbleChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>" +
+                 num("xVal", "'My Data'!$B$2:$B$9") + num("yVal", "'My Data'!$C$2:$C$9") +
+                 num("bubbleSize", "'My Data'!$C$2:$C$9") +
+                 "</c:ser><c:ser><c:idx val=\"1\"/><c:order "
+                 "val=\"1\"/>" +
+                 num("xVal", "'My Data'!$B$2:$B$9") + num("bubbleSize", "'My Data'!$B$2:$B$9") +
+                 "</c:ser></c:bubbleChart>"));
   ASSERT_TRUE(c);
   ASSERT_EQ(c->series.size(), 2u);
   EXPECT_EQ(c->series[1].values, "");
@@ -456,7 +460,6 @@ TEST(ReadChart, PlotGroupsGiveTheKind) {
   EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace/>")));
   EXPECT_FALSE(chart::read_chart(parse("<c:chartSpace><c:chart/></c:chartSpace>")));
 }
-
 
 // Scatter lines carry markers unless the series says none (as openpyxl and LibreOffice write
 // lines without them): that none is the series' own, kept so that no markers are drawn, while
@@ -592,8 +595,8 @@ TEST(ReadChart, SeriesNamesRangesAndTrendlines) {
 // so the points after it stay at their categories; a save writes them at the same indexes.
 TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
   const auto pt = [](const char* idx, const char* v) {
-    return std::string("<c:pt") + (idx ? std::string(" idx=\"") + idx + "\"" : "") + "><c:v>" +
-           v + "</c:v></c:pt>";
+    return std::string("<c:pt") + (idx ? std::string(" idx=\"") + idx + "\"" : "") + "><c:v>" + v +
+           "</c:v></c:pt>";
   };
   const auto count = [](const char* n) { return "<c:ptCount val=\"" + std::string(n) + "\"/>"; };
   struct Case {
@@ -602,9 +605,8 @@ TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
     const char* values;
   };
   const Case cases[] = {
-      {"a point left out inside and at the end", count("5") + pt("0", "1") + pt("2", "3") +
-                                                     pt("3", "4"),
-       "{1,#N/A,3,4,#N/A}"},
+      {"a point left out inside and at the end",
+       count("5") + pt("0", "1") + pt("2", "3") + pt("3", "4"), "{1,#N/A,3,4,#N/A}"},
       {"points out of order", count("3") + pt("2", "3") + pt("0", "1"), "{1,#N/A,3}"},
       {"no count: as far as the last point", pt("1", "2"), "{#N/A,2}"},
       {"points without an index follow the one before", pt("3", "4") + pt(nullptr, "5"),
@@ -621,9 +623,10 @@ TEST(ReadChart, LiteralPointsKeepTheirPlaces) {
     ASSERT_TRUE(chart) << c.what;
     EXPECT_EQ(chart->series.at(0).values, c.values) << c.what;
   }
-  auto texts = read(space("<c:barChart><c:ser><c:cat><c:strLit>" + count("3") + pt("0", "a") +
-                          pt("2", "c") + "</c:strLit></c:cat><c:val><c:numLit>" + count("3") +
-                          pt("0", "1") + pt("2", "3") + "</c:numLit></c:val></c:ser></c:barChart>"));
+  auto texts =
+      read(space("<c:barChart><c:ser><c:cat><c:strLit>" + count("3") + pt("0", "a") + pt("2", "c") +
+                 "</c:strLit></c:cat><c:val><c:numLit>" + count("3") + pt("0", "1") + pt("2", "3") +
+                 "</c:numLit></c:val></c:ser></c:barChart>"));
   ASSERT_TRUE(texts);
   EXPECT_EQ(texts->series.at(0).categories, R"({"a","","c"})");
   const std::string part = chart::write_chart(book(), 0, *texts);
@@ -664,9 +667,10 @@ TEST(ReadChart, ChartLevelDefaults) {
            "</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx>";
   };
   for (const char* second : {"l", "r"}) {
-    auto left = read(space("<c:scatterChart><c:axId val=\"10\"/><c:axId val=\"20\"/>"
-                           "</c:scatterChart>" +
-                           titled("20", "l", "Y") + titled("10", second, "X")));
+    auto left =
+        read(space("<c:scatterChart><c:axId val=\"10\"/><c:axId val=\"20\"/>"
+                   "</c:scatterChart>" +
+                   titled("20", "l", "Y") + titled("10", second, "X")));
     ASSERT_TRUE(left) << second;
     EXPECT_EQ(left->x_title, "X") << second;
     EXPECT_EQ(left->y_title, "Y") << second;
@@ -682,17 +686,17 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   const auto labels = [](bool on) {
     return std::string("<c:dLbls><c:showVal val=\"") + (on ? "1" : "0") + "\"/></c:dLbls>";
   };
-  const auto line = [](const std::string& ln) {
-    return "<c:spPr><a:ln" + ln + "</a:ln></c:spPr>";
-  };
+  const auto line = [](const std::string& ln) { return "<c:spPr><a:ln" + ln + "</a:ln></c:spPr>"; };
   const auto point = [](int idx, const std::string& inner) {
     return "<c:dPt><c:idx val=\"" + std::to_string(idx) + "\"/>" + inner + "</c:dPt>";
   };
-  const std::string accent = "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
-                             "</c:spPr>";
+  const std::string accent =
+      "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill>"
+      "</c:spPr>";
   const std::string c15 = "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"";
   const auto rich_title = [](const std::string& text) {
-    return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></c:rich></c:tx>"
+    return "<c:title><c:tx><c:rich><a:p><a:r><a:t>" + text +
+           "</a:t></a:r></a:p></c:rich></c:tx>"
            "</c:title>";
   };
   const auto linked_title = [](const std::string& ref, const std::string& text) {
@@ -715,9 +719,10 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
   };
   // The extension list by which Excel's labels show the texts of the series' label range.
   const auto from_cells = [](const char* on) {
-    return std::string("<c:extLst><c:ext uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
-                       "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\">"
-                       "<c15:showDataLabelsRange val=\"") +
+    return std::string(
+               "<c:extLst><c:ext uri=\"{CE6537A1-D6FC-4f65-9D91-7224C49458BB}\" "
+               "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\">"
+               "<c15:showDataLabelsRange val=\"") +
            on + "\"/></c:ext></c:extLst>";
   };
   // Bubbles, the second shaded as `point` says and the series as `series` does.
@@ -732,125 +737,154 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
     std::string chart_extra = "";
   };
   const Case cases[] = {
-      {"plain series", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+      {"plain series",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
        [](Dropped&) {}},
       {"error bars on one series",
        "<c:barChart><c:ser><c:errBars><c:errDir val=\"y\"/><c:errValType val=\"fixedVal\"/>"
-       "<c:val val=\"1\"/></c:errBars><c:errBars/>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser></c:barChart>",
+       "<c:val val=\"1\"/></c:errBars><c:errBars/>" +
+           ser + "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_error_bars = 2; }},
-      {"labels on every series", "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" +
-                                     labels(true) + ser + "</c:ser></c:barChart>",
+      {"labels on every series",
+       "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" + labels(true) + ser +
+           "</c:ser></c:barChart>",
        [](Dropped&) {}},
-      {"labels on the group", "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser>" +
-                                  labels(true) + "</c:barChart>",
+      {"labels on the group",
+       "<c:barChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser>" + labels(true) +
+           "</c:barChart>",
        [](Dropped&) {}},
-      {"labels on one series only", "<c:barChart><c:ser>" + labels(true) + ser +
-                                        "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+      {"labels on one series only",
+       "<c:barChart><c:ser>" + labels(true) + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"one series turns the group's labels off",
        "<c:barChart><c:ser>" + labels(false) + ser + "</c:ser><c:ser>" + ser + "</c:ser>" +
            labels(true) + "</c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"labels of the columns but not of the lines",
-       "<c:barChart><c:ser>" + ser + "</c:ser>" + labels(true) + "</c:barChart><c:lineChart><c:ser>" +
-           ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser + "</c:ser>" + labels(true) +
+           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"one point's label deleted",
        "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:delete val=\"1\"/></c:dLbl>"
-       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:barChart>",
+       "<c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
       {"values from cells on the group's labels and on one point's",
        "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:showVal val=\"1\"/>" +
-           from_cells("1") + "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser><c:dLbls><c:showVal val=\"1\"/>" +
-           from_cells("1") + "</c:dLbls></c:barChart>",
+           from_cells("1") + "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser><c:ser>" +
+           ser + "</c:ser><c:dLbls><c:showVal val=\"1\"/>" + from_cells("1") +
+           "</c:dLbls></c:barChart>",
        [](Dropped& d) { d.chart_label_ranges = 1; }},
       {"values from cells switched off, or on labels deleted",
-       "<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/>" + from_cells("0") +
-           "</c:dLbls>" + ser + "</c:ser><c:ser><c:dLbls><c:delete val=\"1\"/>" +
-           from_cells("1") + "</c:dLbls>" + ser + "</c:ser></c:barChart>",
+       "<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/>" + from_cells("0") + "</c:dLbls>" + ser +
+           "</c:ser><c:ser><c:dLbls><c:delete val=\"1\"/>" + from_cells("1") + "</c:dLbls>" + ser +
+           "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_labels = 1; }},
-      {"percentages on a pie", "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
-                               "<c:showPercent val=\"1\"/></c:dLbls>" + ser +
-                                   "</c:ser></c:pieChart>",
+      {"percentages on a pie",
+       "<c:pieChart><c:ser><c:dLbls><c:showVal val=\"0\"/>"
+       "<c:showPercent val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_label_texts = 1; }},
-      {"the name of one point's label", "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"0\"/>"
-                                        "<c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
-                                        "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
-                                            "</c:ser></c:barChart>",
+      {"the name of one point's label",
+       "<c:barChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"0\"/>"
+       "<c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
+       "</c:dLbl><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:barChart>",
        [](Dropped& d) { d.chart_label_texts = 1; }},
       {"labels in a number format of their own, on the group and on one point",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" "
-       "sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
-       "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:numFmt formatCode=\"#,##0\"/><c:showVal "
-       "val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" "
+           "sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+           "<c:dLbls><c:dLbl><c:idx val=\"2\"/><c:numFmt formatCode=\"#,##0\"/><c:showVal "
+           "val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_label_formats = 1; }},
       {"a pie's percentages in a format of their own",
        "<c:pieChart><c:ser><c:dLbls><c:numFmt formatCode=\"0%\" sourceLinked=\"0\"/>"
-       "<c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>" + ser +
-           "</c:ser></c:pieChart>",
+       "<c:showVal val=\"0\"/><c:showPercent val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:pieChart>",
        [](Dropped& d) {
          d.chart_label_texts = 1;
          d.chart_label_formats = 1;
        }},
       {"label formats of the cells, General, or of labels that show no number",
        "<c:barChart><c:ser><c:dLbls><c:numFmt formatCode=\"0.0%\" sourceLinked=\"1\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser><c:ser><c:dLbls><c:numFmt "
-       "formatCode=\" general \" sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
+       "<c:showVal val=\"1\"/></c:dLbls>" +
+           ser +
+           "</c:ser><c:ser><c:dLbls><c:numFmt "
+           "formatCode=\" general \" sourceLinked=\"0\"/><c:showVal val=\"1\"/></c:dLbls>" +
+           ser +
            "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/>"
-           "<c:showVal val=\"0\"/><c:showSerName val=\"1\"/></c:dLbls>" + ser +
+           "<c:showVal val=\"0\"/><c:showSerName val=\"1\"/></c:dLbls>" +
+           ser +
            "</c:ser><c:ser><c:dLbls><c:numFmt formatCode=\"0.0\"/><c:delete val=\"1\"/>"
-           "</c:dLbls>" + ser + "</c:ser></c:barChart>",
+           "</c:dLbls>" +
+           ser + "</c:ser></c:barChart>",
        [](Dropped& d) {
          d.chart_labels = 1;
          d.chart_label_texts = 1;
        }},
       {"labels inside the columns' ends, and a line's amid its points, a place of no line",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
-       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
+           "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_label_places = 1; }},
       {"labels inside the columns' ends and a line's above its points, as lines draw them",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
-       "val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:dLblPos val=\"inEnd\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
+           "val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:lineChart>",
        [](Dropped&) {}},
       {"labels amid the columns and the line's points, a place of both",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"ctr\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
-       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:lineChart>",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:dLblPos val=\"ctr\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser><c:dLbls><c:dLblPos "
+           "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:lineChart>",
        [](Dropped&) {}},
       {"labels left of scatter points",
        "<c:scatterChart><c:ser><c:dLbls><c:dLblPos val=\"l\"/><c:showVal val=\"1\"/>"
-       "</c:dLbls>" + ser + "</c:ser></c:scatterChart>",
+       "</c:dLbls>" +
+           ser + "</c:ser></c:scatterChart>",
        [](Dropped&) {}},
       {"labels amid the columns and a pie's slices past their ends, a place of no pie",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"ctr\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:pieChart><c:ser><c:dLbls><c:dLblPos "
-       "val=\"outEnd\"/><c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:pieChart>",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:dLblPos val=\"ctr\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:pieChart><c:ser><c:dLbls><c:dLblPos "
+           "val=\"outEnd\"/><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:pieChart>",
        [](Dropped& d) { d.chart_label_places = 1; }},
       {"one point's label right of a line's point",
        "<c:lineChart><c:ser><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:dLblPos val=\"r\"/>"
-       "<c:showVal val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" + ser +
-           "</c:ser></c:lineChart>",
+       "<c:showVal val=\"1\"/></c:dLbl><c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_label_places = 1; }},
       {"labels where they are drawn: past clustered columns, amid stacked bars, above points, "
        "a pie's best fit, and a hidden label anywhere",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos val=\"outEnd\"/>"
-       "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:barChart><c:barDir val=\"bar\"/>"
-       "<c:grouping val=\"stacked\"/><c:ser>" + ser + "</c:ser><c:dLbls><c:dLblPos "
-       "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
-       "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:dLblPos val=\"b\"/><c:delete val=\"1\"/>"
-       "</c:dLbl><c:dLblPos val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" + ser +
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:dLblPos val=\"outEnd\"/>"
+           "<c:showVal val=\"1\"/></c:dLbls></c:barChart><c:barChart><c:barDir val=\"bar\"/>"
+           "<c:grouping val=\"stacked\"/><c:ser>" +
+           ser +
+           "</c:ser><c:dLbls><c:dLblPos "
+           "val=\"ctr\"/><c:showVal val=\"1\"/></c:dLbls></c:barChart><c:lineChart><c:ser>"
+           "<c:dLbls><c:dLbl><c:idx val=\"0\"/><c:dLblPos val=\"b\"/><c:delete val=\"1\"/>"
+           "</c:dLbl><c:dLblPos val=\"t\"/><c:showVal val=\"1\"/></c:dLbls>" +
+           ser +
            "</c:ser></c:lineChart><c:pieChart><c:ser><c:dLbls><c:dLblPos val=\"bestFit\"/>"
-           "<c:showVal val=\"1\"/></c:dLbls>" + ser + "</c:ser></c:pieChart>",
+           "<c:showVal val=\"1\"/></c:dLbls>" +
+           ser + "</c:ser></c:pieChart>",
        [](Dropped& d) {
          d.chart_labels = 1;  // one point's label deleted
        }},
       {"names of deleted labels show nothing",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:dLbls><c:delete val=\"1\"/>"
-       "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:dLbls><c:delete val=\"1\"/>"
+           "<c:showCatName val=\"1\"/></c:dLbls></c:barChart>",
        [](Dropped&) {}},
       {"a point of its own colour and a plain one",
        "<c:barChart><c:ser>" + point(1, accent) + point(2, "<c:invertIfNegative val=\"0\"/>") +
@@ -862,22 +896,24 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        [](Dropped&) {}},
       {"pie slices in the theme's accents as numbers, their outlines hidden",
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" +
-           point(0, "<c:spPr><a:solidFill><a:srgbClr val=\"156082\"/></a:solidFill><a:ln "
-                    "w=\"0\"><a:noFill/></a:ln></c:spPr>") +
+           point(0,
+                 "<c:spPr><a:solidFill><a:srgbClr val=\"156082\"/></a:solidFill><a:ln "
+                 "w=\"0\"><a:noFill/></a:ln></c:spPr>") +
            point(7, "<c:spPr><a:solidFill><a:srgbClr val=\"E97132\"/></a:solidFill></c:spPr>") +
            ser + "</c:ser></c:pieChart>",
        [](Dropped&) {}},
-      {"a bar in its series' colour", "<c:barChart><c:ser><c:spPr><a:solidFill><a:srgbClr "
-                                      "val=\"FF0000\"/></a:solidFill></c:spPr>" +
-                                          point(1, "<c:spPr><a:solidFill><a:srgbClr "
-                                                   "val=\"FF0000\"/></a:solidFill></c:spPr>") +
-                                          ser + "</c:ser></c:barChart>",
+      {"a bar in its series' colour",
+       "<c:barChart><c:ser><c:spPr><a:solidFill><a:srgbClr "
+       "val=\"FF0000\"/></a:solidFill></c:spPr>" +
+           point(1,
+                 "<c:spPr><a:solidFill><a:srgbClr "
+                 "val=\"FF0000\"/></a:solidFill></c:spPr>") +
+           ser + "</c:ser></c:barChart>",
        [](Dropped&) {}},
-      {"hidden high-low and drop lines", "<c:lineChart><c:ser>" + ser +
-                                             "</c:ser><c:dropLines>" + line("><a:noFill/>") +
-                                             "</c:dropLines><c:hiLowLines>" +
-                                             line(" w=\"0\"><a:noFill/>") +
-                                             "</c:hiLowLines></c:lineChart>",
+      {"hidden high-low and drop lines",
+       "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines>" + line("><a:noFill/>") +
+           "</c:dropLines><c:hiLowLines>" + line(" w=\"0\"><a:noFill/>") +
+           "</c:hiLowLines></c:lineChart>",
        [](Dropped&) {}},
       {"a pie slice in another accent and one pulled out",
        "<c:pieChart><c:varyColors val=\"1\"/><c:ser>" + point(0, accent) +
@@ -920,8 +956,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:barChart><c:ser><c:invertIfNegative val=\"1\"/>" + ser +
            "</c:ser><c:ser><c:invertIfNegative/>" + ser +
            "</c:ser><c:ser><c:invertIfNegative val=\"0\"/>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser></c:barChart><c:bubbleChart><c:ser><c:invertIfNegative val=\"true\"/>" +
-           ser + "</c:ser></c:bubbleChart>",
+           "</c:ser></c:barChart><c:bubbleChart><c:ser><c:invertIfNegative val=\"true\"/>" + ser +
+           "</c:ser></c:bubbleChart>",
        [](Dropped& d) { d.chart_inverted_series = 3; }},
       {"points inverted if negative on their own, where the kind draws it",
        "<c:barChart><c:ser>" + point(0, "<c:invertIfNegative val=\"1\"/>") +
@@ -943,9 +979,9 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
       {"bars outlined in a colour or a width, against outlines hidden or dashed only",
        "<c:barChart><c:ser>" + line("><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>") +
            ser + "</c:ser><c:ser>" + line(" w=\"25400\">") + ser + "</c:ser><c:ser>" +
-           line("><a:gradFill/>") + ser + "</c:ser><c:ser>" +
-           line(" w=\"0\"><a:noFill/>") + ser + "</c:ser><c:ser>" +
-           line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser><c:ser>" + line(">") + ser +
+           line("><a:gradFill/>") + ser + "</c:ser><c:ser>" + line(" w=\"0\"><a:noFill/>") + ser +
+           "</c:ser><c:ser>" + line("><a:prstDash val=\"dash\"/>") + ser + "</c:ser><c:ser>" +
+           line(">") + ser +
            "</c:ser></c:barChart>"
            // The line of a line series is its colour and width, and slices keep their
            // outlines out of this count.
@@ -1000,7 +1036,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "val=\"minMax\"/></c:scaling></c:valAx><c:valAx><c:scaling/></c:valAx>",
        [](Dropped& d) { d.chart_reversed_axes = 3; }},
       {"axes crossing elsewhere than at zero, against hidden ones",
-       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart>"
            "<c:catAx><c:crossesAt val=\"10\"/></c:catAx><c:valAx><c:crosses val=\"max\"/>"
            "</c:valAx><c:valAx><c:crosses val=\"min\"/></c:valAx><c:catAx><c:crosses "
            "val=\"autoZero\"/></c:catAx><c:valAx><c:delete val=\"1\"/><c:crossesAt "
@@ -1009,7 +1046,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        [](Dropped& d) { d.chart_axis_crossings = 3; }},
       {"a value axis crossing the categories on their tick marks as the chart's first does, "
        "against one between them and one crossing values",
-       "<c:areaChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+       "<c:areaChart><c:ser>" + ser +
+           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
            "</c:areaChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
            "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
            "val=\"midCat\"/></c:valAx><c:valAx><c:axId val=\"3\"/><c:crossAx val=\"1\"/>"
@@ -1017,20 +1055,25 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:crossAx val=\"3\"/><c:crossBetween val=\"midCat\"/></c:valAx>",
        [](Dropped& d) { d.chart_axis_on_ticks = 1; }},
       {"an area's categories on tick marks",
-       "<c:areaChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+       "<c:areaChart><c:ser>" + ser +
+           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
            "</c:areaChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
            "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
            "val=\"midCat\"/></c:valAx>",
        [](Dropped&) {}},
       {"a stock chart's categories on tick marks",
-       "<c:stockChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+       "<c:stockChart><c:ser>" + ser +
+           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
            "</c:stockChart><c:catAx><c:axId val=\"1\"/><c:crossAx val=\"2\"/></c:catAx>"
            "<c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/><c:crossBetween "
            "val=\"midCat\"/></c:valAx>",
        [](Dropped& d) { d.chart_axis_on_ticks = 1; }},
       {"secondary axes as this program writes them",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" +
+           ser +
+           "</c:ser><c:axId val=\"3\"/><c:axId "
            "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/><c:delete val=\"0\"/>"
            "<c:tickLblPos val=\"nextTo\"/><c:crosses val=\"autoZero\"/></c:catAx><c:valAx>"
            "<c:axId val=\"2\"/><c:delete val=\"0\"/><c:crosses val=\"autoZero\"/></c:valAx>"
@@ -1039,13 +1082,17 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
            "<c:crosses val=\"max\"/></c:valAx>",
        [](Dropped&) {}},
       {"the secondary value axis at the minimum, and a primary one at the maximum",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" +
+           ser +
+           "</c:ser><c:axId val=\"3\"/><c:axId "
            "val=\"4\"/></c:lineChart><c:valAx><c:axId val=\"2\"/><c:crosses val=\"max\"/>"
            "</c:valAx><c:valAx><c:axId val=\"4\"/><c:crosses val=\"min\"/></c:valAx>",
        [](Dropped& d) { d.chart_axis_crossings = 2; }},
       {"major and minor units where ticks, labels or gridlines show them",
-       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart>"
            // A shown axis's labels step by its major unit.
            "<c:valAx><c:majorUnit val=\"20\"/></c:valAx>"
            // A hidden axis's gridlines do; without them nothing does.
@@ -1067,21 +1114,25 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_gridlines = 2;
        }},
       {"gridlines but the major ones of the main value axis",
-       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:catAx><c:majorGridlines/>"
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:catAx><c:majorGridlines/>"
            "</c:catAx><c:valAx><c:majorGridlines/><c:minorGridlines/></c:valAx><c:valAx>"
            "<c:delete val=\"1\"/><c:majorGridlines/></c:valAx>",
        [](Dropped& d) { d.chart_gridlines = 3; }},
       {"a scatter chart's vertical axis keeps its gridlines wherever it stands",
-       "<c:scatterChart><c:ser>" + ser + "</c:ser></c:scatterChart><c:valAx><c:axPos "
+       "<c:scatterChart><c:ser>" + ser +
+           "</c:ser></c:scatterChart><c:valAx><c:axPos "
            "val=\"b\"/><c:majorGridlines/></c:valAx><c:valAx><c:axPos val=\"l\"/>"
            "<c:majorGridlines/></c:valAx>",
        [](Dropped& d) { d.chart_gridlines = 1; }},
       {"the main value axis's major gridlines alone",
-       "<c:lineChart><c:ser>" + ser + "</c:ser></c:lineChart><c:catAx/><c:valAx>"
+       "<c:lineChart><c:ser>" + ser +
+           "</c:ser></c:lineChart><c:catAx/><c:valAx>"
            "<c:majorGridlines/></c:valAx>",
        [](Dropped&) {}},
       {"display units of shown axes with labels",
-       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart>"
            "<c:valAx><c:dispUnits><c:builtInUnit val=\"thousands\"/></c:dispUnits></c:valAx>"
            "<c:valAx><c:dispUnits><c:custUnit val=\"250\"/></c:dispUnits></c:valAx>"
            "<c:valAx><c:delete val=\"1\"/><c:dispUnits><c:builtInUnit val=\"millions\"/>"
@@ -1093,7 +1144,8 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_label_positions = 1;
        }},
       {"labels high, low or none on shown axes",
-       "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart>"
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart>"
            "<c:catAx><c:tickLblPos val=\"low\"/></c:catAx><c:valAx><c:tickLblPos "
            "val=\"high\"/></c:valAx><c:valAx><c:tickLblPos val=\"none\"/></c:valAx>"
            "<c:valAx><c:delete val=\"1\"/><c:tickLblPos val=\"low\"/></c:valAx><c:catAx>"
@@ -1101,9 +1153,10 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        // The first category axis is the chart's own, whose labels the record keeps.
        [](Dropped& d) { d.chart_label_positions = 2; }},
       {"drop, high-low and series lines, up/down bars and a data table",
-       "<c:lineChart><c:ser>" + ser + "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
-       "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
-           "</c:ser><c:serLines/></c:barChart><c:dTable/>",
+       "<c:lineChart><c:ser>" + ser +
+           "</c:ser><c:dropLines/><c:hiLowLines/><c:upDownBars/>"
+           "</c:lineChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" +
+           ser + "</c:ser><c:serLines/></c:barChart><c:dTable/>",
        [](Dropped& d) {
          d.chart_drop_lines = 1;
          d.chart_high_low_lines = 1;
@@ -1114,39 +1167,44 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
       {"candles of four stock series, as the file leaves them to the reader, as saved and as "
        "LibreOffice saves them",
        "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser><c:hiLowLines/><c:upDownBars><c:upBars/>"
-           "<c:downBars/></c:upDownBars></c:stockChart><c:stockChart><c:ser>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser +
+           "</c:ser><c:hiLowLines/><c:upDownBars><c:upBars/>"
+           "<c:downBars/></c:upDownBars></c:stockChart><c:stockChart><c:ser>" +
+           ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
            "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/>"
            "</a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr><a:solidFill><a:srgbClr "
            "val=\"404040\"/></a:solidFill></c:spPr></c:downBars></c:upDownBars></c:stockChart>"
-           "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill>"
+           "<c:stockChart><c:ser>" +
+           ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill>"
            "<a:srgbClr val=\"f9f9f9\"/></a:solidFill></c:spPr></c:upBars><c:downBars><c:spPr>"
            "<a:solidFill><a:srgbClr val=\"454545\"/></a:solidFill></c:spPr></c:downBars>"
            "</c:upDownBars></c:stockChart>",
        [](Dropped&) {}},
       {"four stock series without up/down bars, drawn and saved as candles, and three",
        "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser><c:hiLowLines/></c:stockChart><c:stockChart>"
-           "<c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:ser>" + ser +
+           "</c:ser><c:hiLowLines/></c:stockChart><c:stockChart>"
+           "<c:ser>" +
+           ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
            "</c:ser><c:hiLowLines/></c:stockChart>",
        [](Dropped& d) { d.chart_plain_stocks = 1; }},
       {"up/down bars of three stock series, and candles of colours of their own",
        "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser><c:upDownBars/></c:stockChart><c:stockChart><c:ser>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:upDownBars/></c:stockChart><c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
+           ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
            "</c:ser><c:upDownBars><c:upBars><c:spPr><a:solidFill><a:srgbClr val=\"00B050\"/>"
            "</a:solidFill></c:spPr></c:upBars></c:upDownBars></c:stockChart>",
        [](Dropped& d) { d.chart_up_down_bars = 2; }},
       {"one series of columns in varied colours, and two",
-       "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser></c:barChart>"
-       "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" + ser + "</c:ser><c:ser>" + ser +
-           "</c:ser></c:lineChart>",
+       "<c:barChart><c:varyColors val=\"1\"/><c:ser>" + ser +
+           "</c:ser></c:barChart>"
+           "<c:lineChart><c:varyColors val=\"1\"/><c:ser>" +
+           ser + "</c:ser><c:ser>" + ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_varied_series = 1; }},
-      {"columns and a pie in 3-D", "<c:bar3DChart><c:ser>" + ser +
-                                       "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
-                                       "</c:ser></c:pie3DChart>",
+      {"columns and a pie in 3-D",
+       "<c:bar3DChart><c:ser>" + ser + "</c:ser></c:bar3DChart><c:pie3DChart><c:ser>" + ser +
+           "</c:ser></c:pie3DChart>",
        [](Dropped& d) { d.chart_3d = 1; }},
       {"a filled radar and a pie of pie, against a radar of markers and a plain pie",
        "<c:radarChart><c:radarStyle val=\"filled\"/><c:ser>" + ser +
@@ -1158,24 +1216,42 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_split_pies = 1;
        }},
       {"bar gaps and overlaps of their own, against the written ones and none",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:gapWidth val=\"219\"/><c:overlap "
-           "val=\"-27\"/></c:barChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:gapWidth val=\"219\"/><c:overlap "
+           "val=\"-27\"/></c:barChart><c:barChart><c:grouping val=\"stacked\"/><c:ser>" +
+           ser +
            "</c:ser><c:gapWidth val=\"150\"/><c:overlap val=\"50\"/></c:barChart><c:barChart>"
-           "<c:grouping val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:gapWidth "
-           "val=\"150\"/><c:overlap val=\"100\"/></c:barChart><c:barChart><c:ser>" + ser +
-           "</c:ser><c:overlap val=\"0\"/></c:barChart><c:barChart><c:ser>" + ser +
-           "</c:ser></c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:gapWidth "
+           "<c:grouping val=\"percentStacked\"/><c:ser>" +
+           ser +
+           "</c:ser><c:gapWidth "
+           "val=\"150\"/><c:overlap val=\"100\"/></c:barChart><c:barChart><c:ser>" +
+           ser + "</c:ser><c:overlap val=\"0\"/></c:barChart><c:barChart><c:ser>" + ser +
+           "</c:ser></c:barChart><c:lineChart><c:ser>" + ser +
+           "</c:ser><c:gapWidth "
            "val=\"20\"/></c:lineChart>",
        [](Dropped& d) { d.chart_bar_spacing = 2; }},
       {"slices turned, holes of another size and bubbles scaled, sized by width or negative",
-       "<c:pieChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
-           "<c:doughnutChart><c:ser>" + ser + "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
-           "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" + ser + "</c:ser>"
+       "<c:pieChart><c:ser>" + ser +
+           "</c:ser><c:firstSliceAng val=\"90\"/></c:pieChart>"
+           "<c:doughnutChart><c:ser>" +
+           ser +
+           "</c:ser><c:firstSliceAng val=\"0\"/><c:holeSize "
+           "val=\"10\"/></c:doughnutChart><c:doughnutChart><c:ser>" +
+           ser +
+           "</c:ser>"
            "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart><c:pieChart>"
-           "<c:ser>" + ser + "</c:ser><c:holeSize val=\"10\"/></c:pieChart><c:bubbleChart>"
-           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
-           "<c:ser>" + ser + "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
-           "</c:bubbleChart><c:bubbleChart><c:ser>" + ser + "</c:ser><c:bubbleScale "
+           "<c:ser>" +
+           ser +
+           "</c:ser><c:holeSize val=\"10\"/></c:pieChart><c:bubbleChart>"
+           "<c:ser>" +
+           ser +
+           "</c:ser><c:bubbleScale val=\"50\"/></c:bubbleChart><c:bubbleChart>"
+           "<c:ser>" +
+           ser +
+           "</c:ser><c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"1\"/>"
+           "</c:bubbleChart><c:bubbleChart><c:ser>" +
+           ser +
+           "</c:ser><c:bubbleScale "
            "val=\"100\"/><c:showNegBubbles val=\"0\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
            ser + "</c:ser><c:sizeRepresents val=\"w\"/></c:bubbleChart><c:bubbleChart><c:ser>" +
            ser + "</c:ser><c:sizeRepresents val=\"area\"/></c:bubbleChart>",
@@ -1184,24 +1260,34 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_bubble_scale = 3;
        }},
       {"series a chart filter hides, of bars and of lines, beside an extension of another kind",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-"
-           "25804820EDAC}\" " + c15 + "><c15:filteredBarSeries><c15:ser>" + ser + "</c15:ser>"
-           "</c15:filteredBarSeries><c15:filteredBarSeries><c15:ser>" + ser + "</c15:ser>"
-           "</c15:filteredBarSeries></c:ext></c:extLst></c:barChart><c:lineChart><c:ser>" + ser +
-           "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" " + c15 +
-           "><c15:filteredLineSeries><c15:ser>" + ser + "</c15:ser></c15:filteredLineSeries>"
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-"
+           "25804820EDAC}\" " +
+           c15 + "><c15:filteredBarSeries><c15:ser>" + ser +
+           "</c15:ser>"
+           "</c15:filteredBarSeries><c15:filteredBarSeries><c15:ser>" +
+           ser +
+           "</c15:ser>"
+           "</c15:filteredBarSeries></c:ext></c:extLst></c:barChart><c:lineChart><c:ser>" +
+           ser + "</c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" " + c15 +
+           "><c15:filteredLineSeries><c15:ser>" + ser +
+           "</c15:ser></c15:filteredLineSeries>"
            "</c:ext><c:ext uri=\"{C3380CC4-5D6E-409C-BE32-E72D297353CC}\" xmlns:c16=\"http://"
            "schemas.microsoft.com/office/drawing/2014/chart\"><c16:uniqueId val=\"{1}\"/>"
            "</c:ext></c:extLst></c:lineChart>",
        [](Dropped& d) { d.chart_filtered_series = 3; }},
       {"areas and lines stacked to 100 %, against columns so stacked and plain stacks",
        "<c:areaChart><c:grouping val=\"percentStacked\"/><c:ser>" + ser +
-           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"percentStacked\"/><c:ser>" +
-           ser + "</c:ser></c:lineChart><c:area3DChart><c:grouping val=\"percentStacked\"/>"
-           "<c:ser>" + ser + "</c:ser></c:area3DChart><c:barChart><c:grouping "
-           "val=\"percentStacked\"/><c:ser>" + ser + "</c:ser><c:overlap val=\"100\"/>"
-           "</c:barChart><c:areaChart><c:grouping val=\"stacked\"/><c:ser>" + ser +
-           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"standard\"/><c:ser>" + ser +
+           "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"percentStacked\"/><c:ser>" + ser +
+           "</c:ser></c:lineChart><c:area3DChart><c:grouping val=\"percentStacked\"/>"
+           "<c:ser>" +
+           ser +
+           "</c:ser></c:area3DChart><c:barChart><c:grouping "
+           "val=\"percentStacked\"/><c:ser>" +
+           ser +
+           "</c:ser><c:overlap val=\"100\"/>"
+           "</c:barChart><c:areaChart><c:grouping val=\"stacked\"/><c:ser>" +
+           ser + "</c:ser></c:areaChart><c:lineChart><c:grouping val=\"standard\"/><c:ser>" + ser +
            "</c:ser></c:lineChart>",
        [](Dropped& d) {
          d.chart_full_stacks = 3;
@@ -1223,10 +1309,14 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
        "<c:legend>" + entry(0, "<c:delete val=\"1\"/>") + entry(1, "<c:delete val=\"0\"/>") +
            entry(2, "<c:delete/>") + "</c:legend>"},
       {"titles of a secondary axis and titles that follow cells",
-       "<c:barChart><c:ser>" + ser + "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
-           "</c:barChart><c:lineChart><c:ser>" + ser + "</c:ser><c:axId val=\"3\"/><c:axId "
-           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>" + rich_title("Month") +
-           "</c:catAx><c:valAx><c:axId val=\"2\"/>" + linked_title("S!$A$1", "Sales") +
+       "<c:barChart><c:ser>" + ser +
+           "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+           "</c:barChart><c:lineChart><c:ser>" +
+           ser +
+           "</c:ser><c:axId val=\"3\"/><c:axId "
+           "val=\"4\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>" +
+           rich_title("Month") + "</c:catAx><c:valAx><c:axId val=\"2\"/>" +
+           linked_title("S!$A$1", "Sales") +
            "</c:valAx><c:catAx><c:axId val=\"3\"/><c:delete val=\"1\"/>" + rich_title("") +
            "</c:catAx><c:valAx><c:axId val=\"4\"/>" + rich_title("Share") + "</c:valAx>",
        [](Dropped& d) {
@@ -1234,25 +1324,25 @@ TEST(ReadChart, WhatTheRecordCannotHoldIsCounted) {
          d.chart_linked_titles = 2;
        },
        linked_title("S!$B$1", "Report")},
-      {"a scatter chart's titles of its horizontal and vertical value axes", "<c:scatterChart><c:ser>" +
-           ser + "</c:ser></c:scatterChart><c:valAx><c:axPos val=\"l\"/>" + rich_title("Y") +
-           "</c:valAx><c:valAx><c:axPos val=\"b\"/>" + rich_title("X") + "</c:valAx>",
+      {"a scatter chart's titles of its horizontal and vertical value axes",
+       "<c:scatterChart><c:ser>" + ser + "</c:ser></c:scatterChart><c:valAx><c:axPos val=\"l\"/>" +
+           rich_title("Y") + "</c:valAx><c:valAx><c:axPos val=\"b\"/>" + rich_title("X") +
+           "</c:valAx>",
        [](Dropped&) {}, rich_title("Points")},
-      {"a stock chart's own high-low lines", "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" +
-                                                 ser + "</c:ser><c:ser>" + ser +
-                                                 "</c:ser><c:hiLowLines/></c:stockChart>",
+      {"a stock chart's own high-low lines",
+       "<c:stockChart><c:ser>" + ser + "</c:ser><c:ser>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser><c:hiLowLines/></c:stockChart>",
        [](Dropped&) {}},
       {"series a plot orders otherwise than it lists them, beside plots listing theirs in order",
        "<c:barChart><c:ser><c:idx val=\"0\"/><c:order val=\"1\"/>" + ser +
            "</c:ser><c:ser><c:idx val=\"1\"/><c:order val=\"0\"/>" + ser +
-           "</c:ser></c:barChart><c:lineChart><c:ser><c:idx val=\"2\"/><c:order val=\"3\"/>" +
-           ser + "</c:ser><c:ser><c:idx val=\"3\"/><c:order val=\"5\"/>" + ser +
-           "</c:ser></c:lineChart>",
+           "</c:ser></c:barChart><c:lineChart><c:ser><c:idx val=\"2\"/><c:order val=\"3\"/>" + ser +
+           "</c:ser><c:ser><c:idx val=\"3\"/><c:order val=\"5\"/>" + ser + "</c:ser></c:lineChart>",
        [](Dropped& d) { d.chart_series_orders = 1; }},
       {"series listed in their order from 1, and series without order numbers",
        "<c:barChart><c:ser><c:idx val=\"1\"/><c:order val=\"1\"/>" + ser +
-           "</c:ser><c:ser><c:idx val=\"2\"/><c:order val=\"2\"/>" + ser +
-           "</c:ser><c:ser>" + ser + "</c:ser></c:barChart>",
+           "</c:ser><c:ser><c:idx val=\"2\"/><c:order val=\"2\"/>" + ser + "</c:ser><c:ser>" + ser +
+           "</c:ser></c:barChart>",
        [](Dropped&) {}},
       {"what a group no record holds shows is the series' loss",
        "<c:barChart><c:ser>" + ser + "</c:ser></c:barChart><c:surfaceChart><c:ser><c:errBars/>" +
@@ -1824,10 +1914,12 @@ TEST(WriteChart, AutomaticTitlesAreKeptShownOrDeleted) {
   // title element without a text element over a named series; several series (or one without
   // a name) have no automatic title unless the file has such an element, which then shows
   // "Chart Title" (a pie its first series' name).
-  const std::string one = "<c:barChart><c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val>"
-                          "</c:ser></c:barChart>";
-  const std::string pair = "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>"
-                           "<c:ser><c:val><c:numRef><c:f>B1</c:f></c:numRef></c:val></c:ser>";
+  const std::string one =
+      "<c:barChart><c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val>"
+      "</c:ser></c:barChart>";
+  const std::string pair =
+      "<c:ser><c:val><c:numRef><c:f>A1</c:f></c:numRef></c:val></c:ser>"
+      "<c:ser><c:val><c:numRef><c:f>B1</c:f></c:numRef></c:val></c:ser>";
   const std::string two = "<c:barChart>" + pair + "</c:barChart>";
   struct Read {
     std::string plot, chart;
@@ -1919,28 +2011,32 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
     TickLabels labels;
     CategoryAxis layout;
     DateUnit unit;
-    std::string written;  // what the save writes of it
+    std::string written;               // what the save writes of it
     std::optional<double> major = {};  // a date axis's label step
     DateUnit major_unit = DateUnit::Auto;
   };
   const std::string ids = "<c:axId val=\"1\"/><c:axId val=\"2\"/>";
   const Case cases[] = {
-      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"low\"/><c:auto val=\"1\"/>"
+      {"lineChart",
+       "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"low\"/><c:auto val=\"1\"/>"
        "</c:catAx>",
        TickLabels::Low, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"low\"/>"},
-      {"barChart", "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"high\"/><c:auto val=\"1\"/>"
+      {"barChart",
+       "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"high\"/><c:auto val=\"1\"/>"
        "</c:catAx>",
        TickLabels::High, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"high\"/>"},
-      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"none\"/><c:auto val=\"1\"/>"
+      {"lineChart",
+       "<c:catAx><c:axId val=\"1\"/><c:tickLblPos val=\"none\"/><c:auto val=\"1\"/>"
        "</c:catAx>",
        TickLabels::None, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"none\"/>"},
-      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:delete val=\"1\"/><c:auto val=\"1\"/></c:catAx>",
+      {"lineChart",
+       "<c:catAx><c:axId val=\"1\"/><c:delete val=\"1\"/><c:auto val=\"1\"/></c:catAx>",
        TickLabels::None, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"none\"/>"},
       {"scatterChart",
        "<c:valAx><c:axId val=\"1\"/><c:axPos val=\"b\"/><c:tickLblPos val=\"low\"/></c:valAx>",
        TickLabels::Low, CategoryAxis::Auto, DateUnit::Auto, "<c:tickLblPos val=\"low\"/>"},
-      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"0\"/></c:catAx>",
-       TickLabels::NextTo, CategoryAxis::Text, DateUnit::Auto, "<c:auto val=\"0\"/>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"0\"/></c:catAx>", TickLabels::NextTo,
+       CategoryAxis::Text, DateUnit::Auto, "<c:auto val=\"0\"/>"},
       {"areaChart", "<c:dateAx><c:axId val=\"1\"/><c:baseTimeUnit val=\"months\"/></c:dateAx>",
        TickLabels::NextTo, CategoryAxis::Date, DateUnit::Months,
        "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/><c:baseTimeUnit val=\"months\"/>"
@@ -1956,9 +2052,10 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
        TickLabels::NextTo, CategoryAxis::Date, DateUnit::Auto,
        "<c:lblOffset val=\"100\"/><c:majorUnit val=\"7\"/></c:dateAx>", 7.0},
       {"lineChart", "<c:dateAx><c:axId val=\"1\"/></c:dateAx>", TickLabels::NextTo,
-       CategoryAxis::Date, DateUnit::Auto, "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/></c:dateAx>"},
-      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"1\"/></c:catAx>",
-       TickLabels::NextTo, CategoryAxis::Auto, DateUnit::Auto,
+       CategoryAxis::Date, DateUnit::Auto,
+       "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/></c:dateAx>"},
+      {"lineChart", "<c:catAx><c:axId val=\"1\"/><c:auto val=\"1\"/></c:catAx>", TickLabels::NextTo,
+       CategoryAxis::Auto, DateUnit::Auto,
        "<c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"2\"/><c:crosses val=\"autoZero\"/>"
        "<c:auto val=\"1\"/>"},
       {"lineChart", "<c:catAx><c:axId val=\"1\"/></c:catAx>", TickLabels::NextTo,
@@ -1966,9 +2063,11 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
   };
   const auto wb = book();
   for (const Case& c : cases) {
-    const std::string part = space("<c:" + c.group + "><c:ser><c:val><c:numRef><c:f>'My Data'!"
-                                   "$B$2:$B$9</c:f></c:numRef></c:val></c:ser>" + ids + "</c:" +
-                                   c.group + ">" + c.axis + "<c:valAx><c:axId val=\"2\"/>"
+    const std::string part = space("<c:" + c.group +
+                                   "><c:ser><c:val><c:numRef><c:f>'My Data'!"
+                                   "$B$2:$B$9</c:f></c:numRef></c:val></c:ser>" +
+                                   ids + "</c:" + c.group + ">" + c.axis +
+                                   "<c:valAx><c:axId val=\"2\"/>"
                                    "</c:valAx>");
     const auto got = read(part);
     ASSERT_TRUE(got) << c.axis;
@@ -2369,6 +2468,78 @@ TEST(ChartPackage, NamesOfASheetCacheThatSheetsCells) {
   EXPECT_EQ(got[0].series[1].values, "'It''s'!Sales");
 }
 
+// A series whose cells Excel lost with their sheet (its formulas #REF!) draws what its caches
+// kept, as Excel draws it: the values (a point left out keeping its place) and the categories
+// are held as they were cached and saved as such, where a reference to nothing drew none.
+TEST(ChartPackage, ASeriesOfLostCellsKeepsItsCachedPoints) {
+  const auto read = chart::read_chart(parse(
+      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:cat><c:strRef>"
+      "<c:f>#REF!</c:f><c:strCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>Jan</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v>F\"eb</c:v></c:pt><c:pt idx=\"2\"><c:v>Mar</c:v></c:pt></c:strCache>"
+      "</c:strRef></c:cat><c:val><c:numRef><c:f>Data!#REF!</c:f><c:numCache><c:formatCode>"
+      "General</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt>"
+      "<c:pt idx=\"2\"><c:v>5.5</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser><c:ser>"
+      "<c:val><c:numRef><c:f>#REF!</c:f></c:numRef></c:val></c:ser></c:barChart></c:plotArea>"
+      "</c:chart></c:chartSpace>"));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->series.size(), 2u);
+  EXPECT_EQ(read->series[0].values, "{4,#N/A,5.5}");
+  EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Jan\",\"F\"\"eb\",\"Mar\"}"));
+  // Without a cache there is nothing to draw: the reference stays as the file gave it.
+  EXPECT_EQ(read->series[1].values, "#REF!");
+  workbook::Workbook wb = book();
+  const std::string part = chart::num_data("val", read->series[0].values, wb, 0);
+  EXPECT_NE(part.find("<c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/>"
+                      "<c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"2\"><c:v>5.5</c:v></c:pt>"),
+            std::string::npos)
+      << part;
+}
+
+// A series over the workbook's own Sales, as Excel writes it ("[0]!Sales"), on a chart whose
+// sheet has a Sales of its own: it keeps naming the workbook's Sales, is cached with those
+// cells and saved as those cells (LibreOffice reads "[0]!Sales" as the sheet's), where read as the
+// bare Sales it named the sheet's cells. A
+// "[0]!" before a name the workbook lacks names no cells and is written as it is.
+TEST(ChartPackage, AWorkbookNameStaysTheWorkbooksBesideASheetsNameOfItsSpelling) {
+  workbook::Workbook wb = book();
+  wb.names.push_back({"Sales", std::nullopt, "='My Data'!$C$2:$C$9", "", false});
+  wb.names.push_back({"Sales", 1, "Two!$A$1:$A$4", "", false});
+  const auto cache = [](const std::string& part) { return part.substr(part.find("</c:f>")); };
+  const std::string own = chart::num_data("val", "[0]!sales", wb, 1);
+  EXPECT_NE(own.find("<c:f>'My Data'!$C$2:$C$9</c:f>"), std::string::npos) << own;
+  EXPECT_NE(chart::num_data("val", "[0]!Sales", wb, 0).find("<c:f>[0]!Sales</c:f>"),
+            std::string::npos);
+  EXPECT_EQ(cache(own), cache(chart::num_data("val", "'My Data'!$C$2:$C$9", wb, 1)));
+  EXPECT_NE(cache(own), cache(chart::num_data("val", "Two!$A$1:$A$4", wb, 1)));
+  const std::string none = chart::num_data("val", "[0]!Missing", wb, 1);
+  EXPECT_NE(none.find("<c:f>[0]!Missing</c:f>"), std::string::npos) << none;
+  EXPECT_EQ(none.find("Cache"), std::string::npos) << none;
+  ASSERT_TRUE(chart::ref_values(wb, 1, "[0]!Sales"));
+  EXPECT_EQ(chart::ref_values(wb, 1, "[0]!Sales")->size(), 8u);
+
+  Chart c = sample(ChartKind::ColumnClustered);
+  c.series.resize(1);
+  c.series[0].values = "[0]!Sales";
+  c.series[0].categories.reset();
+  c.series[0].name.reset();
+  c.series[0].trendlines.clear();
+  wb.sheet_mut(1)->charts.push_back(c);
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto parts = write_check::unzip(*bytes);
+  const std::string& part = parts["xl/charts/chart1.xml"];
+  EXPECT_NE(part.find("<c:f>'My Data'!$C$2:$C$9</c:f><c:numCache><c:formatCode>General"
+                      "</c:formatCode><c:ptCount val=\"8\"/>"),
+            std::string::npos)
+      << part;
+  auto read = cellwright_xlsx::read::read_xlsx(*bytes);
+  ASSERT_TRUE(read);
+  const auto& got = read->workbook.sheets[1]->charts;
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].series.size(), 1u);
+  EXPECT_EQ(got[0].series[0].values, "'My Data'!$C$2:$C$9");
+}
+
 // A package of one column chart written by this program, its chart part replaced by `part`,
 // read again.
 cellwright_xlsx::read::ReadResult read_with_chart_part(const std::string& part) {
@@ -2379,7 +2550,8 @@ cellwright_xlsx::read::ReadResult read_with_chart_part(const std::string& part) 
   if (!bytes) return {};
   auto parts = write_check::unzip(*bytes);
   cellwright_xlsx::package::ZipOut z;
-  for (const auto& n : parts.order) EXPECT_TRUE(z.add(n, n == "xl/charts/chart1.xml" ? part : parts[n]));
+  for (const auto& n : parts.order)
+    EXPECT_TRUE(z.add(n, n == "xl/charts/chart1.xml" ? part : parts[n]));
   auto changed = std::move(z).finish();
   EXPECT_TRUE(changed);
   if (!changed) return {};
@@ -2406,9 +2578,9 @@ TEST(ChartPackage, SeriesPastTheChartLimitAreLeftOutAndNamed) {
   const Chart& got = read.workbook.sheets[0]->charts[0];
   ASSERT_EQ(got.series.size(), 255u);
   EXPECT_EQ(got.series[254].values, "'My Data'!$B$" + std::to_string(254 % 8 + 2));
-  EXPECT_EQ(read.warnings, std::vector<std::string>{
-                               "chart xl/charts/chart1.xml: 45 series past the 255 a chart "
-                               "holds were left out"});
+  EXPECT_EQ(read.warnings,
+            std::vector<std::string>{"chart xl/charts/chart1.xml: 45 series past the 255 a chart "
+                                     "holds were left out"});
   EXPECT_EQ(read.dropped.chart_series, 45u);
   const auto whole = read_with_chart_part(space(bars(255)));
   ASSERT_EQ(whole.workbook.sheets[0]->charts.size(), 1u);
@@ -2438,9 +2610,8 @@ TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
   EXPECT_EQ(cellwright_xlsx::write::left_out(wb).charts, 0u);
   const auto read = read_with_chart_part(space("<c:surfaceChart/>"));
   EXPECT_TRUE(read.workbook.sheets[0]->charts.empty());
-  EXPECT_EQ(
-      read.warnings,
-      std::vector<std::string>{"chart xl/charts/chart1.xml has no supported plot and was skipped"});
+  EXPECT_EQ(read.warnings, std::vector<std::string>{
+                               "chart xl/charts/chart1.xml has no supported plot and was skipped"});
   EXPECT_EQ(read.dropped.charts, 1u);
 }
 
@@ -2496,46 +2667,48 @@ TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
       "<cx:visibility meanLine=\"0\" meanMarker=\"1\" nonoutliers=\"0\" outliers=\"1\"/>"
       "<cx:statistics quartileMethod=\"exclusive\"/>";
   const Case cases[] = {
-      {"a Pareto histogram",
-       series("clusteredColumn", closed_right) + series("paretoLine", ""), "1 Pareto line was",
-       [](auto& d) { d.chart_pareto_lines = 1; }},
+      {"a Pareto histogram", series("clusteredColumn", closed_right) + series("paretoLine", ""),
+       "1 Pareto line was", [](auto& d) { d.chart_pareto_lines = 1; }},
       {"bins of a width, a number, closed on the left, with overflow and underflow bins",
-       series("clusteredColumn", "<cx:binning intervalClosed=\"r\"><cx:binSize val=\"5\"/>"
-                                 "</cx:binning>") +
+       series("clusteredColumn",
+              "<cx:binning intervalClosed=\"r\"><cx:binSize val=\"5\"/>"
+              "</cx:binning>") +
            series("clusteredColumn", "<cx:binning><cx:binCount val=\"4\"/></cx:binning>") +
            series("clusteredColumn", "<cx:binning intervalClosed=\"l\"/>") +
            series("clusteredColumn", "<cx:binning underflow=\"2\" overflow=\"auto\"/>"),
        "4 histogram series' own bins were", [](auto& d) { d.chart_histogram_bins = 4; }},
-      {"automatic bins closed on the right", series("clusteredColumn", closed_right) +
-                                                 series("clusteredColumn", ""),
-       "", [](auto&) {}},
+      {"automatic bins closed on the right",
+       series("clusteredColumn", closed_right) + series("clusteredColumn", ""), "", [](auto&) {}},
       {"waterfall totals",
-       series("waterfall", "<cx:subtotals><cx:idx val=\"3\"/><cx:idx val=\"7\"/>"
-                           "</cx:subtotals>"),
+       series("waterfall",
+              "<cx:subtotals><cx:idx val=\"3\"/><cx:idx val=\"7\"/>"
+              "</cx:subtotals>"),
        "2 waterfall points set as totals were", [](auto& d) { d.chart_waterfall_totals = 2; }},
       {"a waterfall without totals", series("waterfall", "<cx:subtotals/>"), "", [](auto&) {}},
       {"a box and whisker with its mean line, its inner points and inclusive quartiles",
-       series("boxWhisker", "<cx:visibility meanLine=\"1\" meanMarker=\"1\" "
-                            "nonoutliers=\"0\" outliers=\"1\"/>") +
+       series("boxWhisker",
+              "<cx:visibility meanLine=\"1\" meanMarker=\"1\" "
+              "nonoutliers=\"0\" outliers=\"1\"/>") +
            series("boxWhisker", "<cx:visibility nonoutliers=\"1\"/>") +
            series("boxWhisker", "<cx:statistics quartileMethod=\"inclusive\"/>") +
            series("boxWhisker", "<cx:visibility meanMarker=\"0\" outliers=\"0\"/>"),
        "4 box and whisker series' own display options were",
        [](auto& d) { d.chart_box_options = 4; }},
       {"a treemap and a sunburst labelled with their categories, a funnel with its series",
-       series("treemap", "") + "<cx:series layoutId=\"sunburst\"><cx:dataLabels pos=\"ctr\">"
+       series("treemap", "") +
+           "<cx:series layoutId=\"sunburst\"><cx:dataLabels pos=\"ctr\">"
            "<cx:visibility seriesName=\"0\" categoryName=\"1\" value=\"0\"/></cx:dataLabels>"
            "<cx:dataId val=\"0\"/></cx:series><cx:series layoutId=\"funnel\"><cx:dataLabels>"
            "<cx:visibility seriesName=\"1\" value=\"1\"/></cx:dataLabels></cx:series>",
        "1 chart's data labels of names or percentages was",
        [](auto& d) { d.chart_label_texts = 1; }},
-      {"a waterfall labelled with its values", "<cx:series layoutId=\"waterfall\">"
-           "<cx:dataLabels pos=\"outEnd\"><cx:visibility seriesName=\"0\" categoryName=\"0\" "
-           "value=\"1\"/></cx:dataLabels><cx:dataId val=\"0\"/></cx:series>",
+      {"a waterfall labelled with its values",
+       "<cx:series layoutId=\"waterfall\">"
+       "<cx:dataLabels pos=\"outEnd\"><cx:visibility seriesName=\"0\" categoryName=\"0\" "
+       "value=\"1\"/></cx:dataLabels><cx:dataId val=\"0\"/></cx:series>",
        "", [](auto&) {}},
-      {"a box and whisker shown as written", series("boxWhisker", written_box) +
-                                                 series("boxWhisker", ""),
-       "", [](auto&) {}},
+      {"a box and whisker shown as written",
+       series("boxWhisker", written_box) + series("boxWhisker", ""), "", [](auto&) {}},
   };
   for (const Case& c : cases) {
     auto wb = book();
@@ -2548,8 +2721,9 @@ TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
     cellwright_xlsx::package::ZipOut z;
     const std::string part =
         "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
-        "<cx:chartData>" + data + "</cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>" +
-        c.region + "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>";
+        "<cx:chartData>" +
+        data + "</cx:chartData><cx:chart><cx:plotArea><cx:plotAreaRegion>" + c.region +
+        "</cx:plotAreaRegion></cx:plotArea></cx:chart></cx:chartSpace>";
     for (const auto& n : parts.order)
       ASSERT_TRUE(z.add(n, n == "xl/charts/chartEx1.xml" ? part : parts[n]));
     auto changed = std::move(z).finish();
@@ -2560,13 +2734,14 @@ TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
     cellwright_xlsx::DroppedObjects want;
     c.want(want);
     EXPECT_EQ(read->dropped.describe(), want.describe()) << c.what;
-    EXPECT_EQ(read->warnings,
-              c.warning.empty()
-                  ? std::vector<std::string>{}
-                  : std::vector<std::string>{"chart xl/charts/chartEx1.xml: " + c.warning +
-                                             " left out"})
+    EXPECT_EQ(
+        read->warnings,
+        c.warning.empty()
+            ? std::vector<std::string>{}
+            : std::vector<std::string>{"chart xl/charts/chartEx1.xml: " + c.warning + " left out"})
         << c.what;
-    auto again = cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+    auto again =
+        cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
     ASSERT_TRUE(again);
     auto back = cellwright_xlsx::read::read_xlsx(*again);
     ASSERT_TRUE(back);

@@ -18,6 +18,7 @@ struct Table;
 }
 namespace cellwright_model::workbook {
 class Workbook;
+struct DefinedName;
 }
 
 namespace cellwright_formula::table_refs {
@@ -38,6 +39,16 @@ struct Area {
 std::variant<Area, cellwright_core::value::CellError> area(const cellwright_model::workbook::Workbook& wb,
                                                             const ast::StructRef& ref, std::size_t at_sheet,
                                                             std::optional<cellwright_core::addr::CellRef> at);
+
+// A chart series over a workbook-level name is held as the file writes it: this prefix and the
+// name, which no name of a sheet can take, where the bare name would find the name of the
+// chart's sheet first when it has one of the same spelling.
+inline constexpr std::string_view kWorkbookNamePrefix = "[0]!";
+// The name of such a text ("[0]!Sales" gives Sales); none for any other text.
+std::optional<std::string_view> workbook_name_text(std::string_view text);
+// The workbook-level name of that spelling (ASCII case ignored); null when there is none.
+const cellwright_model::workbook::DefinedName* workbook_name(
+    const cellwright_model::workbook::Workbook& wb, std::string_view name);
 
 // The cells a chart series' data text names (program form, without "="): a single reference
 // (a sheet of that name, else `at_sheet` without one), a structured reference to a named

@@ -10,6 +10,7 @@
 #include "cellwright_model/line_index.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/fmla.h"
+#include "cellwright_xlsx/write.h"
 #include "plv_base/ascii.h"
 #include "plv_base/number_text.h"
 
@@ -197,6 +198,18 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_targ
 // is no range to it); anything else in file form.
 std::string file_form(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                       std::string_view text) {
+  if (const auto bare = cellwright_formula::table_refs::workbook_name_text(text)) {
+    const auto* name = cellwright_formula::table_refs::workbook_name(wb, *bare);
+    // LibreOffice reads "[0]!Sales" as the chart's sheet's own Sales where that sheet has one:
+    // then the cells themselves, which every program finds alike.
+    const auto* near = wb.name(*bare, sheet);
+    if (name && near && near != name)
+      if (const auto area = data_target(wb, sheet, text))
+        return cellwright_formula::printer::quote_sheet(wb.sheets[area->first]->name) + "!" +
+               write::abs_range(area->second);
+    return std::string(cellwright_formula::table_refs::kWorkbookNamePrefix) +
+           (name ? name->name : std::string(*bare));
+  }
   const auto parsed = cellwright_formula::parser::parse_syntax(text, false);
   if (parsed && parsed->kind == ast::Kind::Name &&
       parsed->text_view().find('!') == std::string_view::npos) {

@@ -41,12 +41,12 @@ std::optional<double> f64_val(const xml::El& el, std::string_view name) {
   return c ? c->attr_f64("val") : std::nullopt;
 }
 
-// A formula text as the program holds it: trimmed, one leading "=" dropped, and a name of the
-// workbook itself ("[0]!" and the name, as Excel writes one) as the bare name.
+// A formula text as the program holds it: trimmed and one leading "=" dropped. A name of the
+// workbook itself stays as Excel writes one ("[0]!" and the name): bare, it would name the
+// chart's sheet's own name of that spelling where the sheet has one.
 std::string formula_text(std::string_view f) {
   f = trim_c_space(f);
   if (!f.empty() && f.front() == '=') f.remove_prefix(1);
-  if (f.starts_with("[0]!")) f.remove_prefix(4);
   return std::string(f);
 }
 
@@ -65,51 +65,61 @@ std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64
   return v;
 }
 
+// The points of a literal or a cache as an array constant.
+std::string points_text(const xml::El& lit, bool text) {
+  // Each point at its index: a point left out (a cell that was empty) keeps its place, so
+  // the points after it stay at their categories. It is #N/A among numbers, which charts
+  // leave out, and an empty text among texts. A point without an index follows the one before
+  // it; one of an unreadable index, or past the points a cache holds, is passed over.
+  const xml::El* count = lit.child("ptCount");
+  std::vector<std::optional<std::string>> items(
+      small_unsigned(count ? count->attr("val") : nullptr, kMaxCachedCells).value_or(0));
+  std::size_t next = 0;
+  lit.each("pt", [&](const xml::El& pt) {
+    const xml::El* v = pt.child("v");
+    const std::string* idx = pt.attr("idx");
+    const auto at =
+        idx ? small_unsigned(idx, kMaxCachedCells - 1) : std::optional<std::uint64_t>(next);
+    if (!v || !at || *at >= kMaxCachedCells) return;
+    next = *at + 1;
+    if (items.size() <= *at) items.resize(*at + 1);
+    if (items[*at]) return;
+    if (!text) {
+      if (const std::string_view number = trim_c_space(v->text); !number.empty())
+        items[*at] = std::string(number);
+      return;
+    }
+    std::string quoted = "\"";
+    for (char c : v->text) {
+      if (c == '"') quoted += '"';
+      quoted += c;
+    }
+    items[*at] = quoted + '"';
+  });
+  std::string s = "{";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) s += ',';
+    s += items[i] ? *items[i] : text ? "\"\"" : "#N/A";
+  }
+  return s + "}";
+}
+
 std::optional<std::string> data_ref(const xml::El* el) {
   if (!el) return std::nullopt;
   for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
     if (const xml::El* r = el->child(name))
-      if (const xml::El* f = r->child("f")) return formula_text(f->text);
-  for (std::string_view name : {"numLit", "strLit"}) {
-    const xml::El* lit = el->child(name);
-    if (!lit) continue;
-    const bool text = name == "strLit";
-    // Each point at its index: a point left out (a cell that was empty) keeps its place, so
-    // the points after it stay at their categories. It is #N/A among numbers, which charts
-    // leave out, and an empty text among texts. A point without an index follows the one before
-    // it; one of an unreadable index, or past the points a cache holds, is passed over.
-    const xml::El* count = lit->child("ptCount");
-    std::vector<std::optional<std::string>> items(
-        small_unsigned(count ? count->attr("val") : nullptr, kMaxCachedCells).value_or(0));
-    std::size_t next = 0;
-    lit->each("pt", [&](const xml::El& pt) {
-      const xml::El* v = pt.child("v");
-      const std::string* idx = pt.attr("idx");
-      const auto at =
-          idx ? small_unsigned(idx, kMaxCachedCells - 1) : std::optional<std::uint64_t>(next);
-      if (!v || !at || *at >= kMaxCachedCells) return;
-      next = *at + 1;
-      if (items.size() <= *at) items.resize(*at + 1);
-      if (items[*at]) return;
-      if (!text) {
-        if (const std::string_view number = trim_c_space(v->text); !number.empty())
-          items[*at] = std::string(number);
-        return;
+      if (const xml::El* f = r->child("f")) {
+        std::string held = formula_text(f->text);
+        // A reference whose cells are gone (Excel writes #REF! once their sheet is deleted)
+        // draws the values its cache kept, as Excel draws it: held as they are, not as a
+        // reference to nothing, which would draw and save nothing.
+        if (held.find("#REF!") != std::string::npos && name != "multiLvlStrRef")
+          if (const xml::El* cache = r->child(name == "numRef" ? "numCache" : "strCache"))
+            return points_text(*cache, name == "strRef");
+        return held;
       }
-      std::string quoted = "\"";
-      for (char c : v->text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-      }
-      items[*at] = quoted + '"';
-    });
-    std::string s = "{";
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i > 0) s += ',';
-      s += items[i] ? *items[i] : text ? "\"\"" : "#N/A";
-    }
-    return s + "}";
-  }
+  for (std::string_view name : {"numLit", "strLit"})
+    if (const xml::El* lit = el->child(name)) return points_text(*lit, name == "strLit");
   return std::nullopt;
 }
 

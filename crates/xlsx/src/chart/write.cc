@@ -40,10 +40,11 @@ bool labels_x(const Workbook& wb, std::size_t sheet, std::string_view text) {
 // for categories of numbers whose first cell shows them in a format of its own (dates), that
 // cell's format, so that a reader of the cache sees the dates the chart shows rather than their
 // serial numbers as text, as Excel writes them. Categories of text, or of General numbers,
-// are cached as text.
+// are cached as text, and so are quoted texts given as a literal (as a series holds the labels
+// of cells it no longer has) whatever format the file gave the cells they were.
 std::optional<std::string> category_format(const Workbook& wb, std::size_t sheet,
                                            const Series& ser) {
-  if (names_text(wb, sheet, *ser.categories)) return std::nullopt;
+  if (labels_x(wb, sheet, *ser.categories)) return std::nullopt;
   if (ser.category_format) return ser.category_format;
   const auto target = ref_target(wb, sheet, *ser.categories);
   const auto* cells = target ? wb.sheet(target->first) : nullptr;

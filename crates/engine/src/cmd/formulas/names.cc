@@ -6,6 +6,7 @@
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_formula/table_refs.h"
 #include "cmd/formulas/formulas.h"
 #include "cmd/inspect/inspect.h"
 #include "cmd/params.h"
@@ -135,6 +136,45 @@ void rename_name_in_formulas(Workbook& wb, std::string_view old_name,
     if (changes.empty()) continue;
     Sheet* out = wb.sheet_mut(si);
     for (auto& [pos, cell] : changes) out->cells.set(pos.row, pos.col, std::move(cell));
+  }
+  // A chart's series over the name follow it as formulas do, or the chart would draw nothing
+  // where it drew the name's cells: "[0]!Sales" for the workbook's, "Data!Sales" for a sheet's
+  // (the sheet's own, else the workbook's), and the bare name where the chart stands.
+  const auto series_renamed = [&](std::string& text, std::size_t at) {
+    namespace refs = cellwright_formula::table_refs;
+    if (const auto bare = refs::workbook_name_text(text)) {
+      if (!old_scope && plv_base::ascii::iequal(*bare, old_name))
+        text = std::string(refs::kWorkbookNamePrefix) + std::string(new_name);
+      return;
+    }
+    const auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+    const auto* e = std::get_if<ast::Expr>(&parsed);
+    if (!e || e->kind != ast::Kind::Name) return;
+    const std::string_view whole = e->text_view();
+    const std::size_t bang = whole.rfind('!');
+    const std::string_view name = bang == whole.npos ? whole : whole.substr(bang + 1);
+    if (!plv_base::ascii::iequal(name, old_name)) return;
+    std::size_t scope = at;
+    if (bang != whole.npos) {
+      const auto found = wb.sheet_index(whole.substr(0, bang));
+      if (!found) return;
+      scope = *found;
+    }
+    if (!rewrites_sheet(scope)) return;
+    // The parser keeps the sheet unquoted: "'My Data'!Sales" reads as My Data!Sales.
+    text = bang == whole.npos ? std::string(new_name)
+                              : cellwright_formula::printer::quote_sheet(whole.substr(0, bang)) +
+                                    "!" + std::string(new_name);
+  };
+  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+    if (wb.sheet(si)->charts.empty()) continue;
+    for (auto& c : wb.sheet_mut(si)->charts)
+      for (auto& ser : c.series) {
+        series_renamed(ser.values, si);
+        if (ser.categories) series_renamed(*ser.categories, si);
+        if (ser.name) series_renamed(*ser.name, si);
+        if (ser.bubble_sizes) series_renamed(*ser.bubble_sizes, si);
+      }
   }
   for (auto& n : wb.names) {
     if (n.scope && !rewrites_sheet(*n.scope)) continue;

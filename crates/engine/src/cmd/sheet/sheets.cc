@@ -7,12 +7,16 @@
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_formula/table_refs.h"
+#include "cellwright_model/line_index.h"
+#include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/passthrough/kept.h"
 #include "cmd/edit/edit.h"
 #include "cmd/format/format.h"
 #include "cmd/params.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
 
 namespace cellwright_engine::cmd::sheet {
 
@@ -38,13 +42,101 @@ void charts_follow(Sheet& sheet, const std::string& old, const std::string& name
   }
 }
 
+// A value as an item of an array constant: numbers in full, texts quoted, an empty cell as
+// #N/A, which a chart leaves out as it leaves out an empty cell.
+void append_item(std::string& out, const cellwright_core::value::Value& v, bool text) {
+  if (text || v.is_text()) {
+    out += '"';
+    for (char c : v.display()) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += '"';
+  } else if (v.is_number()) {
+    out += plv_base::number_text::shortest(v.as_number());
+  } else if (v.is_bool() || v.is_error()) {
+    out += v.display();
+  } else {
+    out += "#N/A";
+  }
+}
+
+// A series text over cells of sheet `gone` that is about to be deleted: the values it draws
+// as an array constant (its name as the literal text of its cells), so that the chart keeps
+// drawing and saving what it showed, as Excel's keep their last values. The cells of hidden
+// rows and columns stay out of the values, as the drawing leaves them out, but not out of the
+// name. None when the text names other cells, or none or too many the sheet holds.
+std::optional<std::string> held_values(const Workbook& wb, std::size_t sheet, std::size_t gone,
+                                       const std::string& text, bool name) {
+  const auto area = cellwright_formula::table_refs::data_area(wb, text, sheet);
+  if (!area || area->sheet != gone) return std::nullopt;
+  const Sheet& from = *wb.sheet(gone);
+  const auto used = from.used_range();
+  auto r = area->range;
+  if (used) {
+    if (r.end.row < used->start.row || r.start.row > used->end.row || r.end.col < used->start.col ||
+        r.start.col > used->end.col)
+      return std::nullopt;
+    r.start.row = std::max(r.start.row, used->start.row);
+    r.start.col = std::max(r.start.col, used->start.col);
+    r.end.row = std::min(r.end.row, used->end.row);
+    r.end.col = std::min(r.end.col, used->end.col);
+  }
+  if (r.cell_count() > cellwright_xlsx::chart::kMaxCachedCells) return std::nullopt;
+  const auto shown = [&](const cellwright_model::sheet::LineMap& lines, std::uint32_t at,
+                         double size) {
+    const auto it = lines.find(at);
+    return name || it == lines.end() ||
+           cellwright_model::sheet::effective_size(it->second, size) > 0;
+  };
+  std::vector<cellwright_core::value::Value> values;
+  for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+    if (!shown(from.rows, row, from.default_row_height)) continue;
+    for (std::uint32_t col = r.start.col; col <= r.end.col; ++col)
+      if (shown(from.cols, col, from.default_col_width)) values.push_back(from.value(row, col));
+  }
+  std::string out;
+  if (name) {
+    for (const auto& v : values) {
+      if (v.is_empty()) continue;
+      if (!out.empty()) out += ' ';
+      out += v.display();
+    }
+    return "\"" + out + "\"";
+  }
+  if (values.empty()) return std::nullopt;
+  out = "{";
+  const bool text_items = std::ranges::any_of(values, [](const auto& v) { return v.is_text(); });
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    append_item(out, values[i], text_items);
+  }
+  return out + "}";
+}
+
+// The series of every other sheet's charts that draw cells of sheet `gone` hold those cells'
+// values from now on.
+void hold_series_of(Workbook& wb, std::size_t gone) {
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+    if (i == gone || wb.sheet(i)->charts.empty()) continue;
+    Sheet& s = *wb.sheet_mut(i);
+    for (auto& c : s.charts)
+      for (auto& ser : c.series) {
+        const auto hold = [&](std::string& text, bool name) {
+          if (auto held = held_values(wb, i, gone, text, name)) text = std::move(*held);
+        };
+        hold(ser.values, false);
+        if (ser.categories) hold(*ser.categories, false);
+        if (ser.name) hold(*ser.name, true);
+        if (ser.bubble_sizes) hold(*ser.bubble_sizes, false);
+      }
+  }
+}
+
 constexpr std::string_view kStructure = "The workbook is protected and cannot be changed.";
 constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
 
 std::size_t visible_count(const Workbook& wb) {
-  return static_cast<std::size_t>(std::count_if(wb.sheets.begin(), wb.sheets.end(), [](const auto& s) {
-    return s->visibility == Visibility::Visible;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(wb.sheets.begin(), wb.sheets.end(),
+                    [](const auto& s) { return s->visibility == Visibility::Visible; }));
 }
 
 Or<std::pair<DocState*, std::size_t>> doc_and_sheet(Session& session, const Json& params) {
@@ -199,8 +291,8 @@ Result insert_sheet(Session& session, const Json& params) {
   if (doc == nullptr) return EngineError::no_workbook();
   const Workbook& wb = *doc->workbook;
   if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
-  const std::string name = str_param(params, "name") ? std::string(*str_param(params, "name"))
-                                                     : wb.next_sheet_name();
+  const std::string name =
+      str_param(params, "name") ? std::string(*str_param(params, "name")) : wb.next_sheet_name();
   if (auto m = wb.check_sheet_name(name, std::nullopt); !m) return EngineError::failed(m.error());
   const std::size_t pos = std::min<std::uint64_t>(
       index_param(params, "before").value_or(std::uint64_t{wb.active_sheet} + 1), wb.sheets.size());
@@ -238,6 +330,7 @@ Result delete_sheet(Session& session, const Json& params) {
   Result r = commit(*doc, [&](Ctx& ctx) -> Result {
     auto& w = ctx.workbook;
     const std::size_t active = w.active_sheet;
+    hold_series_of(w, si);
     w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
     rewrite_cells(w, adjust);
     std::erase_if(w.names, [&](const DefinedName& n) { return n.scope && *n.scope == si; });
@@ -247,9 +340,8 @@ Result delete_sheet(Session& session, const Json& params) {
     }
     // Rule formulas, chart sources, pivot sources and link targets lose the sheet as cell
     // formulas do.
-    rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
-      return adjust_text(text, adjust);
-    });
+    rewrite_rule_texts(
+        w, [&](const std::string& text, const std::string&) { return adjust_text(text, adjust); });
     const std::size_t count = w.sheets.size();
     if (si < active || active >= count) {
       w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
@@ -275,14 +367,14 @@ void refer_renamed_sheet(Workbook& w, const std::string& old, const std::string&
       charts_follow(*w.sheet_mut(i), old, name);
   }
   for (auto& n : w.names) {
-    if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
+    if (auto e = parse_formula(n.formula))
+      n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
   }
   // Kept chart sheets follow the rename as formulas do.
   if (w.kept)
     if (auto kept = cellwright_xlsx::passthrough::rename_sheet(*w.kept, old, name)) w.kept = kept;
-  rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
-    return adjust_text(text, adjust);
-  });
+  rewrite_rule_texts(
+      w, [&](const std::string& text, const std::string&) { return adjust_text(text, adjust); });
 }
 
 Result rename_sheet(Session& session, const Json& params) {
