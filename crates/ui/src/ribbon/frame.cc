@@ -158,8 +158,10 @@ void show(SheetApp& app, tk::Ui& ui) {
   if (const std::string& tab = app.ui_state.ribbon_tab;
       tab == "Chart Design" || tab == "Table Design") {
     const std::vector<std::string> contextual = contextual_tabs(app);
-    if (std::find(contextual.begin(), contextual.end(), tab) == contextual.end())
-      app.ui_state.ribbon_tab = "Home";
+    const bool gone = tab == "Chart Design"
+                          ? !app.selected_object
+                          : std::find(contextual.begin(), contextual.end(), tab) == contextual.end();
+    if (gone) app.ui_state.ribbon_tab = "Home";
   }
   const bool collapsed_at_start = app.ui_state.ribbon_collapsed;
   if (row_allowed) {
