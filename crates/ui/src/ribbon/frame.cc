@@ -153,6 +153,16 @@ void show(SheetApp& app, tk::Ui& ui) {
     app.ui_state.ribbon_tab = "Home";
     app.ui_state.ribbon_collapsed = false;
   }
+  // A contextual tab goes with what it belongs to: once the chart is deselected or the active
+  // cell leaves the table, its body would be drawn empty with no tab marked, so Home shows.
+  if (const std::string& tab = app.ui_state.ribbon_tab;
+      tab == "Chart Design" || tab == "Table Design") {
+    const std::vector<std::string> contextual = contextual_tabs(app);
+    const bool gone = tab == "Chart Design"
+                          ? !app.selected_object
+                          : std::find(contextual.begin(), contextual.end(), tab) == contextual.end();
+    if (gone) app.ui_state.ribbon_tab = "Home";
+  }
   const bool collapsed_at_start = app.ui_state.ribbon_collapsed;
   if (row_allowed) {
     const tk::Rect all = ui.available();
