@@ -418,6 +418,23 @@ class Window:
         self.x.button(False)
         time.sleep(settle)
 
+    def ribbon_buttons(self):
+        """The controls drawn in the ribbon's body, below its tab row."""
+        return [k for k in self.controls()["controls"] if 60 <= k["rect"][1] < 150]
+
+    def show_tab(self, tab):
+        """Clicks the ribbon tab TAB unless it is already shown with its buttons; answers
+        whether the ribbon then shows it, a failed check where the tab is not drawn."""
+        if self.inspect()["ui"].get("ribbonTab") == tab and self.ribbon_buttons():
+            return True
+        rect = until(lambda: next((k["rect"] for k in self.controls()["controls"]
+                                   if k["label"] == tab and k["rect"][1] < 60), None), 5)
+        self.check(rect, "the tab %s is shown" % tab)
+        if not rect:
+            return False
+        self.click_at(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+        return until(lambda: self.inspect()["ui"].get("ribbonTab") == tab and self.ribbon_buttons(), 5)
+
     def click_button(self, label):
         rect = until(lambda: self.button(label), 5)
         self.check(rect, "a button %r is shown" % label)

@@ -63,25 +63,11 @@ def centre(rect):
     return rect[0] + rect[2] / 2, rect[1] + rect[3] / 2
 
 
-def ribbon_buttons():
-    return [k for k in ui.controls()["controls"] if 60 <= k["rect"][1] < 150]
-
-
-def show_tab(tab):
-    if ui.inspect()["ui"].get("ribbonTab") == tab and ribbon_buttons():
-        return True
-    rect = until(lambda: next((k["rect"] for k in ui.controls()["controls"]
-                               if k["label"] == tab and k["rect"][1] < 60), None), 5)
-    check(rect, "the tab %s is shown" % tab)
-    ui.click_at(*centre(rect))
-    return until(lambda: ui.inspect()["ui"].get("ribbonTab") == tab and ribbon_buttons(), 5)
-
-
 def press(tab, *path):
-    show_tab(tab)
+    ui.show_tab(tab)
     shown = set()
     for i, label in enumerate(path):
-        pool = ribbon_buttons() if i == 0 else [k for k in ui.controls()["controls"]
+        pool = ui.ribbon_buttons() if i == 0 else [k for k in ui.controls()["controls"]
                                                  if (k["label"], tuple(k["rect"])) not in shown]
         found = [k["rect"] for k in pool if k["label"] == label]
         check(found, "%s: a control %r is shown: %r" % (tab, label, [k["label"] for k in pool][:80]))
@@ -108,7 +94,8 @@ settle()
 check(cell("A1")["style"]["font"]["bold"] and cell("E1")["style"]["font"]["bold"], "Ctrl+B bolds the header")
 select("C2", "C4")
 press("Home", "Accounting Number Format")
-print("C2 fmt", fmt("C2"), cell("C2").get("text"))
+check(fmt("C2").startswith('_("$"*') and "$" in cell("C2").get("text", "") and "1.50" in cell("C2").get("text", ""),
+      "the ribbon's accounting format shows C2 as dollars: %r %r" % (fmt("C2"), cell("C2").get("text")))
 ui.shot("02-formatted.png")
 # Column D widened by dragging its right edge in the header.
 left, top = ui.inspect()["grid"][:2]
@@ -118,7 +105,7 @@ ui.click_at(*cell_point("H10"))
 ui.drag((edge, top - RH / 2), (edge + 40, top - RH / 2), steps=6)
 settle()
 after = click_centre(c, "E40")["x"] - click_centre(c, "D40")["x"]
-print("width D", before, after, cell("D2").get("text"))
+check(after > before + 10, "dragging D's right edge 40 px widens the column: %r to %r" % (before, after))
 ui.click_at(*cell_point("H10"))
 ui.shot("03-widened.png")
 # After the widening, cells are found from the channel's own answer for the centre.
@@ -169,42 +156,56 @@ ui.shot("07-table.png")
 # A chart of the item and quantity columns, from Insert.
 ui.drag(pt("A1"), pt("B4"), steps=4)
 settle()
-show_tab("Insert")
+ui.show_tab("Insert")
 press("Insert", "Column or Bar", "Clustered Column")
 settle()
 charts = lambda: ui.doc()["sheets"][0].get("charts")
-print("charts", charts())
+made = charts() or []
+check(len(made) == 1 and made[0]["kind"] == "ColumnClustered" and made[0]["series"] == 1,
+      "Insert > Clustered Column makes one column chart of the quantities: %r" % made)
 ui.shot("09-chart.png")
+dx, dy = pt("D1")
+
+
+def chart_pixels():
+    """The window's pixels inside the chart, which stands from D1 right of the cells typed in."""
+    shot, rows = ui.capture(), []
+    for y in range(int(dy) + 20, int(dy) + 200):
+        rows.append(shot[(y * ui.W + int(dx) + 20) * 4:(y * ui.W + int(dx) + 300) * 4])
+    return b"".join(rows)
+
+
+drawn = chart_pixels()
 ui.click_at(*pt("B3")); type_text("30"); ui.keys("Return")
 settle()
-print("charts after", charts())
 ui.shot("10-chart-follow.png")
-print("objects", ui.controls()["objects"])
-dx, dy = pt("D1")
+check(chart_pixels() != drawn, "the chart draws anew once a quantity it shows is typed over")
 ui.click_at(dx + 150, dy + 6)
 settle()
-show_tab("Chart Design") if any(k["label"] == "Chart Design" for k in ui.controls()["controls"]) else None
+check(ui.show_tab("Chart Design"), "a click on the chart shows its Chart Design tab")
 ui.shot("11-chart-selected.png")
 
-press("Chart Design", "Change Chart Type") if any(k["label"] == "Change Chart Type" for k in ribbon_buttons()) else None
+press("Chart Design", "Change Chart Type")
 ui.shot("12-change-type.png")
 print([k["label"] for k in ui.controls()["controls"]][-30:])
 line = [k["rect"] for k in ui.controls()["controls"] if k["label"] == "Line"]
-ui.click_at(*centre(line[0]))
+check(line, "Change Chart Type lists Line")
+if line:
+    ui.click_at(*centre(line[0]))
 settle()
-print("kind", ui.doc()["sheets"][0]["charts"])
+check([k["kind"] for k in charts() or []] == ["LineMarkers"], "Line turns the chart into a line: %r" % charts())
 ui.shot("13-line.png")
 ui.click_at(*pt("H20"))
 # A new sheet by the + beside the tabs, renamed by a double-click on its tab.
 settle()
 # The chart's tab goes with the chart: the ribbon shows Home's buttons again, not an empty body.
 check(ui.inspect()["ui"].get("ribbonTab") == "Home", "the ribbon is back on Home once the chart is deselected: %r" % ui.inspect()["ui"].get("ribbonTab"))
-check(any(k["label"] == "Bold (⌘B)" for k in ribbon_buttons()), "the ribbon shows Home's buttons once the chart is deselected")
+check(any(k["label"] == "Bold (⌘B)" for k in ui.ribbon_buttons()), "the ribbon shows Home's buttons once the chart is deselected")
 ui.shot("13b-deselected.png")
 ui.click_at(917, 856)
 settle()
 names = lambda: [s["name"] for s in ui.doc()["sheets"]]
-print("sheets", names())
+check(names() == ["Sheet1", "Sheet2"], "the + beside the tabs adds Sheet2: %r" % names())
 ui.shot("14-new-sheet.png")
 # Sheet2's tab sits right of Sheet1's.
 
@@ -214,15 +215,17 @@ for _ in range(2):
 time.sleep(0.5)
 ui.shot("15-rename.png")
 type_text("Summary"); ui.keys("Return"); settle()
-print("sheets", names())
+check(names() == ["Sheet1", "Summary"], "a double click on the tab renames it: %r" % names())
 ui.shot("16-renamed.png")
 print("undo", ui.doc().get("undo"))
 for _ in range(3):
     ui.tap("z", "Control_L"); settle()
-print("after undo", names(), ui.value("Sheet1!B3"), ui.doc().get("sheets")[0].get("charts"))
+check(names() == ["Sheet1"] and [k["kind"] for k in charts() or []] == ["ColumnClustered"],
+      "three undos take back the rename, the new sheet and the chart type: %r %r" % (names(), charts()))
 for _ in range(3):
     ui.tap("y", "Control_L"); settle()
-print("after redo", names(), ui.value("Sheet1!B3"), ui.doc().get("sheets")[0].get("charts"))
+check(names() == ["Sheet1", "Summary"] and [k["kind"] for k in charts() or []] == ["LineMarkers"],
+      "three redos bring them back: %r %r" % (names(), charts()))
 ui.tap("s", "Control_L")
 time.sleep(3)
 dest = os.path.join(work, "first-hour.xlsx")

@@ -98,28 +98,12 @@ def select(sel):
     settle()
 
 
-def ribbon_buttons():
-    return [k for k in ui.controls()["controls"] if 60 <= k["rect"][1] < 150]
-
-
-def show_tab(tab):
-    if ui.inspect()["ui"].get("ribbonTab") == tab and ribbon_buttons():
-        return True
-    rect = until(lambda: next((k["rect"] for k in ui.controls()["controls"]
-                               if k["label"] == tab and k["rect"][1] < 60), None), 5)
-    check(rect, "the tab %s is shown" % tab)
-    if not rect:
-        return False
-    ui.click_at(*centre(rect))
-    return until(lambda: ui.inspect()["ui"].get("ribbonTab") == tab and ribbon_buttons(), 5)
-
-
 def press(tab, path):
     """Clicks the tab, then each label of PATH in turn: the ribbon's button first, then the
     items of the menu it opened (controls that were not there before the menu). A label
     "@Button+dx,dy" is a checkbox, which names no button of its own: it is clicked DX right of
     that button's right edge and DY below its top, where the ribbon draws it."""
-    if not show_tab(tab):
+    if not ui.show_tab(tab):
         return False
     shown = set()
     for i, label in enumerate(path):
@@ -130,14 +114,14 @@ def press(tab, path):
         if label.startswith("@"):
             name, _, offset = label[1:].rpartition("+")
             dx, dy = (float(v) for v in offset.split(","))
-            found = [k["rect"] for k in ribbon_buttons() if k["label"] == name]
+            found = [k["rect"] for k in ui.ribbon_buttons() if k["label"] == name]
             check(found, "%s: a control %r is shown" % (tab, name))
             if not found:
                 return False
             ui.click_at(found[0][0] + found[0][2] + dx, found[0][1] + dy)
             settle()
             continue
-        pool = ribbon_buttons() if i == 0 else [k for k in ui.controls()["controls"]
+        pool = ui.ribbon_buttons() if i == 0 else [k for k in ui.controls()["controls"]
                                                  if (k["label"], tuple(k["rect"])) not in shown]
         found = [k["rect"] for k in pool if k["label"] == label]
         check(found, "%s: a control %r is shown" % (tab, label))
