@@ -107,8 +107,9 @@ TEST(ChartRender, APieWhoseFirstSeriesIsHiddenColoursItsSlicesInTurn) {
   const auto theme = cellwright_model::style::Theme::default_theme();
   const auto fills = [&](const Chart& chart) {
     std::vector<Rgba> out;
-    for (const auto* a : all<Prim::Arc>(draw(chart, resolve::resolve(wb, 0, chart), 400, 300)))
-      out.push_back(a->fill);
+    // The drawn primitives are held here: the arcs listed point into them.
+    const auto prims = draw(chart, resolve::resolve(wb, 0, chart), 400, 300);
+    for (const auto* a : all<Prim::Arc>(prims)) out.push_back(a->fill);
     return out;
   };
   const auto palette = [&](std::size_t i) { return resolve::series_color(theme, i); };
