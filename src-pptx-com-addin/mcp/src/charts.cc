@@ -1002,7 +1002,12 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     Value groups = Value::array();
     if (chart->scatter)
       for (const auto& g : chart->scatter->series) groups.push_back(Value(g));
-    state["legend"]["entries"] = legend_entries(*scene, chart->scatter ? groups : names);
+    Value entries = legend_entries(*scene, chart->scatter ? groups : names);
+    // The legend is visible when it stands on the slide: one switched on
+    // draws nothing where the lines are labelled at their ends instead, or
+    // where no series it would list is drawn (every one hidden).
+    state["legend"]["visible"] = !entries.empty();
+    state["legend"]["entries"] = std::move(entries);
   }
   // The texts that stand on the chart by themselves: the text boxes by
   // their ids, and the labels at the ends of the lines by their series.

@@ -1049,13 +1049,16 @@ TEST(ChartState, AxesAsDrawn) {
 // each text, the series it stands for and the colour of its mark (a line
 // chart's or an area's line, not the tint of the swatch under it). A
 // hidden legend has none; a pie's entries are its slices, a scatter
-// chart's the groups its rows name.
+// chart's the groups its rows name. The legend reads visible exactly when
+// it is drawn: a legend switched on stands nowhere on a chart whose lines
+// are labelled at their ends, or whose every series is hidden.
 TEST(ChartState, LegendEntriesAsDrawn) {
   auto entries = [](const plv_json::Value& d) {
     std::vector<std::string> out;
     const plv_json::Value state = charts::state_of("pptcom:1", d);
     for (const auto& e : state["legend"]["entries"])
       out.push_back(w(e["text"]) + " " + w(e["series"]) + " " + w(e["color"]));
+    EXPECT_EQ(w(state["legend"]["visible"]), out.empty() ? "false" : "true");
     return out;
   };
   auto as_is = [](plv_json::Value&) {};
@@ -1092,6 +1095,16 @@ TEST(ChartState, LegendEntriesAsDrawn) {
        {R"("Staff" "Staff" "#1F4E79")", R"("Facilities" "Facilities" "#2E75B6")",
         R"("IT" "IT" "#9DC3E6")", R"("Travel" "Travel" "#DEEBF7")"}},
       {"bubble-products", shown, {R"("Margin %" "Margin %" "#EF8A46")"}},
+      {"line-direct-labels", shown, {}},
+      {"line-direct-labels",
+       [](plv_json::Value& d) {
+         d["legend"]["visible"] = true;
+         d["directLabels"]["visible"] = false;
+       },
+       {R"("iOS" "iOS" "#2E75B6")", R"("Android" "Android" "#ED7D31")"}},
+      {"clustered-bar-outlier",
+       [](plv_json::Value& d) { d["seriesVisibility"]["overrides"]["0"] = false; },
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);

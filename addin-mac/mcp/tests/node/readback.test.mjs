@@ -226,6 +226,7 @@ function mismatches(what, state, shapes) {
   // The legend: each text where it stands, with the colour of its mark (a
   // line's over the swatch under it) and the series it names.
   const legend = standingOrder(texts(/^legendText-/));
+  expect("legend visible", state.legend.visible, legend.length > 0);
   expect("legend texts", state.legend.entries.map((e) => e.text), legend.map((one) => one.text));
   expect(
     "legend colours",
@@ -500,6 +501,44 @@ test("a data label part is applied where every kind draws it and refused where i
   // Lines and points draw neither part, and a grid without cell texts no text.
   for (const kind of ["line percentage", "scatter percentage", "bubble text", "stackedBar text"]) {
     if (!refusedKinds.includes(kind)) wrong.push(`${kind}: applied`);
+  }
+  assert.deepEqual(wrong, []);
+});
+
+// A legend switched on by its property stands on the slide only where the
+// chart has room for it: the labels at the lines' ends take its place, and
+// a chart whose series are all hidden lists nothing. The agent reads it
+// visible exactly where it is drawn, on every sample chart and every kind.
+test("get_chart_state reads the legend visible only where the slide draws it", { skip }, async () => {
+  const wrong = [];
+  const set = (path, value) => ({ tool: "set_property", args: { path, value } });
+  const charts = [...SAMPLES.map((name, i) => [name, `e${i}`]), ...KINDS.map((type) => [type, made[type].slice(7)])];
+  for (const [name, id] of charts) {
+    const ref = "pptcom:" + id;
+    const before = await ok("get_chart_state", { chart_ref: ref });
+    await ok("apply_chart_ops", { chart_ref: ref, ops: [set("legend.visible", true), set("directLabels.visible", true)] });
+    wrong.push(...mismatches(`${name} with its legend and end labels on`, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
+    await ok("apply_chart_ops", { chart_ref: ref, ops: [set("directLabels.visible", false)] });
+    const listed = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`${name} with its legend on`, listed, slideShapes(id)));
+    if (!listed.legend.visible) wrong.push(`${name}: no legend drawn with the end labels off`);
+    // Every series hidden: a scatter chart's rows are points, hidden by
+    // group; a pie's rows are the slices of its one series.
+    const hide = (visible) => ({
+      chart_ref: ref,
+      series:
+        before.chartType === "scatter"
+          ? [...new Set(before.series.map((one) => one.values.at(-1)))].map((group) => ({ name: group, visible }))
+          : before.chartType === "pie"
+            ? [{ index: 0, visible }]
+            : before.series.map((_, index) => ({ index, visible })),
+    });
+    await ok("style_series", hide(false));
+    const none = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`${name} with every series hidden`, none, slideShapes(id)));
+    if (none.legend.visible && none.series.every((one) => one.drawnAs === null)) wrong.push(`${name}: the legend reads visible with every series hidden`);
+    await ok("style_series", hide(true));
+    wrong.push(...mismatches(`${name} with its series shown again`, await ok("get_chart_state", { chart_ref: ref }), slideShapes(id)));
   }
   assert.deepEqual(wrong, []);
 });
