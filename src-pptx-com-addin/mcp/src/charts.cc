@@ -255,7 +255,7 @@ std::vector<tools::Spec> specs() {
                      "the value axis it is drawn against; color, the colour its bars, line, "
                      "area, slice or point are drawn in; pointColors, each category and color, "
                      "for its bars drawn in a colour of their own), colors, legend (visible, "
-                     "position) and canvas; and what is drawn: the legend's entries (text, "
+                     "true only where the chart draws it; position) and canvas; and what is drawn: the legend's entries (text, "
                      "series, color, in the order they stand), totals (each as its bar or label "
                      "shows it; a waterfall's total column with its color), data labels "
                      "(series, category, text as drawn; a waterfall's floating columns among "
