@@ -255,8 +255,9 @@ std::vector<tools::Spec> specs() {
                      "the value axis it is drawn against; color, the colour its bars, line, "
                      "area, slice or point are drawn in; pointColors, each category and color, "
                      "for its bars drawn in a colour of their own), colors, legend (visible, "
-                     "true only where the chart draws it; position) and canvas; and what is drawn: the legend's entries (text, "
-                     "series, color, in the order they stand), totals (each as its bar or label "
+                     "true only where the chart draws it; position) and canvas; and what is "
+                     "drawn: the legend's entries (text, series, color, in the order they "
+                     "stand), totals (each as its bar or label "
                      "shows it; a waterfall's total column with its color), data labels "
                      "(series, category, text as drawn; a waterfall's floating columns among "
                      "them), axes (side, tick labels left to right and "
@@ -534,7 +535,8 @@ std::optional<std::size_t> index_text(std::string_view digits) {
 Value category_name(const Value& categories, const Value* index) {
   if (!index || !index->is_number()) return Value();
   const double i = index->get<double>();
-  if (!(i >= 0) || i >= static_cast<double>(categories.size()) || i != std::floor(i)) return Value();
+  if (!(i >= 0) || i >= static_cast<double>(categories.size()) || i != std::floor(i))
+    return Value();
   return categories[static_cast<std::size_t>(i)];
 }
 
@@ -688,6 +690,16 @@ std::string axis_side(const Value& document, const Value* axis, std::string_view
   return std::string(fallback);
 }
 
+// The side the categories stand on: down the left of a horizontal chart,
+// along the bottom of an upright one, whatever axis the document keeps
+// there (an upright chart's document turned by a write of its orientation
+// alone keeps its value axis under "left"); a scatter chart's x axis along
+// the bottom is a value axis, so it has none.
+std::string_view category_side(const plv_pptx_engine::model::Chart& chart) {
+  if (chart.scatter || chart.pie) return {};
+  return chart.horizontal ? "left" : "bottom";
+}
+
 // What each series is drawn as, "drawnAs" ("bar", "line", "area", "slice",
 // "point"; null for one that draws nothing), and the side of the value axis
 // it is drawn against, "axis": a combination chart's lines bound to the
@@ -727,8 +739,10 @@ void add_series_marks(Value& state, const Value& document,
   // An axis moved to the other side (configure_axes moveTo) stands there
   // with the series drawn against it.
   const Value& axes_of = chart.document.get();
-  const std::string primary =
+  std::string primary =
       axis_side(axes_of, &chart.primary_axis(), chart.horizontal ? "bottom" : "left");
+  // The values never run along the categories' side.
+  if (primary == category_side(chart)) primary = chart.horizontal ? "bottom" : "left";
   const Value* second = chart.secondary_axis();
   const std::string secondary =
       second ? axis_side(axes_of, second, chart.horizontal ? "top" : "right") : primary;
@@ -751,7 +765,9 @@ void add_series_marks(Value& state, const Value& document,
       if (at < chart.scatter->points.size()) {
         const Value* shown_groups = member(document, "scatter");
         shown_groups = shown_groups ? member(*shown_groups, "categoryVisibility") : nullptr;
-        const Value* group = shown_groups ? member(*shown_groups, chart.scatter->points[at].series.c_str()) : nullptr;
+        const Value* group = shown_groups
+                                 ? member(*shown_groups, chart.scatter->points[at].series.c_str())
+                                 : nullptr;
         if (group && group->is_boolean() && !group->get<bool>()) {
           row["hidden"] = true;
           continue;
@@ -846,7 +862,8 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
     return it != by_id.end() && it->second->visible ? Value(shown_text(*it->second)) : Value();
   };
   const Value& categories = state["categories"];
-  auto total = [&](std::size_t column, double value, std::optional<std::size_t> series = std::nullopt) {
+  auto total = [&](std::size_t column, double value,
+                   std::optional<std::size_t> series = std::nullopt) {
     Value t = Value::object();
     t["index"] = column;
     t["category"] = column < categories.size() ? categories[column] : Value();
@@ -974,7 +991,8 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       axis["min"] = Value();
       axis["max"] = Value();
       const auto scale = scales.find(plv_pptx_scene::side_name(side));
-      if (scale == scales.end()) continue;
+      if (scale == scales.end() || plv_pptx_scene::side_name(side) == category_side(*chart))
+        continue;
       std::vector<std::string> drawn_labels;
       for (const auto& [at, text] : ticks[side]) drawn_labels.push_back(text);
       std::sort(drawn_labels.begin(), drawn_labels.end());
@@ -1099,8 +1117,9 @@ void add_drawn(Value& state, const Value& document, const Value* parts) {
       one["style"] = style && style->is_string() ? *style : Value("slashPair");
       const Value* coverage = from ? member(*from, "coverageMode") : nullptr;
       one["coverageMode"] =
-          coverage && coverage->is_string() && coverage->get<std::string>() == "fullWidth" ? "fullWidth"
-                                                                                    : "local";
+          coverage && coverage->is_string() && coverage->get<std::string>() == "fullWidth"
+              ? "fullWidth"
+              : "local";
       breaks.push_back(std::move(one));
     }
   }

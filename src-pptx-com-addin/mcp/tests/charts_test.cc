@@ -236,11 +236,12 @@ TEST(ChartOps, RefusalsNameTheirStepOnce) {
     return helper_answers(op, a, doc);
   };
   const std::string bounds = R"({"axes":[{"axis":"left","min":50,"max":10}]})";
-  const std::string why = "the left axis minimum 50 must lie below its maximum 10. (nothing changed)";
+  const std::string why =
+      "the left axis minimum 50 must lie below its maximum 10. (nothing changed)";
   const std::vector<std::pair<std::string, std::string>> cases{
       {"configure_axes", R"({"chart_ref":"pptcom:7",)" + bounds.substr(1)},
-      {"apply_chart_ops", R"({"chart_ref":"pptcom:7","ops":[{"tool":"configure_axes","args":)" +
-                              bounds + "}]}"},
+      {"apply_chart_ops",
+       R"({"chart_ref":"pptcom:7","ops":[{"tool":"configure_axes","args":)" + bounds + "}]}"},
       {"style_series", R"({"chart_ref":"pptcom:7","series":[{"name":"Nope","color":"#000000"}]})"},
       {"edit_chart", R"({"chart_ref":"pptcom:7","aspect_ratio":"wide-ish"})"},
   };
@@ -357,7 +358,8 @@ TEST(ChartState, SummaryOfADocument) {
            {"x<bread>y", "xy"},
        }) {
     SCOPED_TRACE(text);
-    const auto state = charts::state_of("pptcom:1", J(R"({"title":{"visible":true,"text":")" + text + "\"}}"));
+    const auto state =
+        charts::state_of("pptcom:1", J(R"({"title":{"visible":true,"text":")" + text + "\"}}"));
     EXPECT_EQ(state["title"].get<std::string>(), plain);
   }
 }
@@ -397,12 +399,13 @@ TEST(ChartState, EveryDrawnAnnotationWithItsLabel) {
               d["annotations"]["levelLines"]["L1"]["labelVisible"] = false;
             }),
             unlabelled);
-  EXPECT_EQ(state_with([](plv_json::Value& d) {
-              d["annotations"]["levelLines"]["L2"] = d["annotations"]["levelLines"]["L1"];
-              d["annotations"]["levelLines"].erase("L1");
-              d["annotations"]["horizontalLevelLines"]["L1"] = plv_json::Value::object({{"value", 50}});
-            }).at("L1"),
-            "false null");
+  EXPECT_EQ(
+      state_with([](plv_json::Value& d) {
+        d["annotations"]["levelLines"]["L2"] = d["annotations"]["levelLines"]["L1"];
+        d["annotations"]["levelLines"].erase("L1");
+        d["annotations"]["horizontalLevelLines"]["L1"] = plv_json::Value::object({{"value", 50}});
+      }).at("L1"),
+      "false null");
 }
 
 // A setting the chart would not show is refused with what to ask instead,
@@ -706,9 +709,9 @@ TEST(ChartOps, ALabelPartIsAppliedWhereTheChartDrawsIt) {
       plv_json::Value copy = doc;
       RecordingAddin once;
       write_back(once, copy);
-      auto r = tools::call_tool(
-          once, "set_chart_furniture",
-          J(R"({"chart_ref":"pptcom:7","dataLabelParts":[")" + part + R"("]})"));
+      auto r =
+          tools::call_tool(once, "set_chart_furniture",
+                           J(R"({"chart_ref":"pptcom:7","dataLabelParts":[")" + part + R"("]})"));
       EXPECT_EQ(r.is_error(), !drawn) << r.text();
       if (r.is_error()) {
         EXPECT_TRUE(r.text().starts_with("chart_op_refused: set_chart_furniture: "));
@@ -722,7 +725,8 @@ TEST(ChartOps, ALabelPartIsAppliedWhereTheChartDrawsIt) {
 }
 
 auto change_type(RecordingAddin& addin, const std::string& type) {
-  return tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7","type":")" + type + R"("})"));
+  return tools::call_tool(addin, "edit_chart",
+                          J(R"({"chart_ref":"pptcom:7","type":")" + type + R"("})"));
 }
 
 // An agent's type change keeps every series the new kind holds, in the
@@ -800,28 +804,44 @@ TEST(ChartOps, ATypeChangeKeepsOrNamesEverySeries) {
 // the groups; changed back, the chart has its values again.
 TEST(ChartOps, ATypeChangeSaysWhatItDrawsOfTheValuesItKeeps) {
   plv_json::Value bars = sample_chart("stacked-bar-growth");
-  bars["seriesData"] = J(R"([["","2020","2021","2022"],["Hardware",52,-4,null],["Software",30,26,29],["Services",18,null,16]])");
+  bars["seriesData"] = J(
+      R"([["","2020","2021","2022"],["Hardware",52,-4,null],["Software",30,26,29],["Services",18,null,16]])");
   plv_json::Value points = sample_chart("scatter-stores");
   points["legend"]["visible"] = true;
-  points["seriesData"] = J(R"([["","Floor area","Sales","Size","Group"],["Store A",12,3.1,1,"North"],["Store B",18,4.6,1,"South"],["Store C",25,5.2,1,"North"]])");
+  points["seriesData"] = J(
+      R"([["","Floor area","Sales","Size","Group"],["Store A",12,3.1,1,"North"],["Store B",18,4.6,1,"South"],["Store C",25,5.2,1,"North"]])");
   struct Case {
     plv_json::Value chart;
     std::string type;
-    std::string note;   // words of the answer (none asked for when empty)
-    Drawn shown;        // what the changed chart draws
-    std::string back;   // kind changed back to
-    std::string grid;   // its data then
+    std::string note;  // words of the answer (none asked for when empty)
+    Drawn shown;       // what the changed chart draws
+    std::string back;  // kind changed back to
+    std::string grid;  // its data then
   };
   const std::vector<Case> cases{
-      {bars, "barMekko", R"(draws no column for \"2021\" and \"2022\": their widths in \"Hardware\" are below 0 or empty)",
-       {{}, {}, {"2020"}, {}}, "stackedBar", plv_json::dump(bars["seriesData"])},
-      {bars, "scatter", R"(draws no point for \"2022\": it has no value in \"Hardware\" or \"Software\")",
-       {{}, {}, {}, {"point-0-0", "point-1-0"}}, "stackedBar",
+      {bars,
+       "barMekko",
+       R"(draws no column for \"2021\" and \"2022\": their widths in \"Hardware\" are below 0 or empty)",
+       {{}, {}, {"2020"}, {}},
+       "stackedBar",
+       plv_json::dump(bars["seriesData"])},
+      {bars,
+       "scatter",
+       R"(draws no point for \"2022\": it has no value in \"Hardware\" or \"Software\")",
+       {{}, {}, {}, {"point-0-0", "point-1-0"}},
+       "stackedBar",
        R"([["","2020","2021","2022"],["Hardware",52,-4,null],["Software",30,26,29]])"},
-      {points, "line", R"(has no point groups, so the groups \"North\" and \"South\" of the points are not kept)",
-       {{"Floor area", "Sales"}, {}, {}, {}}, "scatter",
+      {points,
+       "line",
+       R"(has no point groups, so the groups \"North\" and \"South\" of the points are not kept)",
+       {{"Floor area", "Sales"}, {}, {}, {}},
+       "scatter",
        R"([["","Floor area","Sales","Size","Group"],["Store A",12,3.1,1,"Sales"],["Store B",18,4.6,1,"Sales"],["Store C",25,5.2,1,"Sales"]])"},
-      {points, "bubble", "", {{"North", "South"}, {}, {}, {"point-0-0", "point-1-1", "point-2-0"}}, "scatter",
+      {points,
+       "bubble",
+       "",
+       {{"North", "South"}, {}, {}, {"point-0-0", "point-1-1", "point-2-0"}},
+       "scatter",
        plv_json::dump(points["seriesData"])},
   };
   for (const auto& c : cases) {
@@ -872,8 +892,10 @@ TEST(ChartOps, ATypeChangeRemovesTheArrowsAndSaysSo) {
     write_back(addin, doc);
     auto changed = change_type(addin, type);
     ASSERT_FALSE(changed.is_error()) << changed.text();
-    EXPECT_NE(changed.text().find(R"(a type change removes the arrows; \"cagr-1\", \"diff-1\" and \"lv-1\" were removed. Add them anew with manage_annotations.)"),
-              std::string::npos)
+    EXPECT_NE(
+        changed.text().find(
+            R"(a type change removes the arrows; \"cagr-1\", \"diff-1\" and \"lv-1\" were removed. Add them anew with manage_annotations.)"),
+        std::string::npos)
         << changed.text();
     for (const char* family : {"cagrs", "differenceArrows", "levelArrows"})
       EXPECT_EQ(plv_json::dump(doc["annotations"][family]), "{}") << family;
@@ -897,7 +919,8 @@ TEST(ChartState, TotalsOfAClusteredChartAreItsBarLabels) {
     std::vector<std::string> out;
     const plv_json::Value state = charts::state_of("pptcom:1", d);
     for (const auto& t : state["totals"])
-      out.push_back(w(t["category"]) + " " + w(t["series"]) + " " + w(t["value"]) + " " + w(t["label"]));
+      out.push_back(w(t["category"]) + " " + w(t["series"]) + " " + w(t["value"]) + " " +
+                    w(t["label"]));
     return out;
   };
   EXPECT_EQ(totals(doc), (std::vector<std::string>{
@@ -1035,6 +1058,13 @@ TEST(ChartState, AxesAsDrawn) {
        [](plv_json::Value& d) { d["axes"]["left"]["labels"]["customMax"] = 130; },
        {R"("left" ["0","10","20","30","40","50","60","70","80","90","100","110","120","130"] null false 0.0 130.0)",
         R"("bottom" ["Q1","Q2","Q3","Q4"] null false null null)"}},
+      // An upright chart's document turned by its orientation alone keeps
+      // its value axis under "left", where the categories now stand: that
+      // side has no ends, and the bars stand against the bottom.
+      {"stacked-bar-growth",
+       [](plv_json::Value& d) { d["orientation"] = "horizontal"; },
+       {R"("left" ["2024","2023","2022","2021","2020"] null false null null)",
+        R"("bottom" [] null false null null)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
@@ -1043,6 +1073,12 @@ TEST(ChartState, AxesAsDrawn) {
     c.change(doc);
     EXPECT_EQ(axes(doc), c.drawn);
   }
+  plv_json::Value turned = sample_chart("stacked-bar-growth");
+  ASSERT_TRUE(turned.is_object());
+  turned["orientation"] = "horizontal";
+  const plv_json::Value series = charts::state_of("pptcom:1", turned)["series"];
+  EXPECT_EQ(series.size(), 3u);
+  for (const auto& one : series) EXPECT_EQ(w(one["axis"]), R"("bottom")") << w(one);
 }
 
 // The legend's entries are read back as drawn, in the order they stand:
@@ -1305,7 +1341,10 @@ TEST(ChartState, AxisBreaksAsDrawn) {
              R"([{"id":"cut","domainStart":50,"domainEnd":400,"gapPixels":8,"style":"wave","coverageMode":"fullWidth"}])");
        },
        R"([{"coverageMode":"fullWidth","domainEnd":400.0,"domainStart":50.0,"gapPixels":8.0,"id":"cut","style":"wave"}])"},
-      {"beyond the axis", [](plv_json::Value& d) { d["axes"]["left"]["breaks"] = J(R"([{"id":"far","domainStart":600,"domainEnd":700}])"); },
+      {"beyond the axis",
+       [](plv_json::Value& d) {
+         d["axes"]["left"]["breaks"] = J(R"([{"id":"far","domainStart":600,"domainEnd":700}])");
+       },
        "[]"},
       {"none", [](plv_json::Value& d) { d["axes"]["left"].erase("breaks"); }, "[]"},
   };

@@ -971,6 +971,27 @@ test("a horizontal chart made a scatter or pie chart is drawn upright", { skip }
   assert.deepEqual(wrong, []);
 });
 
+// An agent that turns a chart by writing its document's orientation alone
+// (the value axis stays under "left") sees the categories down the left of
+// the slide: that side reads as the category axis it is, without a value
+// axis's ends, and each series stands against the bottom.
+test("get_chart_state reads a chart turned by its orientation alone as the slide draws it", { skip }, async () => {
+  const wrong = [];
+  for (const name of ["stacked-bar-growth", "stacked-bar-share", "area-share", "line-users", "combo-orders"]) {
+    const id = `e${SAMPLES.indexOf(name)}`;
+    const ref = "pptcom:" + id;
+    const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+    await ok("set_chart_data", { chart_ref: ref, chart_data: { ...original, orientation: "horizontal" } });
+    const state = await ok("get_chart_state", { chart_ref: ref });
+    wrong.push(...mismatches(`${name} turned`, state, slideShapes(id)));
+    const left = state.axes.find((a) => a.side === "left");
+    if (!left || left.min !== null || left.max !== null) wrong.push(`${name} turned: the left axis reads ${JSON.stringify(left)}`);
+    for (const one of state.series) if (one.drawnAs !== null && one.axis === "left") wrong.push(`${name} turned: ${one.name} reads the left axis`);
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+  assert.deepEqual(wrong, []);
+});
+
 // A chart of two years made a pie shows a slice for each department, the
 // year heading its one column; and a pie's slice hidden by style_series
 // is gone from the slide, the others standing as they read back.
