@@ -342,10 +342,9 @@ Result text_to_columns(Session& session, const Json& params) {
             sheet.cells.set(row, col, Cell(cellwright_core::value::Value(), {}, style));
           continue;
         }
-        // Imported text is data: a piece that begins with "=" stays text rather than
-        // becoming a formula.
-        const std::string typed = piece.front() == '=' ? "'" + piece : piece;
-        auto content = edit::input_to_cell(typed, si, row, col, ctx.workbook);
+        // A piece is entered as if typed into its cell, so "=1+2" and "-A1" both become
+        // formulas and an apostrophe keeps a piece as text.
+        auto content = edit::input_to_cell(piece, si, row, col, ctx.workbook);
         if (std::holds_alternative<EngineError>(content)) {
           sheet.remove_cell(row, col);
           continue;
