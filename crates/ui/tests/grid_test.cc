@@ -758,12 +758,17 @@ TEST_F(GridFixture, FillHandleDoubleClickFillsEverySelectedColumnDownBesideTheGu
     const tk::Vec2 handle{r.right, r.bottom};
     f.h.sent.clear();
     f.h.settle({tk::Event::moved(handle), tk::Event::press(handle), tk::Event::release(handle)});
-    f.h.frame({tk::Event::press(handle), tk::Event::release(handle)});
+    // The second press and its release in frames of their own, as a hand makes them: the
+    // release ends the double-click and selects nothing.
+    f.h.frame({tk::Event::press(handle)});
+    f.h.frame({tk::Event::release(handle)});
     f.h.settle();
     const auto fills = f.h.sent_named("edit.autoFill");
     ASSERT_EQ(fills.size(), 1u) << c.selection;
     EXPECT_EQ(fills[0].params["source"], c.selection);
     EXPECT_EQ(fills[0].params["target"], c.target);
+    // The filled block stays selected, as the fill leaves it.
+    EXPECT_EQ(f.selection(), c.target);
     for (const auto& [cell, input] : c.filled)
       EXPECT_EQ(f.input_at(cell), input) << c.selection << " " << cell;
     // Nothing lands below the guide's last row.
