@@ -85,14 +85,19 @@ def typed(a1, text, key="Return"):
     xdo(key)
 
 
+def shift_select(first, last):
+    """FIRST clicked and LAST Shift+clicked; checks that the block between them is selected."""
+    ui.click_at(centre[first]["x"], centre[first]["y"])
+    x.key("Shift_L", True)
+    ui.click_at(centre[last]["x"], centre[last]["y"])
+    x.key("Shift_L", False)
+    block = first + ":" + last
+    check(until(lambda: doc().get("selection") in (block, [block]), 5),
+          "%s selected by a click and a Shift+click: %r" % (block, doc().get("selection")))
+
+
 # Ctrl+Enter over a selection that holds a merged area.
-a1, c2 = centre["A1"], centre["C2"]
-ui.click_at(a1["x"], a1["y"])
-x.key("Shift_L", True)
-ui.click_at(c2["x"], c2["y"])
-x.key("Shift_L", False)
-check(until(lambda: doc().get("selection") in ("A1:C2", ["A1:C2"]), 5),
-      "A1:C2 selected by a click and a Shift+click: %r" % doc().get("selection"))
+shift_select("A1", "C2")
 subprocess.run(["xdotool", "type", "5"], capture_output=True)
 time.sleep(0.3)
 xdo("ctrl+Return")
@@ -116,12 +121,7 @@ check(value("E2") == float(1234567890123450000), "19 digits keep fifteen: %r" % 
 ui.shot("02-fractions.png")
 
 # Ctrl+D under a heading merged over two columns gives headings merged the same way.
-ui.click_at(centre["A5"]["x"], centre["A5"]["y"])
-x.key("Shift_L", True)
-ui.click_at(centre["B7"]["x"], centre["B7"]["y"])
-x.key("Shift_L", False)
-check(until(lambda: doc().get("selection") in ("A5:B7", ["A5:B7"]), 5),
-      "A5:B7 selected: %r" % doc().get("selection"))
+shift_select("A5", "B7")
 xdo("ctrl+d")
 check(until(lambda: [value(a) for a in ("A6", "A7")] == ["Mon", "Mon"], 5),
       "Ctrl+D copies the heading: %r" % [value(a) for a in ("A6", "A7")])
@@ -153,12 +153,7 @@ check(got == [12, 9], "AutoSum totals the subtotals, or the numbers after one: %
 ui.shot("05-autosum.png")
 
 # A double-click on the fill handle of P1:Q3 fills both columns down as far as O runs.
-ui.click_at(centre["P1"]["x"], centre["P1"]["y"])
-x.key("Shift_L", True)
-ui.click_at(centre["Q3"]["x"], centre["Q3"]["y"])
-x.key("Shift_L", False)
-check(until(lambda: doc().get("selection") in ("P1:Q3", ["P1:Q3"]), 5),
-      "P1:Q3 selected: %r" % doc().get("selection"))
+shift_select("P1", "Q3")
 # The handle sits on the corner P1:Q3 shares with R4.
 hx = (centre["Q3"]["x"] + centre["R4"]["x"]) / 2 - 1
 hy = (centre["Q3"]["y"] + centre["R4"]["y"]) / 2 - 1
