@@ -324,6 +324,7 @@ Result text_to_columns(Session& session, const Json& params) {
       std::uint64_t{dest.row} + rows.size() > kRowCount) {
     return EngineError::failed("The split text doesn't fit on the sheet at this destination.");
   }
+  const std::int32_t year = edit::typed_year(session);
   return transact(session, [&](Ctx& ctx) -> Result {
     for (std::size_t n = 0; n < rows.size(); ++n) {
       for (std::size_t p = 0; p < rows[n].size(); ++p) {
@@ -344,7 +345,7 @@ Result text_to_columns(Session& session, const Json& params) {
         }
         // A piece is entered as if typed into its cell, so "=1+2" and "-A1" both become
         // formulas and an apostrophe keeps a piece as text.
-        auto content = edit::input_to_cell(piece, si, row, col, ctx.workbook);
+        auto content = edit::input_to_cell(piece, si, row, col, ctx.workbook, year);
         if (std::holds_alternative<EngineError>(content)) {
           sheet.remove_cell(row, col);
           continue;
