@@ -144,7 +144,7 @@ TEST_F(Tools, TextToColumns) {
   }
   // Every piece goes through the rule typing follows: numbers, percentages and dates are
   // recognised, "=" and a sign before a reference make formulas, an apostrophe keeps text, and a
-  // formula that does not parse leaves its cell empty without failing the split.
+  // formula that cannot be entered stays text without failing the split.
   set("A3", "4");
   struct Piece {
     const char* cell;
@@ -158,7 +158,7 @@ TEST_F(Tools, TextToColumns) {
   const Piece pieces[] = {
       {"C5", nullptr, "12%"},    {"D5", "=1+2", "3"},     {"E5", nullptr, "1"},
       {"F5", "=-A3", "-4"},      {"G5", "=+A3*2", "8"},   {"H5", nullptr, "=1+2"},
-      {"I5", nullptr, "14-Mar"}, {"J5", nullptr, ""},     {"K5", nullptr, "TRUE"},
+      {"I5", nullptr, "14-Mar"}, {"J5", nullptr, "=SUM(1;"},     {"K5", nullptr, "TRUE"},
       {"L5", nullptr, "-5"},     {"M5", nullptr, "kept"},
   };
   for (const auto& p : pieces) {

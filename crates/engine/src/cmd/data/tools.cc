@@ -344,10 +344,13 @@ Result text_to_columns(Session& session, const Json& params) {
           continue;
         }
         // A piece is entered as if typed into its cell, so "=1+2" and "-A1" both become
-        // formulas and an apostrophe keeps a piece as text.
+        // formulas and an apostrophe keeps a piece as text. A formula that cannot be entered
+        // stays the text it was, as a pasted one does: the split may have overwritten the
+        // only other copy of it.
         auto content = edit::input_to_cell(piece, si, row, col, ctx.workbook, year);
         if (std::holds_alternative<EngineError>(content)) {
-          sheet.remove_cell(row, col);
+          const auto style = sheet.style_id(row, col);
+          sheet.set_cell(row, col, Cell(cellwright_core::value::Value::text(piece), {}, style));
           continue;
         }
         auto cell = std::get<std::optional<Cell>>(std::move(content));
