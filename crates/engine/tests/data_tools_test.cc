@@ -156,9 +156,9 @@ TEST_F(Tools, TextToColumns) {
   set("J5", "old");
   ok(s, "data.textToColumns", R"({"range":"A5","delimiters":[","],"destination":"C5"})");
   const Piece pieces[] = {
-      {"C5", nullptr, "12%"},    {"D5", "=1+2", "3"},     {"E5", nullptr, "1"},
-      {"F5", "=-A3", "-4"},      {"G5", "=+A3*2", "8"},   {"H5", nullptr, "=1+2"},
-      {"I5", nullptr, "14-Mar"}, {"J5", nullptr, "=SUM(1;"},     {"K5", nullptr, "TRUE"},
+      {"C5", nullptr, "12%"},    {"D5", "=1+2", "3"},        {"E5", nullptr, "1"},
+      {"F5", "=-A3", "-4"},      {"G5", "=+A3*2", "8"},      {"H5", nullptr, "=1+2"},
+      {"I5", nullptr, "14-Mar"}, {"J5", nullptr, "=SUM(1;"}, {"K5", nullptr, "TRUE"},
       {"L5", nullptr, "-5"},     {"M5", nullptr, "kept"},
   };
   for (const auto& p : pieces) {
