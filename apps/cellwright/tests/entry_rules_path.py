@@ -9,15 +9,20 @@ as such, while 1/2 typed in a General cell is the second of January; a 19-digit 
 fifteen significant digits. Ctrl+D over A5:B7 merges each copied heading over two columns.
 AutoComplete turns ap typed under Apple into Apple, leaves ba typed below a blank row, 12 typed
 under 123 Main and ch after Backspace under Cherry as typed. Alt+= under
-subtotals totals the subtotals, and under numbers after a subtotal those numbers alone. The workbook saved is read back
-by openpyxl: B1 stays empty, the numbers are the ones typed and the merged areas are there.
+subtotals totals the subtotals, and under numbers after a subtotal those numbers alone. A
+double-click on the fill handle of two selected columns fills both down beside the column to
+their left and leaves the filled block selected; Text to Columns makes formulas of the pieces =1+2 and -O2 as typing them would, and
+keeps an apostrophe's =1+2 as text. The workbook saved is read back by openpyxl: B1 stays
+empty, the numbers are the ones typed, the merged areas, the filled columns and the split
+pieces are there.
 Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import os
 import subprocess
 import sys
 import time
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until, wait_until
+from cellwright_control import (checker, click_centre, fresh_work, input_taken, open_person, quit_checked,
+                                until, wait_until)
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -42,6 +47,14 @@ for a, v in (("K1", "Qty"), ("K2", 1), ("K3", 2), ("K4", "=SUM(K2:K3)"), ("K5", 
     ws[a] = v
 for r in (1, 2, 3):
     ws.cell(row=r, column=3).number_format = "# ?/?"
+# A guide column O1:O8 beside two columns P1:Q3 to fill down from the fill handle, and a line of
+# text in S1 to split at its commas.
+for r in range(1, 9):
+    ws.cell(row=r, column=15, value=r)
+for r in (1, 2, 3):
+    ws.cell(row=r, column=16, value=r * 10)
+    ws.cell(row=r, column=17, value="=O%d*2" % r)
+ws["S1"] = "12%,=1+2,-O2,'=1+2"
 wb.save(book)
 
 wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
@@ -60,7 +73,7 @@ def shown(a1):
 
 # Where the cells show, read once before any real click: a real click just after the channel's
 # own click on the same cell would make a double-click and open the cell's entry.
-centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7", "G3", "G5", "H2", "I2", "K8", "M6")}
+centre = {a: click_centre(c, a, True) for a in ("A1", "C2", "C1", "C3", "E1", "E2", "A5", "B7", "G3", "G5", "H2", "I2", "K8", "M6", "P1", "Q3", "R4")}
 
 
 def typed(a1, text, key="Return"):
@@ -72,14 +85,19 @@ def typed(a1, text, key="Return"):
     xdo(key)
 
 
+def shift_select(first, last):
+    """FIRST clicked and LAST Shift+clicked; checks that the block between them is selected."""
+    ui.click_at(centre[first]["x"], centre[first]["y"])
+    x.key("Shift_L", True)
+    ui.click_at(centre[last]["x"], centre[last]["y"])
+    x.key("Shift_L", False)
+    block = first + ":" + last
+    check(until(lambda: doc().get("selection") in (block, [block]), 5),
+          "%s selected by a click and a Shift+click: %r" % (block, doc().get("selection")))
+
+
 # Ctrl+Enter over a selection that holds a merged area.
-a1, c2 = centre["A1"], centre["C2"]
-ui.click_at(a1["x"], a1["y"])
-x.key("Shift_L", True)
-ui.click_at(c2["x"], c2["y"])
-x.key("Shift_L", False)
-check(until(lambda: doc().get("selection") in ("A1:C2", ["A1:C2"]), 5),
-      "A1:C2 selected by a click and a Shift+click: %r" % doc().get("selection"))
+shift_select("A1", "C2")
 subprocess.run(["xdotool", "type", "5"], capture_output=True)
 time.sleep(0.3)
 xdo("ctrl+Return")
@@ -103,12 +121,7 @@ check(value("E2") == float(1234567890123450000), "19 digits keep fifteen: %r" % 
 ui.shot("02-fractions.png")
 
 # Ctrl+D under a heading merged over two columns gives headings merged the same way.
-ui.click_at(centre["A5"]["x"], centre["A5"]["y"])
-x.key("Shift_L", True)
-ui.click_at(centre["B7"]["x"], centre["B7"]["y"])
-x.key("Shift_L", False)
-check(until(lambda: doc().get("selection") in ("A5:B7", ["A5:B7"]), 5),
-      "A5:B7 selected: %r" % doc().get("selection"))
+shift_select("A5", "B7")
 xdo("ctrl+d")
 check(until(lambda: [value(a) for a in ("A6", "A7")] == ["Mon", "Mon"], 5),
       "Ctrl+D copies the heading: %r" % [value(a) for a in ("A6", "A7")])
@@ -139,6 +152,35 @@ got = [value(a) for a in ("K8", "M6")]
 check(got == [12, 9], "AutoSum totals the subtotals, or the numbers after one: %r" % got)
 ui.shot("05-autosum.png")
 
+# A double-click on the fill handle of P1:Q3 fills both columns down as far as O runs.
+shift_select("P1", "Q3")
+# The handle sits on the corner P1:Q3 shares with R4.
+hx = (centre["Q3"]["x"] + centre["R4"]["x"]) / 2 - 1
+hy = (centre["Q3"]["y"] + centre["R4"]["y"]) / 2 - 1
+input_taken(c)
+x.move(int(ui.ox + hx), int(ui.oy + hy))
+time.sleep(0.2)
+for _ in range(2):
+    x.button(True)
+    x.button(False)
+    time.sleep(0.08)
+got = lambda: [value(a) for a in ("P8", "Q8", "P9", "Q9")]
+check(until(lambda: got() == [80, 16, None, None], 5),
+      "the fill handle's double-click fills both columns down to row 8: %r" % got())
+time.sleep(0.3)
+check(doc().get("selection") in ("P1:Q8", ["P1:Q8"]),
+      "and the filled block stays selected once the button is up: %r" % doc().get("selection"))
+ui.shot("06-fill-down-two-columns.png")
+
+# Text to Columns enters each piece as typing would: "=1+2" and "-O2" become formulas, an
+# apostrophe keeps "=1+2" as text.
+check(c.call("data.textToColumns", {"range": "S1", "delimiters": [","], "destination": "S2"}).get("ok"),
+      "Text to Columns splits S1")
+got = [(c.call("cell.get", {"cell": a}).get("result") or {}) for a in ("S2", "T2", "U2", "V2")]
+check([(g.get("formula"), g.get("text")) for g in got]
+      == [(None, "12%"), ("=1+2", "3"), ("=-O2", "-2"), (None, "=1+2")],
+      "the split pieces are what typing them gives: %r" % [(g.get("formula"), g.get("text")) for g in got])
+
 saved = os.path.join(work, "saved.xlsx")
 check(c.call("app.save", {"path": saved}).get("ok"), "the workbook saves as xlsx")
 back = openpyxl.load_workbook(saved).active
@@ -151,5 +193,9 @@ check(got == [0.5, 2.6, -0.75], "openpyxl reads the fractions' numbers: %r" % go
 check(back["E2"].value == float(1234567890123450000), "openpyxl reads fifteen digits: %r" % back["E2"].value)
 got = [back[a].value for a in ("K8", "M6")]
 check(got == ["=SUM(K7,K4)", "=SUM(M4:M5)"], "openpyxl reads the AutoSum formulas: %r" % got)
+got = [back[a].value for a in ("P8", "Q8", "S2", "T2", "U2", "V2")]
+got += [back[a].data_type for a in ("T2", "V2")]
+check(got == [80, "=O8*2", 0.12, "=1+2", "=-O2", "=1+2", "f", "s"],
+      "openpyxl reads the filled columns and the split pieces, the last as text: %r" % got)
 
 quit_checked(c, proc, wm, errlog, check, failures)

@@ -110,23 +110,40 @@ TEST(EvalReferences, AreasAndReferenceOperators) {
   EXPECT_EQ(show(value_at(wb, "(A1,A2)")), "#VALUE!");
 }
 
+// The intersection of a reference is the one cell it picks, still a reference, so the
+// functions that look at references (ISREF, ROW, SUM skipping text) see a cell.
 TEST(EvalReferences, ImplicitIntersectionAndSpill) {
-  Workbook wb = make_book();
+  Workbook wb = make_book(2);
   for (int r = 1; r <= 10; ++r) put(wb, "A" + std::to_string(r), num(r * 10));
   put(wb, "D3", txt("d3"));
+  put(wb, "B1", txt("7"));
+  put(wb, "B2", num(2));
   wb.sheet_mut(0)->spill_ranges[CellRef(0, 5)] = RangeRef(CellRef(0, 5), CellRef(2, 6));
   run(wb, {
-              {"@A1:A10", "100", "C10"},
-              {"@A1:A10", "50", "B5"},
+              {"@A1:A10", "ref(0!A10:A10)", "C10"},
+              {"@A1:A10", "ref(0!A5:A5)", "B5"},
               {"@A1:A10", "#VALUE!", "B20"},
-              {"@B3:F3", "\"d3\"", "D7"},
+              {"@B3:F3", "ref(0!D3:D3)", "D7"},
               {"@B3:F3", "#VALUE!", "A7"},
-              {"@A2", "20"},
+              {"@A2", "ref(0!A2:A2)"},
+              {"@Sheet2!A1:A10", "ref(1!A4:A4)", "C4"},
               {"@{7,8}", "7"},
               {"@(A1,A2)", "#VALUE!"},
+              {"ISREF(@A1:A10)", "TRUE", "C5"},
+              {"ISREF(@A1)", "TRUE", "C5"},
+              {"ISREF(@A1:A10)", "FALSE", "C11"},
+              {"ISREF(@{1,2})", "FALSE"},
+              {"ROW(@A1:A10)", "6", "C6"},
+              {"COLUMN(@A4:E4)", "3", "C9"},
+              {"SUM(@B1:B2)", "0", "C1"},
+              {"SUM(@B1:B2)", "2", "C2"},
+              {"SUM(@{\"7\"})", "7"},
               {"F1#", "ref(0!F1:G3)"},
               {"A1#", "#REF!"},
           });
+  EXPECT_EQ(show(value_at(wb, "@A1:A10", "C10")), "100");
+  EXPECT_EQ(show(value_at(wb, "@B3:F3", "D7")), "\"d3\"");
+  EXPECT_EQ(show(value_at(wb, "@A1:A10*2", "C3")), "60");
 }
 
 TEST(EvalReferences, WholeColumnsAreTrimmedToTheUsedRange) {

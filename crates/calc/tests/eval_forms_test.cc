@@ -114,6 +114,19 @@ TEST(ReferenceForms, RowColumnRowsColumnsAreas) {
               {"ISREF(1)", "FALSE"},
               {"ISREF()", "FALSE"},
               {"ISREF(Sheet9!A1)", "FALSE"},
+              // The forms that give a reference give one ISREF sees.
+              {"ISREF(INDEX(A1:A3,2))", "TRUE"},
+              {"ISREF(OFFSET(A1,1,0))", "TRUE"},
+              {"ISREF(INDIRECT(\"B2\"))", "TRUE"},
+              {"ISREF(IF(TRUE,A1,1))", "TRUE"},
+              {"ISREF(IF(FALSE,A1,1))", "FALSE"},
+              {"ISREF(CHOOSE(2,1,B2))", "TRUE"},
+              {"ISREF(A1:B2 B2:C3)", "TRUE"},
+              {"ISREF((A1,B2))", "TRUE"},
+              {"ISREF(A1:B2 C3:D4)", "FALSE"},
+              {"ISREF(LET(r,A1:A3,r))", "TRUE"},
+              {"ISREF(IFERROR(A1,0))", "TRUE"},
+              {"ISREF(A1+0)", "FALSE"},
           });
   run(wb,
       {

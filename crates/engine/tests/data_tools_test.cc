@@ -142,13 +142,31 @@ TEST_F(Tools, TextToColumns) {
       EXPECT_EQ(input(std::string(1, static_cast<char>('A' + i)) + "1"), c.pieces[i]) << c.params;
     }
   }
-  // Numbers and percentages are recognised; a piece starting with "=" stays text.
-  set("A5", "12%,=1+2,001");
+  // Every piece goes through the rule typing follows: numbers, percentages and dates are
+  // recognised, "=" and a sign before a reference make formulas, an apostrophe keeps text, and a
+  // formula that cannot be entered stays text without failing the split.
+  set("A3", "4");
+  struct Piece {
+    const char* cell;
+    Json formula;  // the formula the cell holds, or null
+    const char* shown;
+  };
+  s.clock_ms = 1709596800000.0;  // 2024-03-05: a day and month alone fall in the session's year
+  set("A5", "12%,=1+2,001,-A3,+A3*2,'=1+2,3/14,=SUM(1;,TRUE,-5,kept");
+  set("J5", "old");
   ok(s, "data.textToColumns", R"({"range":"A5","delimiters":[","],"destination":"C5"})");
-  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"C5"})")["value"], 0.12);
-  EXPECT_EQ(input("D5"), "=1+2");
-  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"D5"})")["value"], "=1+2");
-  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"E5"})")["value"], 1);
+  const Piece pieces[] = {
+      {"C5", nullptr, "12%"},    {"D5", "=1+2", "3"},        {"E5", nullptr, "1"},
+      {"F5", "=-A3", "-4"},      {"G5", "=+A3*2", "8"},      {"H5", nullptr, "=1+2"},
+      {"I5", nullptr, "14-Mar"}, {"J5", nullptr, "=SUM(1;"}, {"K5", nullptr, "TRUE"},
+      {"L5", nullptr, "-5"},     {"M5", nullptr, "kept"},
+  };
+  for (const auto& p : pieces) {
+    const Json got = ok(s, "cell.get", Json{{"cell", p.cell}}.dump());
+    EXPECT_EQ(got["formula"], p.formula) << p.cell;
+    EXPECT_EQ(got["text"], p.shown) << p.cell;
+  }
+  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"I5"})")["value"], 45365);  // 14 March 2024
   // A split that would run past the last column is refused and changes nothing.
   set("A7", "a,b,c");
   const auto before = doc().workbook;

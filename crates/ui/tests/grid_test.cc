@@ -722,21 +722,58 @@ TEST_F(GridFixture, CommandDragAddsTheDraggedRangeLast) {
   EXPECT_EQ(sets.back().params["range"], "A1,B2:D5");
 }
 
-TEST_F(GridFixture, FillHandleDoubleClickFillsDownBesideTheColumnToTheLeft) {
-  for (int r = 1; r <= 10; ++r)
-    run_ok("cell.set", {{"cell", "A" + std::to_string(r)}, {"input", "1"}});
-  run_ok("selection.set", {{"range", "B1:B3"}});
-  h.settle();
-  const tk::Rect r = geo().range_rect(*h.app.active_sheet(), rr("B1:B3"));
-  const tk::Vec2 handle{r.right, r.bottom};
-  h.sent.clear();
-  h.settle({tk::Event::moved(handle), tk::Event::press(handle), tk::Event::release(handle)});
-  h.frame({tk::Event::press(handle), tk::Event::release(handle)});
-  h.settle();
-  const auto fills = h.sent_named("edit.autoFill");
-  ASSERT_EQ(fills.size(), 1u);
-  EXPECT_EQ(fills[0].params["source"], "B1:B3");
-  EXPECT_EQ(fills[0].params["target"], "B1:B10");
+// Double-clicking the fill handle fills every selected column down as far as the data
+// beside the selection runs: the column to its left, or to its right from column A.
+TEST_F(GridFixture, FillHandleDoubleClickFillsEverySelectedColumnDownBesideTheGuide) {
+  struct Case {
+    const char* guide;      // the column whose rows 1 to 10 hold data
+    const char* selection;  // the filled block, rows 1 to 3
+    const char* target;
+    std::vector<std::pair<const char*, const char*>> filled;  // cell, input afterwards
+  };
+  const Case cases[] = {
+      {"A", "B1:B3", "B1:B10", {{"B10", "10"}}},
+      {"A", "B1:C3", "B1:C10", {{"B10", "10"}, {"C10", "=B10*2"}}},
+      {"D", "A1:C3", "A1:C10", {{"A10", "10"}, {"B10", "=A10*2"}, {"C10", "c"}}},
+  };
+  for (const auto& c : cases) {
+    auto& f = *this;
+    f.run_ok("edit.clearAll", {{"range", "A1:E20"}});
+    for (int r = 1; r <= 10; ++r)
+      f.run_ok("cell.set", {{"cell", c.guide + std::to_string(r)}, {"input", "g"}});
+    const auto sel = rr(c.selection);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      for (std::uint32_t col = sel.start.col; col <= sel.end.col; ++col) {
+        const std::string at = CellRef(r, col).a1();
+        const std::uint32_t k = col - sel.start.col;
+        const std::string input = k == 0   ? std::to_string(r + 1)
+                                  : k == 1 ? "=" + CellRef(r, col - 1).a1() + "*2"
+                                           : std::string("c");
+        f.run_ok("cell.set", {{"cell", at}, {"input", input}});
+      }
+    }
+    f.run_ok("selection.set", {{"range", c.selection}});
+    f.h.settle();
+    const tk::Rect r = f.geo().range_rect(*f.h.app.active_sheet(), sel);
+    const tk::Vec2 handle{r.right, r.bottom};
+    f.h.sent.clear();
+    f.h.settle({tk::Event::moved(handle), tk::Event::press(handle), tk::Event::release(handle)});
+    // The second press and its release in frames of their own, as a hand makes them: the
+    // release ends the double-click and selects nothing.
+    f.h.frame({tk::Event::press(handle)});
+    f.h.frame({tk::Event::release(handle)});
+    f.h.settle();
+    const auto fills = f.h.sent_named("edit.autoFill");
+    ASSERT_EQ(fills.size(), 1u) << c.selection;
+    EXPECT_EQ(fills[0].params["source"], c.selection);
+    EXPECT_EQ(fills[0].params["target"], c.target);
+    // The filled block stays selected, as the fill leaves it.
+    EXPECT_EQ(f.selection(), c.target);
+    for (const auto& [cell, input] : c.filled)
+      EXPECT_EQ(f.input_at(cell), input) << c.selection << " " << cell;
+    // Nothing lands below the guide's last row.
+    EXPECT_EQ(f.input_at(std::string(1, static_cast<char>('A' + sel.start.col)) + "11"), "");
+  }
 }
 
 TEST_F(GridFixture, KeysMoveFormatAndDeleteByTheTables) {

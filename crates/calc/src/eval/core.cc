@@ -261,21 +261,24 @@ CW_NOINLINE Ev EvalAccess::unary(Evaluator& e, const Expr& x) {
     case ast::UnOpKind::Percent:
       return Ev(map_unary(e.value(operand), x.unop.kind, x.unop.kind == ast::UnOpKind::Pos, e.date_system()));
     case ast::UnOpKind::At: {
+      // The intersection of a reference is itself a reference, as in Excel: ISREF,
+      // ROW and SUM see the one cell it picks, not a copy of its value.
       Ev v = e.eval(operand);
       if (v.is_value()) return Ev(v.value().scalar());
       if (v.is_lambda()) return v;
       if (v.areas().size() != 1) return Ev(CellError::Value);
       const SheetArea& a = v.areas().front();
       const RangeRef& r = a.range;
-      if (r.start == r.end) return Ev(e.host().cell_value(a.sheet, r.start.row, r.start.col));
+      auto cell = [&](uint32_t row, uint32_t col) {
+        SheetArea one = a;
+        one.range.start = one.range.end = CellRef{row, col};
+        return Ev::ref(one);
+      };
+      if (r.start == r.end) return v;
       if (r.start.col == r.end.col) {
-        if (e.row() >= r.start.row && e.row() <= r.end.row) {
-          return Ev(e.host().cell_value(a.sheet, e.row(), r.start.col));
-        }
+        if (e.row() >= r.start.row && e.row() <= r.end.row) return cell(e.row(), r.start.col);
       } else if (r.start.row == r.end.row) {
-        if (e.col() >= r.start.col && e.col() <= r.end.col) {
-          return Ev(e.host().cell_value(a.sheet, r.start.row, e.col()));
-        }
+        if (e.col() >= r.start.col && e.col() <= r.end.col) return cell(r.start.row, e.col());
       }
       return Ev(CellError::Value);
     }

@@ -355,6 +355,10 @@ struct GridState {
   std::optional<Geo> last_geo;
   bool gesture_active = false;
   bool popup_open = false;
+  // A double-click acted on (an autofit or a fill down) and the release of its second press
+  // not seen yet: that release is the end of the double-click, not a click on the cell under
+  // the pointer, which would give up the filled block for that one cell.
+  bool double_click_taken = false;
 
   GridDrag drag;
   std::optional<GridClick> last_click;

@@ -539,6 +539,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       acted = true;
     }
     if (acted) {
+      app.grid.double_click_taken = true;
       drag = GridDrag{};
       app.selection_dragging = false;
       focus_grid(app);
@@ -547,8 +548,12 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     }
   }
 
-  // Press.
-  const bool press = resp.drag_started || (drag.mode == Mode::None && resp.clicked);
+  // Press. The click that releases an acted double-click presses nothing.
+  const bool release_of_double = app.grid.double_click_taken && resp.clicked && !resp.drag_started;
+  if (app.grid.double_click_taken && (resp.clicked || resp.drag_started || !ctx.pointer_down()))
+    app.grid.double_click_taken = false;
+  const bool press =
+      !release_of_double && (resp.drag_started || (drag.mode == Mode::None && resp.clicked));
 
   if (press && pointer) {
     const Zones z = zones_at(geo, *pointer, freeze_allowed);

@@ -324,6 +324,7 @@ Result text_to_columns(Session& session, const Json& params) {
       std::uint64_t{dest.row} + rows.size() > kRowCount) {
     return EngineError::failed("The split text doesn't fit on the sheet at this destination.");
   }
+  const std::int32_t year = edit::typed_year(session);
   return transact(session, [&](Ctx& ctx) -> Result {
     for (std::size_t n = 0; n < rows.size(); ++n) {
       for (std::size_t p = 0; p < rows[n].size(); ++p) {
@@ -342,12 +343,14 @@ Result text_to_columns(Session& session, const Json& params) {
             sheet.cells.set(row, col, Cell(cellwright_core::value::Value(), {}, style));
           continue;
         }
-        // Imported text is data: a piece that begins with "=" stays text rather than
-        // becoming a formula.
-        const std::string typed = piece.front() == '=' ? "'" + piece : piece;
-        auto content = edit::input_to_cell(typed, si, row, col, ctx.workbook);
+        // A piece is entered as if typed into its cell, so "=1+2" and "-A1" both become
+        // formulas and an apostrophe keeps a piece as text. A formula that cannot be entered
+        // stays the text it was, as a pasted one does: the split may have overwritten the
+        // only other copy of it.
+        auto content = edit::input_to_cell(piece, si, row, col, ctx.workbook, year);
         if (std::holds_alternative<EngineError>(content)) {
-          sheet.remove_cell(row, col);
+          const auto style = sheet.style_id(row, col);
+          sheet.set_cell(row, col, Cell(cellwright_core::value::Value::text(piece), {}, style));
           continue;
         }
         auto cell = std::get<std::optional<Cell>>(std::move(content));
