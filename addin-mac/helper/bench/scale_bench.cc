@@ -1028,7 +1028,11 @@
 // text 25.3 MB, the shapes 18.8 MB, the shape lines 6.2 MB), so no record
 // size brings a 10,000-category plan's memory within it; the passes over
 // the scene stream their records and are bound on their work more than on
-// those misses.
+// those misses. (4) The picks asking for the next rows' records eight rows
+// ahead instead of sixteen: the rows' readers (deferred_pick, the stacks'
+// listing, placing, the attempt's loop, the base terms) 23.7 % of the plan
+// at 10,000 categories against 22.2 % by perf's share, by turns with
+// main's head under a test run's load.
 // The plan split by function (perf, core 14, load 4, main's head, 10.0
 // and 141 ms a plan under the profiler, 14.1x): the placement 4.8
 // and 86 ms (17.9x), the rest of the plan 5.1 and 55 ms (10.8x). The
