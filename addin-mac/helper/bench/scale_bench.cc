@@ -988,6 +988,65 @@
 // to 1.33 / 9.49 to 11.1 / 143 to 150 ms; from 1,000 to 10,000 13.5 to 14.4x
 // (median 13.9) against 13.4 to 15.1x (median 14.0), and 8.3 to 9.5x from 100
 // to 1,000.
+//
+// Measured and dropped: (1) a scene freeing its elements' texts first, all
+// of them, and the rest of each element after, instead of element by
+// element. Freed element by element, each text merges into the free room
+// the texts before it left and, that room being large, makes glibc sort
+// out every small block freed since (the element's id): malloc_consolidate
+// runs 18,956 times in two plans of 10,000 categories, against 45 with the
+// texts first. But the second pass over the elements, cold, costs what the
+// merging did: by perf's share (core 14, by turns with main's head) the
+// whole destruction (the elements' and strings' destructors, the scene's,
+// the heap's merging and freeing) is 2.69 % of the plan at 10,000
+// categories against 2.89 % (load 4), 2.64 against 2.79 % (load 18 and
+// 4); under cachegrind (last level 32 MB, 16-way, first 48 KB; one plan as
+// two runs less one) 3.83 M last-level misses against 3.97 M, in 2,046.8 M
+// instructions against 2,047.6 M; on the clock, three turns of five under
+// a load of 6 to 10, medians 0.277 to 0.285 / 0.985 to 1.01 / 8.27 to 8.91
+// / 115 to 126 ms at 10 / 100 / 1,000 / 10,000 categories against 0.262
+// to 0.352 / 0.950 to 1.03 / 8.33 to 9.23 / 115 to 126 ms (13.8 to 14.7x
+// from 1,000 to 10,000 against 13.7 to 13.8x), and paired over eight more
+// turns at 10,000 categories (load 39 to 51) 0.97 to 1.03 of the time,
+// median 1.00. (2) The scene text's room taken part by part just before
+// each part is written (the first part's room times the parts reserved at
+// once), so that the writer reads elements the room pass has just brought
+// in: the SceneText bench at 10,000 categories 11.5 to 13.1 ms against
+// 11.2 to 13.5 (three turns, load 8 to 10), the room pass 6.1 % of it
+// against 5.6 % and the element writer 14.9 % against 14.5 %: the writer
+// streams the elements and was not waiting on them, and the room pass's
+// own first reads stay cold. (3) The element record made smaller, 424
+// bytes to 336 (the rounding, path, dash, corner and opacity out of line,
+// the flag in the gap after the small members), with (1): under cachegrind
+// 3.29 M last-level misses a plan against 3.83 M with (1) alone (3.97 M
+// for main's head) and 23.4 M first-level against 24.0 M, 2.5 M more
+// instructions, but on the clock 130 to 139 ms at 10,000 categories
+// against 130 to 133 for main's head (three turns, load 53 to 71), and by
+// perf's share the elements' passes no faster (the writer 1.47 % against
+// 1.59 %, the element destructor, no longer inlined, 0.85 % of its own).
+// The plan's own output alone is larger than the last level (the scene's
+// text 25.3 MB, the shapes 18.8 MB, the shape lines 6.2 MB), so no record
+// size brings a 10,000-category plan's memory within it; the passes over
+// the scene stream their records and are bound on their work more than on
+// those misses. (4) The picks asking for the next rows' records eight rows
+// ahead instead of sixteen: the rows' readers (deferred_pick, the stacks'
+// listing, placing, the attempt's loop, the base terms) 23.7 % of the plan
+// at 10,000 categories against 22.2 % by perf's share, by turns with
+// main's head under a test run's load.
+// The plan split by function (perf, core 14, load 4, main's head, 10.0
+// and 141 ms a plan under the profiler, 14.1x): the placement 4.8
+// and 86 ms (17.9x), the rest of the plan 5.1 and 55 ms (10.8x). The
+// functions growing past 12x take 31 ms more at 10,000 categories than 12
+// times their time at 1,000, and the rest give back 9: the crowd's steps
+// 21.5 ms of it (the density's estimates 7.9, the strips' search 5.9, the
+// sixteen- and eight-lane counts 2.2 and 1.6, the positives 1.1, the
+// strips' hits 1.0, the column products and listing 0.9 each), the rows'
+// first cold reads 6.5 ms (vertical_stack 2.5, place 2.1, attempt 1.4,
+// place_rows 0.5; deferred_pick itself 12.2x, with 7.5 % of its samples on
+// the first read of a label's kept-score flag against 1.0 % at 1,000), and
+// the scene's memory 2.8 ms (its destruction 1.7, the room pass 0.7, the
+// moves into the drawing order 0.4). So the aim still asks the crowd's
+// own steps to lose most of their growth.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
