@@ -467,10 +467,12 @@ TEST(PagesShown, APageThatDoesNotPrintShowsTheCellsOnItDimmed) {
   }
   EXPECT_TRUE(dimmed) << "the page that does not print is shown dimmed";
   const tk::Vec2 first_page_end = on_screen(h, g.gap + g.page_width, g.gap + g.page_height);
-  for (const auto& s : shapes)
-    if (s.kind == tk::Shape::Kind::Text && s.text == "Click to add data")
+  for (const auto& s : shapes) {
+    if (s.kind == tk::Shape::Kind::Text && s.text == "Click to add data") {
       EXPECT_FALSE(s.points[0].x < first_page_end.x && s.points[0].y < first_page_end.y)
           << "the page holding Row1 asks for data";
+    }
+  }
   EXPECT_TRUE(h.text_rect("Click to add data")) << "the empty pages beside it still do";
 }
 
