@@ -772,6 +772,21 @@ TEST_F(Format, TypedNumbersWidenAColumnOfTheDefaultWidth) {
   EXPECT_GT(*sheet().cols.at(1).size, 64);
 }
 
+// Turning a cell's text raises its row to hold the turned text, as one undo step; turning it
+// back level gives the row its default height again.
+TEST_F(Format, TurningTextRaisesItsRow) {
+  set("C9", "up 90");
+  run("home.orientation", R"({"range":"C9","angle":90})");
+  ASSERT_TRUE(sheet().rows.count(8) && sheet().rows.at(8).size);
+  EXPECT_GE(*sheet().rows.at(8).size, fmt::approx_text_width("up 90", false, 11) + 5);
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().rows.count(8), 0u);
+  run("home.orientation", R"({"range":"C9","angle":-90})");
+  EXPECT_TRUE(sheet().rows.count(8) && sheet().rows.at(8).size);
+  run("home.orientation", R"({"range":"C9","angle":0})");
+  EXPECT_EQ(sheet().rows.count(8), 0u);
+}
+
 // AutoFit gives each column the width of the widest text its cells show, whether that text is
 // measured from the value as it stands (texts and whole numbers under General) or formatted
 // (fractions, large numbers, other formats, several lines), and one number under two styles is
