@@ -7,8 +7,9 @@ width: 12345678 (eight digits, which the 8.43 characters of the default width ho
 value set in a column wide enough for anything is drawn (same width of ink within a pixel,
 about the same ink): not "1.2E+07", not "#". The eight digits leave their column's width as it
 was; the date, the nine digits and the ISO date widen theirs, as Excel does on entry, and the
-widening is one undo step with the entry. The same holds at 200 % and 50 %. Screenshots are
-left in WORKDIR. Exits non-zero after the last check when any failed."""
+widening is one undo step with the entry and is saved, as openpyxl reads it back. The same
+holds at 200 % and 50 %. Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
+import os
 import subprocess
 import time
 
@@ -96,6 +97,23 @@ for percent in (200, 50):
     ui.shot("typed-%d.png" % percent)
     compare("at %d %%" % percent)
 must("view.zoom", {"percent": 100})
+
+# The widths go into the file: openpyxl reads the widened columns wider than the default and
+# the column of eight digits at it.
+saved = os.path.join(work, "typed.xlsx")
+must("file.saveAs", {"path": saved})
+back = subprocess.run(["/usr/bin/python3", "-c", """
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for col in "ABCD":
+    d = ws.column_dimensions.get(col)
+    print(col, d.width if d is not None and d.customWidth else "default")
+""", saved], capture_output=True, text=True)
+read = dict(line.split() for line in back.stdout.splitlines())
+check(read.get("A") == "default", "openpyxl reads column A at the default width: %r %s" % (read, back.stderr[-300:]))
+for col in "BCD":
+    check(read.get(col, "default") != "default" and float(read[col]) > 9,
+          "openpyxl reads column %s widened: %r" % (col, read.get(col)))
 
 # The widening goes with the entry's undo step: Ctrl+Z takes both back.
 before = widths()
