@@ -3,8 +3,8 @@ under a window manager with real clicks.
 
 Usage: panel_serves.py PROGRAM WORKDIR. A stand-in for zenity first on the search path notes
 that it is up and answers a path only once the script lets it. File › Save As › Browse… is
-clicked for real; while the panel waits, ui.inspect answers at once and says a panel is open,
-cell.get reads the typed cell, and a command that would change the workbook is refused with a
+clicked for real; while the panel waits, ui.inspect answers at once, cell.get reads the typed
+cell, and a command that would change the workbook is refused with a
 message instead of waiting; once the panel answers, the workbook is saved where it said and
 openpyxl reads the cell back. A second panel is then left up and app.quit over the channel
 ends the program, the panel closed with it. Exits non-zero after the last check when any
@@ -56,8 +56,8 @@ c.s.settimeout(10)
 try:
     t0 = time.monotonic()
     got = c.call("ui.inspect")
-    check(got.get("ok") and got["result"].get("panelOpen") is True,
-          "ui.inspect answers while the panel is up and says so: %r" % str(got)[:200])
+    check(got.get("ok") and got["result"].get("documents") == [{"dirty": True, "title": "Book1"}],
+          "ui.inspect answers while the panel is up: %r" % str(got)[:200])
     check(time.monotonic() - t0 < 5, "ui.inspect is answered at once: %.1f s" % (time.monotonic() - t0))
     got = c.call("cell.get", {"cell": "B2"})
     check(got.get("result", {}).get("value") == 1234, "cell.get reads B2 meanwhile: %r" % str(got)[:200])
@@ -74,7 +74,9 @@ saved = os.path.join(work, "served.xlsx")
 with open(answer, "w") as f:
     f.write(saved + "\n")
 check(until(lambda: os.path.exists(saved), 20), "the answered panel's path is saved: %s" % saved)
-check(until(lambda: ui.inspect().get("panelOpen") is False, 10), "the panel gone, the window says so")
+check(until(lambda: ui.inspect().get("documents") == [{"dirty": False, "title": "served.xlsx"}], 10),
+      "the panel answered, the window shows the saved workbook: %r" % ui.inspect().get("documents"))
+check(ui.run("cell.set", {"cell": "C4", "input": "7"}).get("ok"), "a change is taken again")
 check(ui.value("C3") is None, "the refused change was not made: %r" % ui.value("C3"))
 if os.path.exists(saved):
     back = subprocess.run(["/usr/bin/python3", "-c", "import sys, openpyxl; "

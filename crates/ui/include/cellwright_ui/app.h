@@ -364,8 +364,7 @@ class SheetApp {
   bool may_close() const;
   bool quitting = false;
   bool quit_without_asking = false;
-  // A host's file panel holds the window: set while it waits, cleared by the next frame.
-  bool panel_open = false;
+
   // The document the Save Changes page of a quit is asking about.
   std::optional<std::uint64_t> quit_asking;
   bool quit_answered = false;

@@ -93,10 +93,8 @@ void SheetApp::logic(tk::Context& ctx) {
     ctx.set_zoom_factor(z);
     ctx.request_repaint();
   }
-  panel_open = false;
   if (services.while_panel_open && !*services.while_panel_open) {
     *services.while_panel_open = [this, &ctx] {
-      panel_open = true;
       return control::serve_while_panel_open(*this, ctx);
     };
   }

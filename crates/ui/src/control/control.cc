@@ -339,8 +339,6 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
       app.backstage ? json(std::string(backstage::page_name(app.backstage->page))) : json(nullptr);
   snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
                                 : json(nullptr);
-  // While a file panel is up the window draws no frame: a client reading this knows why.
-  snap["panelOpen"] = app.panel_open;
   snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
   // Input the channel queued and the window has not yet taken: a script that mixes the
   // channel's clicks with real pointer input waits for this to empty first.
