@@ -770,6 +770,11 @@ TEST_F(Format, TypedNumbersWidenAColumnOfTheDefaultWidth) {
   // A widened column keeps its width for the next number.
   set("B2", "1");
   EXPECT_GT(*sheet().cols.at(1).size, 64);
+  // Eight digits in a 20-point font are wider than the column's 8.43 characters of 11 points.
+  run("home.fontSize", R"({"range":"P1","size":20})");
+  set("P1", "12345678");
+  ASSERT_EQ(sheet().cols.count(15), 1u);
+  EXPECT_GE(*sheet().cols.at(15).size, fmt::approx_text_width("12345678", false, 20) + 6);
 }
 
 // Turning a cell's text raises its row to hold the turned text, as one undo step; turning it

@@ -181,8 +181,10 @@ void widen_for_typed_number(const Workbook& workbook, Sheet& sheet, std::uint32_
   if (st.num_fmt.is_general()) {
     // General shortens a number to the column's width in characters: a shorter form that is
     // still plain (fewer decimals) is how General shows it, only one the width turns
-    // scientific, or cannot show at all, asks for a wider column.
-    const float chars = width <= 12 ? width / 12 : (width - 5) / 7;
+    // scientific, or cannot show at all, asks for a wider column. The characters are those of
+    // the 11-point default font; a larger font's are wider.
+    const float chars = (width <= 12 ? width / 12 : (width - 5) / 7) * 11.0f /
+                        std::max(st.font.size, 11.0f);
     const auto fitted = cellwright_numfmt::decimal::format_general_fit(
         static_cast<std::uint32_t>(std::max(std::floor(chars), 0.0f)), cell->value.as_number());
     if (fitted && (*fitted == text || fitted->find('E') == std::string::npos)) return;
