@@ -770,6 +770,14 @@ TEST_F(Format, TypedNumbersWidenAColumnOfTheDefaultWidth) {
   // A widened column keeps its width for the next number.
   set("B2", "1");
   EXPECT_GT(*sheet().cols.at(1).size, 64);
+  // On a protected sheet a date typed into an unlocked cell is taken; the column keeps its
+  // width, as the sheet's columns may not be formatted.
+  run("home.lockCell", R"({"range":"Q1"})");
+  ok(s, "review.protectSheet", "{}");
+  set("Q1", "3/15/2026");
+  EXPECT_EQ(sheet().value(0, 16).as_number(), 46096);
+  EXPECT_EQ(sheet().cols.count(16), 0u);
+  ok(s, "review.unprotectSheet", "{}");
   // Eight digits in a 20-point font are wider than the column's 8.43 characters of 11 points.
   run("home.fontSize", R"({"range":"P1","size":20})");
   set("P1", "12345678");

@@ -171,6 +171,8 @@ void widen_for_typed_number(const Workbook& workbook, Sheet& sheet, std::uint32_
       it != sheet.cols.end() && (it->second.size || it->second.hidden))
     return;
   if (sheet.show_formulas) return;
+  // A protected sheet's columns keep their widths unless its protection lets them be formatted.
+  if (sheet.protection && !sheet.protection->format_columns) return;
   const Cell* cell = sheet.cells.get(row, col);
   if (cell == nullptr || cell->formula || !cell->value.is_number()) return;
   if (const RangeRef* m = sheet.merge_at(row, col); m != nullptr && m->start != m->end) return;
