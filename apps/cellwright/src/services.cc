@@ -100,7 +100,8 @@ std::vector<std::string> panel_args(const std::vector<PanelFilter>& filters,
 }
 
 std::optional<std::string> run_panel(const std::string& program,
-                                     const std::vector<std::string>& args_in) {
+                                     const std::vector<std::string>& args_in,
+                                     const std::function<bool()>* while_open) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t fa;
@@ -127,11 +128,22 @@ std::optional<std::string> run_panel(const std::string& program,
   std::string chosen;
   bool quit = false;
   const int quit_fd = apple_events::quit_fd();
+  // With someone to serve meanwhile, the wait wakes every 50 ms to let it.
+  const bool serving = while_open && *while_open;
   while (true) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {quit_fd, POLLIN, 0}};
-    const int n = ::poll(fds, quit_fd >= 0 ? 2 : 1, -1);
+    const int n = ::poll(fds, quit_fd >= 0 ? 2 : 1, serving ? 50 : -1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) break;
+    if (n == 0) {
+      if ((*while_open)()) {
+        // Asked to quit over the control channel: the panel goes as if cancelled.
+        quit = true;
+        ::kill(pid, SIGTERM);
+        break;
+      }
+      continue;
+    }
     if (quit_fd >= 0 && (fds[1].revents & POLLIN)) {
       // A quit while the panel is up closes the panel; the quit itself is read next frame.
       quit = true;
@@ -194,15 +206,18 @@ void open_link(const std::string& text) {
 cellwright_ui::Services services() {
   cellwright_ui::Services s;
   print::fill(s);
-  s.pick_open_path = [] {
-    return run_panel(kPanelProgram, panel_args(open_filters(), std::nullopt));
+  // The window fills this in once it runs; the panels below call it while they wait.
+  s.while_panel_open = std::make_shared<std::function<bool()>>();
+  const auto serve = s.while_panel_open;
+  s.pick_open_path = [serve] {
+    return run_panel(kPanelProgram, panel_args(open_filters(), std::nullopt), serve.get());
   };
-  s.pick_save_path = [](const std::string& title) {
+  s.pick_save_path = [serve](const std::string& title) {
     const auto sug = save_suggestion(title);
-    return run_panel(kPanelProgram, panel_args(sug.filters, sug.file_name));
+    return run_panel(kPanelProgram, panel_args(sug.filters, sug.file_name), serve.get());
   };
-  s.pick_picture_path = [] {
-    return run_panel(kPanelProgram, panel_args({picture_filter()}, std::nullopt));
+  s.pick_picture_path = [serve] {
+    return run_panel(kPanelProgram, panel_args({picture_filter()}, std::nullopt), serve.get());
   };
   s.open_link = [](const std::string& url) { open_link(url); };
   s.set_clipboard_html = [](const std::string& html, const std::string& text) {

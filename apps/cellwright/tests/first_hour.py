@@ -97,10 +97,12 @@ press("Home", "Accounting Number Format")
 check(fmt("C2").startswith('_("$"*') and "$" in cell("C2").get("text", "") and "1.50" in cell("C2").get("text", ""),
       "the ribbon's accounting format shows C2 as dollars: %r %r" % (fmt("C2"), cell("C2").get("text")))
 ui.shot("02-formatted.png")
-# Column D widened by dragging its right edge in the header.
+# Column D, which the typed dates widened to show them, widened further by dragging its right
+# edge in the header.
 left, top = ui.inspect()["grid"][:2]
-edge = left + 4 * CW
+edge = click_centre(c, "E40")["x"] - CW / 2
 before = click_centre(c, "E40")["x"] - click_centre(c, "D40")["x"]
+check(before > CW + 2, "the typed dates widened column D: %r" % before)
 ui.click_at(*cell_point("H10"))
 ui.drag((edge, top - RH / 2), (edge + 40, top - RH / 2), steps=6)
 settle()
@@ -110,9 +112,10 @@ ui.click_at(*cell_point("H10"))
 ui.shot("03-widened.png")
 # After the widening, cells are found from the channel's own answer for the centre.
 LEFT, TOP = ui.inspect()["grid"][:2]
-# Column widths as drawn: every default column but D, widened above.
+# Column widths as drawn: every default column but D, widened above (half of D and half of E
+# lie between their centres).
 WIDTHS = [CW] * 26
-WIDTHS[3] = CW + 40
+WIDTHS[3] = 2 * after - CW
 
 
 def pt(a1):

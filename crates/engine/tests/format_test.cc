@@ -725,6 +725,81 @@ TEST_F(Format, AutofitMeasuresWithTheWidthClasses) {
   EXPECT_NEAR(fmt::approx_text_width("Hello", true, 11), 2.25 * 11 * 1.07 * 96 / 72, 1e-3);
 }
 
+// A number typed into a column of the default width widens the column when the column would
+// show it in the scientific form or as "#", and only then: eight digits fit the 8.43
+// characters of the default width, General rounds decimals to fit, text overflows, and a
+// formula, a value sent as a value or a column whose width was set keeps its width.
+TEST_F(Format, TypedNumbersWidenAColumnOfTheDefaultWidth) {
+  struct Case {
+    const char* cell;
+    const char* input;
+    bool widens;
+  };
+  const std::vector<Case> cases = {
+      {"A1", "12345678", false},      {"B1", "123456789", true},
+      {"C1", "0.123456789", false},   {"D1", "3/15/2026", true},
+      {"E1", "123456789012", true},   {"F1", "A text much longer than the cell", false},
+      {"G1", "=123456789*10", false}, {"H1", "$1,234,567.00", true},
+      {"I1", "2026-03-15", true},     {"J1", "-1234567", false},
+      {"K1", "15-Mar-2026", true},    {"L1", "12:30", false},
+  };
+  for (const auto& c : cases) {
+    set(c.cell, c.input);
+    const auto at = *CellRef::parse(c.cell);
+    const auto it = sheet().cols.find(at.col);
+    const bool widened = it != sheet().cols.end() && it->second.size;
+    EXPECT_EQ(widened, c.widens) << c.input;
+    if (!widened) continue;
+    // Wide enough that the shown text fits the measure AutoFit uses.
+    const std::string shown = display::cell_text(*doc().workbook, sheet(), at.row, at.col);
+    EXPECT_GE(*it->second.size, fmt::approx_text_width(shown, false, 11) + 6) << c.input;
+    EXPECT_EQ(shown.find('#'), std::string::npos) << c.input << " " << shown;
+  }
+  // The widening is part of the entry's one undo step.
+  set("O1", "3/15/2026");
+  EXPECT_EQ(sheet().cols.count(14), 1u);
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().cols.count(14), 0u);
+  EXPECT_TRUE(sheet().value(0, 14).is_empty());
+  // A width set by hand stays, and a number sent as a value is not typed.
+  run("home.columnWidth", R"({"cols":"M:M","width":64})");
+  set("M1", "3/15/2026");
+  EXPECT_EQ(*sheet().cols.at(12).size, 64);
+  ok(s, "cell.set", R"({"cell":"N1","value":123456789012})");
+  EXPECT_EQ(sheet().cols.count(13), 0u);
+  // A widened column keeps its width for the next number.
+  set("B2", "1");
+  EXPECT_GT(*sheet().cols.at(1).size, 64);
+  // On a protected sheet a date typed into an unlocked cell is taken; the column keeps its
+  // width, as the sheet's columns may not be formatted.
+  run("home.lockCell", R"({"range":"Q1"})");
+  ok(s, "review.protectSheet", "{}");
+  set("Q1", "3/15/2026");
+  EXPECT_EQ(sheet().value(0, 16).as_number(), 46096);
+  EXPECT_EQ(sheet().cols.count(16), 0u);
+  ok(s, "review.unprotectSheet", "{}");
+  // Eight digits in a 20-point font are wider than the column's 8.43 characters of 11 points.
+  run("home.fontSize", R"({"range":"P1","size":20})");
+  set("P1", "12345678");
+  ASSERT_EQ(sheet().cols.count(15), 1u);
+  EXPECT_GE(*sheet().cols.at(15).size, fmt::approx_text_width("12345678", false, 20) + 6);
+}
+
+// Turning a cell's text raises its row to hold the turned text, as one undo step; turning it
+// back level gives the row its default height again.
+TEST_F(Format, TurningTextRaisesItsRow) {
+  set("C9", "up 90");
+  run("home.orientation", R"({"range":"C9","angle":90})");
+  ASSERT_TRUE(sheet().rows.count(8) && sheet().rows.at(8).size);
+  EXPECT_GE(*sheet().rows.at(8).size, fmt::approx_text_width("up 90", false, 11) + 5);
+  run("edit.undo", "{}");
+  EXPECT_EQ(sheet().rows.count(8), 0u);
+  run("home.orientation", R"({"range":"C9","angle":-90})");
+  EXPECT_TRUE(sheet().rows.count(8) && sheet().rows.at(8).size);
+  run("home.orientation", R"({"range":"C9","angle":0})");
+  EXPECT_EQ(sheet().rows.count(8), 0u);
+}
+
 // AutoFit gives each column the width of the widest text its cells show, whether that text is
 // measured from the value as it stands (texts and whole numbers under General) or formatted
 // (fractions, large numbers, other formats, several lines), and one number under two styles is

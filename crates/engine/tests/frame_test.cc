@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include <cmath>
+
 #include "cmd/frame.h"
+#include "cmd/hooks.h"
 #include "cmd/params.h"
 #include "engine_fixture.h"
 
@@ -243,8 +246,9 @@ TEST_F(Frame, AutomaticRowHeights) {
   EXPECT_EQ(*w.sheet(0)->rows.at(1).size, 15.0f);
 }
 
-// A wrapped number is shown on one line (or as "#"), level or turned, so it leaves its row one
-// line high; a wrapped text beside the same width still raises its own row. Measured as
+// A wrapped number is shown on one line (or as "#"), level or turned, so it is never measured
+// as wrapped lines: level, it leaves its row one line high, turned, the row holds its one
+// turned line; a wrapped text beside the same width still raises its own row. Measured as
 // wrapped text, a long figure in a narrow column raised its row to two or three lines of
 // nothing.
 TEST_F(Frame, WrappedNumbersLeaveTheirRowOneLineHigh) {
@@ -262,10 +266,68 @@ TEST_F(Frame, WrappedNumbersLeaveTheirRowOneLineHigh) {
     sh->set_cell(1, 0, Cell(Value::text("words that wrap here"), {}, wrapped));
     for (std::uint32_t r = 0; r < 2; ++r) cmd::auto_row_height(w, 0, r);
     const auto& rows = w.sheet(0)->rows;
-    EXPECT_TRUE(rows.count(0) == 0 || !rows.at(0).size) << *rows.at(0).size;
+    if (rotation == 0) {
+      EXPECT_TRUE(rows.count(0) == 0 || !rows.at(0).size) << *rows.at(0).size;
+    } else {
+      const float a = static_cast<float>(rotation) * 3.14159265358979f / 180.0f;
+      const float turned =
+          cmd::format::approx_text_width("123,456,789.25", false, 11) * std::fabs(std::sin(a)) +
+          11 * 96.0f / 72.0f * 1.22f * std::fabs(std::cos(a));
+      ASSERT_TRUE(rows.count(0) && rows.at(0).size);
+      EXPECT_EQ(*rows.at(0).size, std::ceil(turned + 5));
+    }
     ASSERT_TRUE(rows.count(1));
     EXPECT_GT(*rows.at(1).size, 2 * sh->default_row_height);
   }
+}
+
+// A turned text raises its row to hold its turned box, as the grid draws it, and a stacked
+// one a character a line: at the default height an upright "Quarterly total" showed its first
+// two letters. Level text, a turned empty cell and a row sized by hand keep their heights.
+TEST_F(Frame, TurnedTextRaisesItsRow) {
+  cellwright_model::workbook::Workbook w;
+  auto* sh = w.sheet_mut(0);
+  const auto turned = [&](std::int16_t rotation) {
+    return w.styles.derive(0, [rotation](auto& st) { st.align.rotation = rotation; });
+  };
+  const float line = 11 * 96.0f / 72.0f * 1.22f;
+  const float wide = cmd::format::approx_text_width("Quarterly total", false, 11);
+  struct Case {
+    std::int16_t rotation;
+    float height;  // 0: the default height, no size of its own
+  };
+  const std::vector<Case> cases = {
+      {90, std::ceil(wide + 5)},
+      {-90, std::ceil(wide + 5)},
+      {45, std::ceil(wide * std::sin(0.785398163f) + line * std::cos(0.785398163f) + 5)},
+      {255, std::ceil(15 * line + 5)},
+      {0, 0},
+  };
+  for (std::uint32_t r = 0; r < cases.size(); ++r) {
+    SCOPED_TRACE(cases[r].rotation);
+    sh->set_cell(r, 0, Cell(Value::text("Quarterly total"), {}, turned(cases[r].rotation)));
+    cmd::auto_row_height(w, 0, r);
+    const auto& rows = w.sheet(0)->rows;
+    if (cases[r].height == 0) {
+      EXPECT_TRUE(rows.count(r) == 0 || !rows.at(r).size);
+    } else {
+      ASSERT_TRUE(rows.count(r) && rows.at(r).size);
+      EXPECT_NEAR(*rows.at(r).size, cases[r].height, 1e-3);
+    }
+  }
+  // Only its first line is turned.
+  sh->set_cell(8, 0,
+               Cell(Value::text("Quarterly total\nand a much longer second line"), {}, turned(90)));
+  cmd::auto_row_height(w, 0, 8);
+  EXPECT_NEAR(*w.sheet(0)->rows.at(8).size, std::ceil(wide + 5), 1e-3);
+  sh->set_cell(6, 0, Cell(Value(), {}, turned(90)));
+  cmd::auto_row_height(w, 0, 6);
+  EXPECT_EQ(w.sheet(0)->rows.count(6), 0u);
+  sh->rows[7].custom = true;
+  sh->rows[7].size = 20;
+  sh->set_cell(7, 0, Cell(Value::text("Quarterly total"), {}, turned(90)));
+  cmd::auto_row_height(w, 0, 7);
+  EXPECT_EQ(*w.sheet(0)->rows.at(7).size, 20.0f);
 }
 
 // A merged cell's wrapped or large text does not size its first row: it is laid out across

@@ -182,7 +182,8 @@ TEST(PagePainter, TextRunsOverEmptyCellsAndNumbersStayInTheirCell) {
   Headless h;
   h.app.run_command("cell.set", R"({"cell":"A1","input":"a long heading text"})");
   h.app.run_command("cell.set", R"({"cell":"D1","input":"42"})");
-  h.app.run_command("cell.set", R"({"cell":"A2","input":"123456789"})");
+  // Sent as a value: typed, the number would widen its column of the default width to fit.
+  h.app.run_command("cell.set", R"({"cell":"A2","value":123456789})");
   const tk::Rect page{0, 0, 612, 792};
   const auto shapes = painted(h, R"({"range":"A1:F30","sheet":"Sheet1","scale":100})", page);
   const tk::Shape* heading = nullptr;

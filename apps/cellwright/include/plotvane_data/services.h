@@ -4,6 +4,7 @@
 // argument), the system clipboard (an X11 selection owner of our own with plain text and
 // HTML) and the printing hooks.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +40,10 @@ std::vector<std::string> panel_args(const std::vector<PanelFilter>& filters,
 
 // Runs a panel program and gives the chosen path; none when cancelled, when the program is
 // missing, or when the application is asked to quit meanwhile (the panel is then killed).
+// WHILE_OPEN, when given and set, is called every 50 ms of the wait; its true asks to quit.
 std::optional<std::string> run_panel(const std::string& program,
-                                     const std::vector<std::string>& args);
+                                     const std::vector<std::string>& args,
+                                     const std::function<bool()>* while_open = nullptr);
 
 // Opens a web or mail link with the system's opener; logs and ignores anything else.
 void open_link(const std::string& text);

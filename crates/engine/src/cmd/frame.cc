@@ -11,6 +11,7 @@
 #include "cmd/hooks.h"
 #include "cmd/params.h"
 #include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd {
 
@@ -102,7 +103,8 @@ void sort_rows(std::vector<Changed>& rows) {
 // Whether a cell makes its row's automatic height differ from the default.
 bool sizes_row(const Workbook& wb, const Cell& cell) {
   const auto& st = wb.styles.get(cell.style);
-  return st.font.size > 11.0f || st.align.wrap ||
+  // A turned style sizes its row once the cell holds something (`auto_row_height` asks).
+  return st.font.size > 11.0f || st.align.wrap || st.align.rotation != 0 ||
          (cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos);
 }
 
@@ -434,7 +436,8 @@ void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t 
   for (auto cc : sheet->cells.row(row, 0, cellwright_core::addr::kMaxCol)) {
     if (merged(cc.col)) continue;
     const auto& st = workbook.styles.get(cc.cell.style);
-    if (st.font.size > 11.0f || st.align.wrap ||
+    const bool turned = st.align.rotation != 0 && (!cc.cell.value.is_empty() || cc.cell.formula);
+    if (st.font.size > 11.0f || st.align.wrap || turned ||
         (cc.cell.value.is_text() && cc.cell.value.as_text().find('\n') != std::string_view::npos)) {
       needs = true;
       break;
@@ -464,6 +467,24 @@ void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t 
       // A number is drawn on one line however its cell wraps or turns, so only texts are
       // measured wrapped.
       const bool number_shown = sheet->value(row, cc.col).is_number() && !sheet->show_formulas;
+      const std::int16_t turn = st.align.rotation;
+      if (turn != 0) {
+        // A turned text stands in the row as its turned box, and a stacked one a character a
+        // line; its first line is what is turned (a wrapped one at a right angle wraps at the
+        // row's height, which this measure gives it).
+        const std::string_view first(text.data(), std::min(text.find('\n'), text.size()));
+        const float line_h = f * 96.0f / 72.0f * 1.22f;
+        float turned_h = 0;
+        if (turn == 255) {
+          turned_h = static_cast<float>(plv_base::utf8::char_count(first)) * line_h;
+        } else {
+          const float a = static_cast<float>(turn) * 3.14159265358979f / 180.0f;
+          turned_h = format::approx_text_width(first, st.font.bold, f) * std::fabs(std::sin(a)) +
+                     line_h * std::fabs(std::cos(a));
+        }
+        h = std::max(h, std::min(std::max(std::ceil(turned_h + 5.0f), one), kMaxAutoHeight));
+        continue;
+      }
       if (st.align.wrap && !number_shown) {
         const float a = std::max(std::max(wrap_width(*sheet, cc.col), 1.0f) - 6.0f, 1.0f);
         std::size_t startp = 0;

@@ -81,6 +81,11 @@ struct Services {
   std::function<std::optional<std::string>()> pick_open_path;
   std::function<std::optional<std::string>(const std::string& suggested)> pick_save_path;
   std::function<std::optional<std::string>()> pick_picture_path;
+  // What a host's blocking panel (open, save, picture) calls every few tens of milliseconds
+  // while it waits for its answer; true closes the panel as if cancelled. The window fills it
+  // in to keep answering its control channel (`control::serve_while_panel_open`), as no frame
+  // runs until the panel is answered.
+  std::shared_ptr<std::function<bool()>> while_panel_open;
   // Hands the slot to the host's picture dialog, which pushes the chosen (file name, bytes)
   // into it later, from any thread.
   std::function<void(std::shared_ptr<dialogs::PictureSlot> slot)> pick_picture_later;
@@ -359,6 +364,7 @@ class SheetApp {
   bool may_close() const;
   bool quitting = false;
   bool quit_without_asking = false;
+
   // The document the Save Changes page of a quit is asking about.
   std::optional<std::uint64_t> quit_asking;
   bool quit_answered = false;

@@ -67,6 +67,12 @@ std::string wrap(const std::variant<cellwright_engine::JsonText, std::string>& r
 
 // Handles control-channel requests received since the last frame.
 void poll(SheetApp& app, tk::Context& ctx);
+// Answers control-channel requests while a file panel holds the window (no frame runs until
+// the panel is answered): what only reads the window or the workbook is answered as at any
+// time, anything else is refused with a message saying why, so a client never waits on a
+// panel it cannot see. Answers true once a client asked the program to quit: the panel is
+// then closed as if cancelled, and the quit goes ahead at the next frame.
+bool serve_while_panel_open(SheetApp& app, tk::Context& ctx);
 Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
                std::string_view params_json);
 // Parks a screenshot request with its reply channel.

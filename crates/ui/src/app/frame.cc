@@ -93,6 +93,11 @@ void SheetApp::logic(tk::Context& ctx) {
     ctx.set_zoom_factor(z);
     ctx.request_repaint();
   }
+  if (services.while_panel_open && !*services.while_panel_open) {
+    *services.while_panel_open = [this, &ctx] {
+      return control::serve_while_panel_open(*this, ctx);
+    };
+  }
   control::poll(*this, ctx);
   // Held input goes to the next frame, which must come without waiting for more input.
   if (!held_input.empty()) ctx.request_repaint();

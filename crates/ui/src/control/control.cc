@@ -3,6 +3,7 @@
 #include "cellwright_ui/control.h"
 #include "control/lenient.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <nlohmann/json.hpp>
@@ -848,6 +849,40 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
   if (cellwright_engine::cmd::find_command(method))
     return call.answer(wrap(app.run(method, std::string(params_json))));
   return call.answer(err("unknown method `" + std::string(method) + "`"));
+}
+
+namespace {
+
+// The requests a file panel does not hold up: they read and change nothing of the window.
+bool reads_only(std::string_view method) {
+  static constexpr std::string_view kReads[] = {
+      "ui.inspect",      "ui.controls",      "cell.get",        "sheet.read",
+      "selection.stats", "document.inspect", "engine.commands", "engine.journal"};
+  return std::find(std::begin(kReads), std::end(kReads), method) != std::end(kReads);
+}
+
+}  // namespace
+
+bool serve_while_panel_open(SheetApp& app, tk::Context& ctx) {
+  if (!app.shots.receiver) return false;
+  RequestReceiver rx = std::move(*app.shots.receiver);
+  app.shots.receiver.reset();
+  bool quit = false;
+  while (true) {
+    auto got = rx.try_recv();
+    auto* req = std::get_if<ControlRequest>(&got);
+    if (!req) break;
+    if (req->method == "app.quit") quit = true;
+    if (!reads_only(req->method) && req->method != "app.quit") {
+      (void)req->reply.send(
+          err("A file panel is open in the window: choose a file or cancel the panel first."));
+      continue;
+    }
+    Outcome o = handle(app, ctx, req->method, req->params_json);
+    if (auto* a = std::get_if<Answer>(&o)) (void)req->reply.send(std::move(a->json));
+  }
+  app.shots.receiver = std::move(rx);
+  return quit;
 }
 
 void poll(SheetApp& app, tk::Context& ctx) {

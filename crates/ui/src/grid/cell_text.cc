@@ -281,17 +281,22 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
   // "#" for a number, or a result's centring, would hide the formula the view was asked for.
   const bool formula_shown = sheet.show_formulas && stored && stored->formula;
   const bool number_shown = !formula_shown && value.is_number();
+  // The room of a number in General: the cell less the margin on its aligned side.
+  const float general_room = A - 2.5f * s - I;
+  bool general_fitted = false;
   if (formula_shown) {
     text = formula_locale::display(stored->input_text(), cell.spanish, wb, wb.active_sheet);
   } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
     return;
   } else if (value.is_number() && cellwright_numfmt::shows_general_fit(code)) {
-    // Fitted to the room the "#" test below leaves (A - 5s - I), so a number shortened to fit
-    // is never then turned into "#" at a zoom where a fixed margin falls short of that room.
+    // Fitted to the room the "#" test below leaves it (A - 2.5s - I), so a number shortened
+    // to fit is never then turned into "#". A General number keeps the margin on the side it
+    // is aligned to and may reach the cell's other edge: so a column of the default width
+    // (8.43 characters) shows eight digits, as the column's width in characters says it holds.
     // A number turned upright runs down the cell, and a stacked one stands a figure a line:
     // the cell's height is their room.
     const std::int16_t turn = st.align.rotation;
-    float along = A - 5 * s - I;
+    float along = general_room;
     if (turn == 90 || turn == -90) {
       along = B - T - 5 * s;
     } else if (turn == 255) {
@@ -316,6 +321,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     }
     formatted = true;
     numeric = true;
+    general_fitted = turn == 0;
   } else if (memo && memo->formatted) {
     text = memo->text;
     colour = memo->colour;
@@ -475,7 +481,8 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     const float a = static_cast<float>(rot) * 3.14159265358979f / 180.0f;
     across = std::abs(size.x * std::cos(a)) + std::abs(size.y * std::sin(a));
   }
-  if (!shrunk && (number_shown || numeric) && (across > A - 5 * s - I || no_date) &&
+  const float number_room = general_fitted ? general_room : A - 5 * s - I;
+  if (!shrunk && (number_shown || numeric) && (across > number_room || no_date) &&
       h != HAlign::Fill) {
     const float n = std::max(std::floor((A - 5 * s - I) / d), 1.0f);
     const auto hashes = static_cast<std::size_t>(std::min(n, 400.0f));

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "cmd/edit/edit.h"
+#include "cmd/format/format.h"
 #include "cmd/hooks.h"
 #include "cmd/params.h"
 
@@ -76,6 +77,8 @@ Result cell_set(Session& session, const Json& params) {
       store(*std::get<Sheet*>(s), cell.row, cell.col,
             std::get<std::optional<Cell>>(std::move(content)));
       PLV_TRY(check_merged_covers(landed_on, *std::get<Sheet*>(s), {cell}));
+      if (typed)
+        format::widen_for_typed_number(ctx.workbook, *std::get<Sheet*>(s), cell.row, cell.col);
       ctx.changed.push_back(Changed{si, cell.row, cell.col});
       return Json();
     }

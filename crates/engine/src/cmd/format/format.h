@@ -98,6 +98,11 @@ Result row_height(Session& session, const Json& params);
 Result col_width(Session& session, const Json& params);
 Result default_width(Session& session, const Json& params);
 Result autofit_cols(Session& session, const Json& params);
+// A number typed into a column whose width was never set widens the column to show it when
+// the column cannot: a date or formatted number its width would turn into "#", or a General
+// number the width would have to show in the scientific form. Excel does the same on entry.
+void widen_for_typed_number(const Workbook& workbook, Sheet& sheet, std::uint32_t row,
+                            std::uint32_t col);
 Result autofit_rows(Session& session, const Json& params);
 Result hide(Session& session, const Json& params, bool rows, bool hide);
 

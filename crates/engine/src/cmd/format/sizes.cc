@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "cellwright_engine/display.h"
+#include "cellwright_numfmt/decimal.h"
 #include "cmd/format/format.h"
 #include "cmd/hooks.h"
 
@@ -162,6 +163,45 @@ bool row_has_filter_buttons(const Sheet& sheet, std::uint32_t row) {
 }
 
 }  // namespace
+
+void widen_for_typed_number(const Workbook& workbook, Sheet& sheet, std::uint32_t row,
+                            std::uint32_t col) {
+  // A column someone (or a file) gave a width keeps it; so does a hidden one.
+  if (const auto it = sheet.cols.find(col);
+      it != sheet.cols.end() && (it->second.size || it->second.hidden))
+    return;
+  if (sheet.show_formulas) return;
+  // A protected sheet's columns keep their widths unless its protection lets them be formatted.
+  if (sheet.protection && !sheet.protection->format_columns) return;
+  const Cell* cell = sheet.cells.get(row, col);
+  if (cell == nullptr || cell->formula || !cell->value.is_number()) return;
+  if (const RangeRef* m = sheet.merge_at(row, col); m != nullptr && m->start != m->end) return;
+  const Style& st = workbook.styles.get(sheet.style_id(row, col));
+  const float width = sheet.col_width(col);
+  const std::string text = display::cell_text(workbook, sheet, row, col);
+  if (text.empty()) return;
+  if (st.num_fmt.is_general()) {
+    // General shortens a number to the column's width in characters: a shorter form that is
+    // still plain (fewer decimals) is how General shows it, only one the width turns
+    // scientific, or cannot show at all, asks for a wider column. The characters are those of
+    // the 11-point default font; a larger font's are wider.
+    const float chars = (width <= 12 ? width / 12 : (width - 5) / 7) * 11.0f /
+                        std::max(st.font.size, 11.0f);
+    const auto fitted = cellwright_numfmt::decimal::format_general_fit(
+        static_cast<std::uint32_t>(std::max(std::floor(chars), 0.0f)), cell->value.as_number());
+    if (fitted && (*fitted == text || fitted->find('E') == std::string::npos)) return;
+  }
+  const float want =
+      approx_text_width(text, st.font.bold, st.font.size) + 6.0f +
+      9.0f * static_cast<float>(st.align.indent) +
+      (sheet.has_filter_button(row, col)
+           ? (50.0f / 3.0f) / std::clamp(static_cast<float>(sheet.zoom) / 100.0f, 0.1f, 1.0f)
+           : 0.0f);
+  // A formatted number that the estimate says fits is left as it is.
+  if (!st.num_fmt.is_general() && want <= width) return;
+  const float fitted = std::ceil(std::min(std::max(want, 8.0f), 1785.0f));
+  if (fitted > width) sheet.cols[col].size = fitted;
+}
 
 Result autofit_cols(Session& session, const Json& params) {
   return on_lines(session, params, false, [&](Ctx& ctx, const Lines& list) -> Result {
