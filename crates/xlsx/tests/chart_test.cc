@@ -95,8 +95,11 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
        "</c:pt></c:strCache></c:strRef></c:cat>"},
       {"outside the used range", chart::num_data("val", "Two!$Z$100:$Z$200", wb, 0),
        "<c:val><c:numRef><c:f>Two!$Z$100:$Z$200</c:f></c:numRef></c:val>"},
+      // Its cells are lost, as Excel writes them: the name would send a reader to nothing.
       {"a sheet that does not exist", chart::num_data("val", "Gone!$A$1:$A$2", wb, 0),
-       "<c:val><c:numRef><c:f>Gone!$A$1:$A$2</c:f></c:numRef></c:val>"},
+       "<c:val><c:numRef><c:f>#REF!</c:f></c:numRef></c:val>"},
+      {"a name of a sheet that does not exist", chart::str_data("tx", "'Gone sheet'!$B$1", wb, 0),
+       "<c:tx><c:strRef><c:f>#REF!</c:f></c:strRef></c:tx>"},
       {"a span of sheets", chart::num_data("val", "'My Data:Two'!$A$1", wb, 0),
        "<c:val><c:numRef><c:f>'My Data:Two'!$A$1</c:f></c:numRef></c:val>"},
       {"empty numeric text", chart::num_data("val", "  ", wb, 0),
@@ -2484,7 +2487,8 @@ TEST(ChartPackage, ASeriesOfLostCellsKeepsItsCachedPoints) {
   ASSERT_TRUE(read);
   ASSERT_EQ(read->series.size(), 2u);
   EXPECT_EQ(read->series[0].values, "{4,#N/A,5.5}");
-  EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Jan\",\"F\"\"eb\",\"Mar\"}"));
+  EXPECT_EQ(read->series[0].categories,
+            std::optional<std::string>("{\"Jan\",\"F\"\"eb\",\"Mar\"}"));
   // Without a cache there is nothing to draw: the reference stays as the file gave it.
   EXPECT_EQ(read->series[1].values, "#REF!");
   workbook::Workbook wb = book();
@@ -2493,6 +2497,53 @@ TEST(ChartPackage, ASeriesOfLostCellsKeepsItsCachedPoints) {
                       "<c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"2\"><c:v>5.5</c:v></c:pt>"),
             std::string::npos)
       << part;
+}
+
+// A range whose cells a workbook cannot follow draws what its file cached, as Excel draws it:
+// the name of lost cells its cached text, a link to another workbook (whose link the read
+// does not keep) and a text that is no formula their cached points, categories of several
+// levels whose cells are lost their innermost labels. What that loses is counted: the link to
+// the cells (lost cells are held as Excel holds them) and the outer levels.
+TEST(ChartPackage, RangesThatCannotBeFollowedKeepWhatTheirCachesHold) {
+  const std::string multi_level =
+      "<c:cat><c:multiLvlStrRef><c:f>#REF!</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
+      "<c:lvl><c:pt idx=\"0\"><c:v>Q1</c:v></c:pt><c:pt idx=\"2\"><c:v>Q3</c:v></c:pt></c:lvl>"
+      "<c:lvl><c:pt idx=\"0\"><c:v>2024</c:v></c:pt></c:lvl></c:multiLvlStrCache>"
+      "</c:multiLvlStrRef></c:cat>";
+  const std::string part =
+      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
+      "<c:f>#REF!</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Sales</c:v>"
+      "</c:pt></c:strCache></c:strRef></c:tx>" +
+      multi_level +
+      "<c:val><c:numRef><c:f>[1]Prices!$B$2:$B$3</c:f><c:numCache><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"1\"><c:v>6</c:v></c:pt></c:numCache>"
+      "</c:numRef></c:val></c:ser><c:ser><c:tx><c:strRef><c:f>'[2]Old book'!$A$1</c:f><c:strCache>"
+      "<c:pt idx=\"0\"><c:v>Costs</c:v></c:pt></c:strCache></c:strRef></c:tx><c:val><c:numRef>"
+      "<c:f>Data!$A$1:</c:f><c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v>"
+      "</c:pt></c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>Data!$A$1:"
+      "$A$2</c:f><c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt>"
+      "</c:numCache></c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart>"
+      "</c:chartSpace>";
+  const auto root = parse(part);
+  const auto read = chart::read_chart(root);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->series.size(), 3u);
+  EXPECT_EQ(read->series[0].name, std::optional<std::string>("\"Sales\""));
+  EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Q1\",\"\",\"Q3\"}"));
+  EXPECT_EQ(read->series[0].values, "{4,6}");
+  EXPECT_EQ(read->series[1].name, std::optional<std::string>("\"Costs\""));
+  EXPECT_EQ(read->series[1].values, "{7}");
+  // A reference that can be followed keeps it, its cache rebuilt from the cells.
+  EXPECT_EQ(read->series[2].values, "Data!$A$1:$A$2");
+  // The outer level of the categories, the link to the other workbook, the second series' name
+  // link and its broken values.
+  EXPECT_EQ(chart::unkept_elements(root, {}).chart_held_ranges, 4u);
+
+  // Saved, the held series draw in other programs what they drew here.
+  workbook::Workbook wb = book();
+  EXPECT_EQ(chart::literal_name(*read->series[0].name), "Sales");
+  const std::string values = chart::num_data("val", read->series[0].values, wb, 0);
+  EXPECT_NE(values.find("<c:pt idx=\"1\"><c:v>6</c:v></c:pt>"), std::string::npos) << values;
 }
 
 // A series over the workbook's own Sales, as Excel writes it ("[0]!Sales"), on a chart whose
@@ -2599,6 +2650,24 @@ TEST(ChartPackage, SeriesPastTheChartLimitAreLeftOutAndNamed) {
       ++written;
     EXPECT_EQ(written, 255u) << n;
     EXPECT_NE(part.find("<c:idx val=\"254\"/>"), std::string::npos) << n;
+  }
+  // An extended chart holds no more: its part writes 255 series and as many data entries.
+  for (std::size_t n : {std::size_t(255), std::size_t(300)}) {
+    Chart c = sample(ChartKind::Waterfall, 1);
+    c.series.resize(n, c.series[0]);
+    wb.sheet_mut(0)->charts = {c};
+    EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_series, n - 255) << n;
+    std::vector<std::string> formulas;
+    const std::string part = cellwright_xlsx::chartex::write_chartex(wb, 0, c, formulas);
+    std::size_t series = 0, data = 0;
+    for (auto at = part.find("<cx:series "); at != std::string::npos;
+         at = part.find("<cx:series ", at + 1))
+      ++series;
+    for (auto at = part.find("<cx:data "); at != std::string::npos;
+         at = part.find("<cx:data ", at + 1))
+      ++data;
+    EXPECT_EQ(series, 255u) << n;
+    EXPECT_EQ(data, 255u) << n;
   }
 }
 

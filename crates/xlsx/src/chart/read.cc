@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/table_refs.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/drawing.h"
 #include "plv_base/ascii.h"
@@ -104,18 +106,41 @@ std::string points_text(const xml::El& lit, bool text) {
   return s + "}";
 }
 
+// Whether a series range of a file names cells this workbook cannot follow: cells lost (Excel
+// writes #REF! once their sheet is deleted), a link to another workbook (whose link the read
+// does not keep) or a text that is no formula at all.
+bool unfollowable(std::string_view text) {
+  if (text.find("#REF!") != std::string_view::npos) return true;
+  if (cellwright_formula::table_refs::workbook_name_text(text)) return false;
+  return !cellwright_formula::parser::parse_syntax(text, false);
+}
+
+// A reference's cache, or none.
+const xml::El* cache_of(const xml::El& ref, std::string_view name) {
+  return ref.child(name == "numRef"   ? "numCache"
+                   : name == "strRef" ? "strCache"
+                                      : "multiLvlStrCache");
+}
+
 std::optional<std::string> data_ref(const xml::El* el) {
   if (!el) return std::nullopt;
   for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
     if (const xml::El* r = el->child(name))
       if (const xml::El* f = r->child("f")) {
         std::string held = formula_text(f->text);
-        // A reference whose cells are gone (Excel writes #REF! once their sheet is deleted)
-        // draws the values its cache kept, as Excel draws it: held as they are, not as a
-        // reference to nothing, which would draw and save nothing.
-        if (held.find("#REF!") != std::string::npos && name != "multiLvlStrRef")
-          if (const xml::El* cache = r->child(name == "numRef" ? "numCache" : "strCache"))
-            return points_text(*cache, name == "strRef");
+        // A range whose cells cannot be followed draws the values its cache kept, as Excel
+        // draws it: held as they are, not as a reference to nothing, which would draw and save
+        // nothing. Categories of several levels keep their innermost level, the labels beside
+        // each point.
+        if (unfollowable(held))
+          if (const xml::El* cache = cache_of(*r, name)) {
+            if (name != "multiLvlStrRef") return points_text(*cache, name == "strRef");
+            if (const xml::El* inner = cache->child("lvl")) {
+              xml::El level = *inner;
+              if (const xml::El* count = cache->child("ptCount")) level.children.push_back(*count);
+              return points_text(level, true);
+            }
+          }
         return held;
       }
   for (std::string_view name : {"numLit", "strLit"})
@@ -355,9 +380,13 @@ std::string given_name(const xml::El& ser) {
 Series series(const xml::El& ser) {
   Series s;
   if (const xml::El* tx = ser.child("tx")) {
-    if (const xml::El* f = path(tx, {"strRef", "f"}))
+    if (const xml::El* f = path(tx, {"strRef", "f"})) {
       s.name = formula_text(f->text);
-    else if (const xml::El* v = tx->child("v"))
+      // A name whose cell cannot be followed is the text its cache kept, as a literal.
+      if (unfollowable(*s.name))
+        if (const xml::El* v = path(tx, {"strRef", "strCache", "pt", "v"}))
+          s.name = "\"" + v->text + "\"";
+    } else if (const xml::El* v = tx->child("v"))
       // A literal stays quoted, so that a name such as FY2024 is never taken for a cell
       // reference on the next save; the writer strips the pair.
       s.name = "\"" + v->text + "\"";
@@ -877,6 +906,26 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   DroppedObjects out;
   const xml::El* plot = path(&root, {"chart", "plotArea"});
   if (!plot) return out;
+  // The ranges of read series whose cells cannot be followed, held as the values their caches
+  // kept: the link to the cells is lost (lost cells, #REF!, are held as Excel holds them), and
+  // so are all but the innermost level of categories of several levels.
+  for (const xml::El& g : plot->children) {
+    if (!group_kind(g)) continue;
+    g.each("ser", [&](const xml::El& ser) {
+      for (const xml::El& data : ser.children)
+        for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"}) {
+          const xml::El* r = data.child(name);
+          const xml::El* f = r ? r->child("f") : nullptr;
+          if (!f) continue;
+          const std::string text = formula_text(f->text);
+          const xml::El* cache = cache_of(*r, name);
+          if (!cache || !unfollowable(text)) continue;
+          std::size_t levels = 0;
+          cache->each("lvl", [&](const xml::El&) { ++levels; });
+          if (text.find("#REF!") == std::string::npos || levels > 1) ++out.chart_held_ranges;
+        }
+    });
+  }
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
   const std::optional<LabelPlace> own_place = own_label_place(*plot);

@@ -258,17 +258,17 @@ struct Reader {
       ctx.report.warn(read::chart_left_out(rel->target, unkept));
       ctx.dropped += unkept;
     };
+    if (chart_record->series.size() > chart::kMaxChartSeries) {
+      const std::size_t past = chart_record->series.size() - chart::kMaxChartSeries;
+      chart_record->series.resize(chart::kMaxChartSeries);
+      ctx.report.warn("chart " + rel->target + ": " + std::to_string(past) + " series past the " +
+                      std::to_string(chart::kMaxChartSeries) + " a chart holds " +
+                      (past == 1 ? "was" : "were") + " left out");
+      ctx.dropped.chart_series += past;
+    }
     if (kind.find("chartex") != kind.npos) {
       name_unkept(chartex::unkept_elements(**tree));
     } else {
-      if (chart_record->series.size() > chart::kMaxChartSeries) {
-        const std::size_t past = chart_record->series.size() - chart::kMaxChartSeries;
-        chart_record->series.resize(chart::kMaxChartSeries);
-        ctx.report.warn("chart " + rel->target + ": " + std::to_string(past) + " series past the " +
-                        std::to_string(chart::kMaxChartSeries) + " a chart holds " +
-                        (past == 1 ? "was" : "were") + " left out");
-        ctx.dropped.chart_series += past;
-      }
       if (const std::size_t unread = chart::unread_series(**tree); unread != 0) {
         ctx.report.warn("chart " + rel->target + ": " + std::to_string(unread) +
                         " series of a kind Cellwright does not draw " +

@@ -538,6 +538,16 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     ctx.report.warn_at(c->warning, chart_left_out(c->part, unkept));
     ctx.dropped += unkept;
   }
+  // A series over a sheet the file lacks draws nothing, and its cache is not kept: said here,
+  // once every sheet is known, and again by the save that gives those ranges as lost.
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i)
+    for (const auto& c : wb.sheets[i]->charts)
+      if (const std::uint64_t n = chart::ranges_on_missing_sheets(wb, c); n != 0) {
+        DroppedObjects lost;
+        lost.chart_lost_ranges = n;
+        ctx.report.warn("a chart on sheet \"" + wb.sheets[i]->name + "\" draws nothing of " +
+                        lost.describe() + ": the file has no such sheet");
+      }
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
   // The model holds the macro project's bytes (the JSON format keeps them too); the kept
   // content holds it as it came, for a save as a macro-enabled package.
