@@ -2054,6 +2054,10 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
       {"lineChart", "<c:dateAx><c:axId val=\"1\"/><c:majorUnit val=\"7\"/></c:dateAx>",
        TickLabels::NextTo, CategoryAxis::Date, DateUnit::Auto,
        "<c:lblOffset val=\"100\"/><c:majorUnit val=\"7\"/></c:dateAx>", 7.0},
+      // A huge step is written in the fewest digits that read back as it, not in 301.
+      {"lineChart", "<c:dateAx><c:axId val=\"1\"/><c:majorUnit val=\"1e300\"/></c:dateAx>",
+       TickLabels::NextTo, CategoryAxis::Date, DateUnit::Auto,
+       "<c:majorUnit val=\"1E300\"/></c:dateAx>", 1e300},
       {"lineChart", "<c:dateAx><c:axId val=\"1\"/></c:dateAx>", TickLabels::NextTo,
        CategoryAxis::Date, DateUnit::Auto,
        "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/></c:dateAx>"},
