@@ -87,11 +87,13 @@ TEST_F(LossPeers, ASeriesTooLongToHoldIsSavedAsLostCellsOnceItsSheetIsDeleted) {
   EXPECT_EQ(ours, "Report #REF! Long\nReport lit 2.5,5,7.5 Short\n") << ours;
   EXPECT_EQ(ours.find("Data"), std::string::npos) << ours;
 
-  // LibreOffice opens it without a range into a sheet the file lacks. (It draws no series
-  // given as points alone, nor lost cells with the values Excel cached.)
+  // LibreOffice opens it without a range into a sheet the file lacks, and draws the held
+  // series alone.
   const std::string theirs = libreoffice_says("--charts", at("out.xlsx"));
   EXPECT_NE(theirs.find("\"name\": \"Report\""), std::string::npos) << theirs;
   EXPECT_EQ(theirs.find("Data"), std::string::npos) << theirs;
+  EXPECT_EQ(libreoffice_says("--points", at("out.xlsx")),
+            "[{\"name\": \"Report\", \"points\": [[[2.5, 5.0, 7.5]]]}]\n");
 }
 
 // An openpyxl workbook whose chart's first series links to another workbook with the values
@@ -130,8 +132,8 @@ zout.close()
                    at("in.xlsx")),
             "");
   const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
-  EXPECT_NE(joined(opened).find("1 chart series range whose cells cannot be followed (kept as its "
-                                "cached values) was left out"),
+  EXPECT_NE(joined(opened).find("1 chart series link to cells that cannot be followed (its cached "
+                                "values are kept) was left out"),
             std::string::npos)
       << opened.dump();
   const auto& wb = *doc().workbook;
@@ -142,13 +144,15 @@ zout.close()
   EXPECT_EQ(drawn.series[1].values, (std::vector<std::optional<double>>{10.0, 20.0, 30.0}));
 
   const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
-  EXPECT_NE(joined(saved).find("1 chart series range whose cells cannot be followed"),
+  EXPECT_NE(joined(saved).find("The saved file lacks 1 chart series link to cells that cannot be "
+                               "followed (its cached values are kept)"),
             std::string::npos)
       << saved.dump();
   EXPECT_EQ(python(kSeriesOf, at("out.xlsx")), "Data lit 4,6.5,8 \nData Data!$A$1:$A$3 \n");
 
   // LibreOffice draws the series over the file's own cells, and finds no link to a workbook
-  // the file does not list. (It draws no series given as points alone.)
+  // the file does not list. (A chart of cells draws no series given as points alone there: it
+  // takes its data from the sheet or from points, not from both.)
   EXPECT_EQ(libreoffice_says("--points", at("out.xlsx")),
             "[{\"name\": \"Data\", \"points\": [[[10.0, 20.0, 30.0]]]}]\n");
   const std::string theirs = libreoffice_says("--charts", at("out.xlsx"));

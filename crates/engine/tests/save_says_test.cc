@@ -580,10 +580,10 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
                   "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"1\">"
                   "<c:v>6</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart>"),
        nullptr, "linked.xlsx",
-       "chart xl/charts/chart1.xml: 1 chart series range whose cells cannot be followed (kept as "
-       "its cached values) was left out",
-       "The saved file lacks 1 chart series range whose cells cannot be followed (kept as its "
-       "cached values) of the file that was opened: they were removed when it was read.",
+       "chart xl/charts/chart1.xml: 1 chart series link to cells that cannot be followed (its "
+       "cached values are kept) was left out",
+       "The saved file lacks 1 chart series link to cells that cannot be followed (its cached "
+       "values are kept) of the file that was opened: they were removed when it was read.",
        false},
       {"a chart whose series names a sheet the file lacks",
        with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Gone!$B$2:$B$3</c:f></c:numRef>"
