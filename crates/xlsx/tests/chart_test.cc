@@ -2526,12 +2526,17 @@ TEST(ChartPackage, RangesThatCannotBeFollowedKeepWhatTheirCachesHold) {
       "<c:f>Data!$A$1:</c:f><c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v>"
       "</c:pt></c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>Data!$A$1:"
       "$A$2</c:f><c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt>"
-      "</c:numCache></c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart>"
-      "</c:chartSpace>";
+      "</c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>(Data!$A$1,Data!"
+      "$A$3)</c:f><c:numCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt>"
+      "</c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>[0]!Sales</c:f>"
+      "<c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numCache>"
+      "</c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>Table1[Sales]</c:f><c:numCache>"
+      "<c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numCache></c:numRef></c:val>"
+      "</c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>";
   const auto root = parse(part);
   const auto read = chart::read_chart(root);
   ASSERT_TRUE(read);
-  ASSERT_EQ(read->series.size(), 3u);
+  ASSERT_EQ(read->series.size(), 6u);
   EXPECT_EQ(read->series[0].name, std::optional<std::string>("\"Sales\""));
   EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Q1\",\"\",\"Q3\"}"));
   EXPECT_EQ(read->series[0].values, "{4,6}");
@@ -2539,6 +2544,9 @@ TEST(ChartPackage, RangesThatCannotBeFollowedKeepWhatTheirCachesHold) {
   EXPECT_EQ(read->series[1].values, "{7}");
   // A reference that can be followed keeps it, its cache rebuilt from the cells.
   EXPECT_EQ(read->series[2].values, "Data!$A$1:$A$2");
+  EXPECT_EQ(read->series[3].values, "(Data!$A$1,Data!$A$3)");
+  EXPECT_EQ(read->series[4].values, "[0]!Sales");
+  EXPECT_EQ(read->series[5].values, "Table1[Sales]");
   // The outer level of the categories, the link to the other workbook, the second series' name
   // link and its broken values.
   EXPECT_EQ(chart::unkept_elements(root, {}).chart_held_ranges, 4u);
