@@ -2731,6 +2731,57 @@ TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
 // a box and whisker's own display options and labels that name categories or series. The save
 // that follows writes the kind's own layout and labels of values, which a second read names
 // nothing of, and the open's losses go with the workbook for that save to name.
+// An extended chart as Excel keeps one whose data sheet was deleted: its hidden chart names
+// give lost cells (#REF!) and a link to another workbook, and its part caches the points. The
+// open draws the cached points, the cached name and categories, and names the lost link.
+TEST(ChartPackage, AnExtendedChartOfCellsThatCannotBeFollowedDrawsItsCachedPoints) {
+  auto wb = book();
+  wb.sheet_mut(0)->charts.push_back(sample(ChartKind::Waterfall));
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto parts = write_check::unzip(*bytes);
+  ASSERT_TRUE(parts.has("xl/charts/chartEx1.xml"));
+  const std::string part =
+      "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+      "<cx:chartData><cx:data id=\"0\"><cx:strDim type=\"cat\"><cx:f>_xlchart.v1.1</cx:f>"
+      "<cx:lvl ptCount=\"3\"><cx:pt idx=\"0\">Jan</cx:pt><cx:pt idx=\"2\">M\"ar</cx:pt>"
+      "</cx:lvl></cx:strDim><cx:numDim type=\"val\"><cx:f>_xlchart.v1.0</cx:f><cx:lvl "
+      "ptCount=\"3\" formatCode=\"General\"><cx:pt idx=\"0\">5</cx:pt><cx:pt idx=\"1\">-3"
+      "</cx:pt><cx:pt idx=\"2\">4</cx:pt></cx:lvl></cx:numDim></cx:data></cx:chartData>"
+      "<cx:chart><cx:plotArea><cx:plotAreaRegion><cx:series layoutId=\"waterfall\"><cx:tx>"
+      "<cx:txData><cx:f>_xlchart.v1.2</cx:f><cx:v>Revenue</cx:v></cx:txData></cx:tx>"
+      "<cx:dataId val=\"0\"/></cx:series></cx:plotAreaRegion></cx:plotArea></cx:chart>"
+      "</cx:chartSpace>";
+  std::string book_xml = parts["xl/workbook.xml"];
+  const auto from = book_xml.find("<definedNames>"), to = book_xml.find("</definedNames>");
+  ASSERT_NE(from, std::string::npos) << book_xml;
+  book_xml.replace(from, to - from,
+                   "<definedNames><definedName name=\"_xlchart.v1.0\" hidden=\"1\">#REF!"
+                   "</definedName><definedName name=\"_xlchart.v1.1\" hidden=\"1\">'[1]Old book'"
+                   "!$A$2:$A$4</definedName><definedName name=\"_xlchart.v1.2\" hidden=\"1\">"
+                   "#REF!</definedName>");
+  cellwright_xlsx::package::ZipOut z;
+  for (const auto& n : parts.order)
+    ASSERT_TRUE(z.add(n, n == "xl/charts/chartEx1.xml" ? part
+                         : n == "xl/workbook.xml"      ? book_xml
+                                                       : parts[n]));
+  auto changed = std::move(z).finish();
+  ASSERT_TRUE(changed);
+  const auto read = cellwright_xlsx::read::read_xlsx(*changed);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->workbook.sheets[0]->charts.size(), 1u);
+  const Chart& got = read->workbook.sheets[0]->charts[0];
+  ASSERT_EQ(got.series.size(), 1u);
+  EXPECT_EQ(got.series[0].values, "{5,-3,4}");
+  EXPECT_EQ(got.series[0].categories, std::optional<std::string>("{\"Jan\",\"\",\"M\"\"ar\"}"));
+  EXPECT_EQ(got.series[0].name, std::optional<std::string>("\"Revenue\""));
+  EXPECT_EQ(read->dropped.chart_held_ranges, 1u);
+  EXPECT_EQ(read->warnings,
+            std::vector<std::string>{"chart xl/charts/chartEx1.xml: 1 chart series link to cells "
+                                     "that cannot be followed (its cached values are kept) was "
+                                     "left out"});
+}
+
 TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
   const auto series = [](const std::string& layout, const std::string& pr) {
     return "<cx:series layoutId=\"" + layout + "\"><cx:dataId val=\"0\"/>" +

@@ -107,6 +107,17 @@ std::string literal_name(std::string_view name);
 // The lines of a rich text element: each "p" child's "r"/"t" texts, joined by line feeds.
 std::string rich_lines(const xml::El& rich);
 
+// Whether a series range a file gives names cells this workbook cannot follow: cells lost
+// (Excel writes #REF! once their sheet is deleted), a link to another workbook (whose link the
+// read does not keep) or a text that is no formula at all. Such a range draws, and is saved
+// with, the values its file cached.
+bool unfollowable(std::string_view text);
+
+// The points of a literal, a cache or an extended chart part's level as an array constant:
+// each at its index (a point left out keeping its place, as #N/A among numbers and an empty
+// text among texts), texts quoted, at most kMaxCachedCells.
+std::string cached_constant(const xml::El& points, bool text);
+
 // The chart record of a chart part's root; none without a supported plot group. Identity and
 // anchor are left for the drawing reader.
 std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root);

@@ -67,18 +67,22 @@ std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64
   return v;
 }
 
-// The points of a literal or a cache as an array constant.
-std::string points_text(const xml::El& lit, bool text) {
+}  // namespace
+
+std::string cached_constant(const xml::El& lit, bool text) {
   // Each point at its index: a point left out (a cell that was empty) keeps its place, so
   // the points after it stay at their categories. It is #N/A among numbers, which charts
   // leave out, and an empty text among texts. A point without an index follows the one before
   // it; one of an unreadable index, or past the points a cache holds, is passed over.
   const xml::El* count = lit.child("ptCount");
   std::vector<std::optional<std::string>> items(
-      small_unsigned(count ? count->attr("val") : nullptr, kMaxCachedCells).value_or(0));
+      small_unsigned(count ? count->attr("val") : lit.attr("ptCount"), kMaxCachedCells)
+          .value_or(0));
   std::size_t next = 0;
   lit.each("pt", [&](const xml::El& pt) {
+    // A chart part's point holds its value in a "v" child, an extended chart part's in itself.
     const xml::El* v = pt.child("v");
+    if (!v && pt.children.empty()) v = &pt;
     const std::string* idx = pt.attr("idx");
     const auto at =
         idx ? small_unsigned(idx, kMaxCachedCells - 1) : std::optional<std::uint64_t>(next);
@@ -106,14 +110,7 @@ std::string points_text(const xml::El& lit, bool text) {
   return s + "}";
 }
 
-// Whether a series range of a file names cells this workbook cannot follow: cells lost (Excel
-// writes #REF! once their sheet is deleted), a link to another workbook (whose link the read
-// does not keep) or a text that is no formula at all.
-bool unfollowable(std::string_view text) {
-  if (text.find("#REF!") != std::string_view::npos) return true;
-  if (cellwright_formula::table_refs::workbook_name_text(text)) return false;
-  return !cellwright_formula::parser::parse_syntax(text, false);
-}
+namespace {
 
 // A reference's cache, or none.
 const xml::El* cache_of(const xml::El& ref, std::string_view name) {
@@ -134,17 +131,17 @@ std::optional<std::string> data_ref(const xml::El* el) {
         // each point.
         if (unfollowable(held))
           if (const xml::El* cache = cache_of(*r, name)) {
-            if (name != "multiLvlStrRef") return points_text(*cache, name == "strRef");
+            if (name != "multiLvlStrRef") return cached_constant(*cache, name == "strRef");
             if (const xml::El* inner = cache->child("lvl")) {
               xml::El level = *inner;
               if (const xml::El* count = cache->child("ptCount")) level.children.push_back(*count);
-              return points_text(level, true);
+              return cached_constant(level, true);
             }
           }
         return held;
       }
   for (std::string_view name : {"numLit", "strLit"})
-    if (const xml::El* lit = el->child(name)) return points_text(*lit, name == "strLit");
+    if (const xml::El* lit = el->child(name)) return cached_constant(*lit, name == "strLit");
   return std::nullopt;
 }
 
@@ -891,6 +888,12 @@ std::string rich_lines(const xml::El& rich) {
     });
   });
   return s;
+}
+
+bool unfollowable(std::string_view text) {
+  if (text.find("#REF!") != std::string_view::npos) return true;
+  if (cellwright_formula::table_refs::workbook_name_text(text)) return false;
+  return !cellwright_formula::parser::parse_syntax(text, false);
 }
 
 std::size_t unread_series(const xml::El& root) {
