@@ -2780,6 +2780,14 @@ TEST(ChartPackage, AnExtendedChartOfCellsThatCannotBeFollowedDrawsItsCachedPoint
             std::vector<std::string>{"chart xl/charts/chartEx1.xml: 1 chart series link to cells "
                                      "that cannot be followed (its cached values are kept) was "
                                      "left out"});
+  // Saved and read again, it draws the same points.
+  const auto saved =
+      cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(saved);
+  const auto again = cellwright_xlsx::read::read_xlsx(*saved);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->workbook.sheets[0]->charts.size(), 1u);
+  EXPECT_EQ(again->workbook.sheets[0]->charts[0].series, got.series);
 }
 
 TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
