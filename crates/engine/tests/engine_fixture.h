@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -116,6 +117,17 @@ struct Book : ::testing::Test {
     p["cell"] = std::string(cell);
     p["input"] = std::string(input);
     ok(s, "cell.set", p.dump());
+  }
+  // Changes the document's workbook by hand, outside the commands, and recalculates it: for
+  // a book no command builds as quickly (a hundred thousand cells, a chart record).
+  template <class F>
+  void edit_book(F&& f) {
+    cellwright_model::workbook::Workbook wb(*doc().workbook);
+    f(wb);
+    doc().calc.rebuild(wb);
+    auto snap = std::make_shared<cellwright_model::workbook::Workbook>(std::move(wb));
+    doc().calc.recalc_all(*snap);
+    doc().workbook = snap;
   }
 };
 

@@ -563,6 +563,37 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "In the saved file, 1 stock chart is drawn as lines: only three or four series (high, low "
        "and close, or open, high, low and close) make a stock chart that other programs draw.",
        true},
+      {"an extended chart of 300 series",
+       with_chartex([] {
+         std::string region;
+         for (int i = 0; i < 300; ++i)
+           region += "<cx:series layoutId=\"waterfall\"><cx:dataId val=\"0\"/></cx:series>";
+         return region;
+       }()),
+       nullptr, "many-ex.xlsx",
+       "chart xl/charts/chartEx1.xml: 45 series past the 255 a chart holds were left out",
+       "The saved file lacks 45 chart series of the file that was opened: they were removed when "
+       "it was read.",
+       false},
+      {"a chart whose series links to another workbook, with the values it cached",
+       with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>[1]Prices!$B$2:$B$3</c:f><c:numCache>"
+                  "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"1\">"
+                  "<c:v>6</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart>"),
+       nullptr, "linked.xlsx",
+       "chart xl/charts/chart1.xml: 1 chart series link to cells that cannot be followed (its "
+       "cached values are kept) was left out",
+       "The saved file lacks 1 chart series link to cells that cannot be followed (its cached "
+       "values are kept) of the file that was opened: they were removed when it was read.",
+       false},
+      {"a chart whose series names a sheet the file lacks",
+       with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Gone!$B$2:$B$3</c:f></c:numRef>"
+                  "</c:val></c:ser></c:barChart>"),
+       nullptr, "gone.xlsx",
+       "a chart on sheet \"Data\" draws nothing of 1 chart series range on a sheet the workbook "
+       "lacks: the file has no such sheet",
+       "The saved file lacks the cells of 1 chart series range on a sheet the workbook lacks: "
+       "those sheets are gone, and the file gives the ranges as #REF!.",
+       true},
       {"a chart with a series its filter hides",
        with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef>"
                   "</c:val></c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "

@@ -19,15 +19,6 @@ using engine_fixture::Json;
 using engine_fixture::ok;
 
 struct Sheets : engine_fixture::Book {
-  template <class F>
-  void edit_book(F&& f) {
-    Workbook wb(*doc().workbook);
-    f(wb);
-    doc().calc.rebuild(wb);
-    auto snap = std::make_shared<Workbook>(std::move(wb));
-    doc().calc.recalc_all(*snap);
-    doc().workbook = snap;
-  }
   const Workbook& book() { return *doc().workbook; }
   std::vector<std::string> names() {
     std::vector<std::string> out;

@@ -1989,4 +1989,38 @@ for chart in openpyxl.load_workbook(sys.argv[1])["Data"]._charts:
 
 }  // namespace hidden_cells
 
+// A waterfall of 300 series, the first over a sheet the workbook lacks: the save keeps the 255
+// a chart draws and gives the lost range as #REF!, so openpyxl finds 255 data names of the
+// extended chart, none naming the missing sheet, where it found 300 and one into nothing.
+TEST(ChartPeers, AnExtendedChartIsSavedWithTheSeriesItDrawsAndNoMissingSheet) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  workbook::Workbook wb = book();
+  features::Chart c;
+  c.id = 9;
+  c.kind = ChartKind::Waterfall;
+  c.anchor.width = 400;
+  c.anchor.height = 240;
+  for (int i = 0; i < 300; ++i) {
+    features::Series ser;
+    ser.values = i == 0 ? "Gone!$B$2:$B$9" : "'My Data'!$B$2:$B$9";
+    c.series.push_back(ser);
+  }
+  wb.sheet_mut(0)->charts = {c};
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_series, 45u);
+  EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_lost_ranges, 1u);
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  TempDir dir;
+  const fs::path file = spit(dir.path / "waterfall.xlsx", *bytes);
+  EXPECT_EQ(openpyxl_says(dir, R"(import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+dn = wb.defined_names
+pairs = dn.items() if hasattr(dn, "items") else [(d.name, d) for d in dn.definedName]
+names = [(n, d.attr_text) for n, d in pairs if n.startswith("_xlchart")]
+print(len(names), names[0][1], sum("Gone" in t for _, t in names), names[-1][1])
+)",
+                          file),
+            "255 #REF! 0 'My Data'!$B$2:$B$9\n");
+}
+
 }  // namespace chart_peers_test

@@ -95,8 +95,11 @@ TEST(ChartData, ReferencesCacheTheCellsTheyCover) {
        "</c:pt></c:strCache></c:strRef></c:cat>"},
       {"outside the used range", chart::num_data("val", "Two!$Z$100:$Z$200", wb, 0),
        "<c:val><c:numRef><c:f>Two!$Z$100:$Z$200</c:f></c:numRef></c:val>"},
+      // Its cells are lost, as Excel writes them: the name would send a reader to nothing.
       {"a sheet that does not exist", chart::num_data("val", "Gone!$A$1:$A$2", wb, 0),
-       "<c:val><c:numRef><c:f>Gone!$A$1:$A$2</c:f></c:numRef></c:val>"},
+       "<c:val><c:numRef><c:f>#REF!</c:f></c:numRef></c:val>"},
+      {"a name of a sheet that does not exist", chart::str_data("tx", "'Gone sheet'!$B$1", wb, 0),
+       "<c:tx><c:strRef><c:f>#REF!</c:f></c:strRef></c:tx>"},
       {"a span of sheets", chart::num_data("val", "'My Data:Two'!$A$1", wb, 0),
        "<c:val><c:numRef><c:f>'My Data:Two'!$A$1</c:f></c:numRef></c:val>"},
       {"empty numeric text", chart::num_data("val", "  ", wb, 0),
@@ -2051,6 +2054,10 @@ TEST(WriteChart, TheCategoryAxisKeepsItsLabelsAndDates) {
       {"lineChart", "<c:dateAx><c:axId val=\"1\"/><c:majorUnit val=\"7\"/></c:dateAx>",
        TickLabels::NextTo, CategoryAxis::Date, DateUnit::Auto,
        "<c:lblOffset val=\"100\"/><c:majorUnit val=\"7\"/></c:dateAx>", 7.0},
+      // A huge step is written in the fewest digits that read back as it, not in 301.
+      {"lineChart", "<c:dateAx><c:axId val=\"1\"/><c:majorUnit val=\"1e300\"/></c:dateAx>",
+       TickLabels::NextTo, CategoryAxis::Date, DateUnit::Auto,
+       "<c:majorUnit val=\"1E300\"/></c:dateAx>", 1e300},
       {"lineChart", "<c:dateAx><c:axId val=\"1\"/></c:dateAx>", TickLabels::NextTo,
        CategoryAxis::Date, DateUnit::Auto,
        "<c:auto val=\"1\"/><c:lblOffset val=\"100\"/></c:dateAx>"},
@@ -2484,7 +2491,8 @@ TEST(ChartPackage, ASeriesOfLostCellsKeepsItsCachedPoints) {
   ASSERT_TRUE(read);
   ASSERT_EQ(read->series.size(), 2u);
   EXPECT_EQ(read->series[0].values, "{4,#N/A,5.5}");
-  EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Jan\",\"F\"\"eb\",\"Mar\"}"));
+  EXPECT_EQ(read->series[0].categories,
+            std::optional<std::string>("{\"Jan\",\"F\"\"eb\",\"Mar\"}"));
   // Without a cache there is nothing to draw: the reference stays as the file gave it.
   EXPECT_EQ(read->series[1].values, "#REF!");
   workbook::Workbook wb = book();
@@ -2493,6 +2501,61 @@ TEST(ChartPackage, ASeriesOfLostCellsKeepsItsCachedPoints) {
                       "<c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"2\"><c:v>5.5</c:v></c:pt>"),
             std::string::npos)
       << part;
+}
+
+// A range whose cells a workbook cannot follow draws what its file cached, as Excel draws it:
+// the name of lost cells its cached text, a link to another workbook (whose link the read
+// does not keep) and a text that is no formula their cached points, categories of several
+// levels whose cells are lost their innermost labels. What that loses is counted: the link to
+// the cells (lost cells are held as Excel holds them) and the outer levels.
+TEST(ChartPackage, RangesThatCannotBeFollowedKeepWhatTheirCachesHold) {
+  const std::string multi_level =
+      "<c:cat><c:multiLvlStrRef><c:f>#REF!</c:f><c:multiLvlStrCache><c:ptCount val=\"3\"/>"
+      "<c:lvl><c:pt idx=\"0\"><c:v>Q1</c:v></c:pt><c:pt idx=\"2\"><c:v>Q3</c:v></c:pt></c:lvl>"
+      "<c:lvl><c:pt idx=\"0\"><c:v>2024</c:v></c:pt></c:lvl></c:multiLvlStrCache>"
+      "</c:multiLvlStrRef></c:cat>";
+  const std::string part =
+      "<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart><c:ser><c:tx><c:strRef>"
+      "<c:f>#REF!</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Sales</c:v>"
+      "</c:pt></c:strCache></c:strRef></c:tx>" +
+      multi_level +
+      "<c:val><c:numRef><c:f>[1]Prices!$B$2:$B$3</c:f><c:numCache><c:ptCount val=\"2\"/>"
+      "<c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"1\"><c:v>6</c:v></c:pt></c:numCache>"
+      "</c:numRef></c:val></c:ser><c:ser><c:tx><c:strRef><c:f>'[2]Old book'!$A$1</c:f><c:strCache>"
+      "<c:pt idx=\"0\"><c:v>Costs</c:v></c:pt></c:strCache></c:strRef></c:tx><c:val><c:numRef>"
+      "<c:f>Data!$A$1:</c:f><c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v>"
+      "</c:pt></c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>Data!$A$1:"
+      "$A$2</c:f><c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt>"
+      "</c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>(Data!$A$1,Data!"
+      "$A$3)</c:f><c:numCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt>"
+      "</c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>[0]!Sales</c:f>"
+      "<c:numCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numCache>"
+      "</c:numRef></c:val></c:ser><c:ser><c:val><c:numRef><c:f>Table1[Sales]</c:f><c:numCache>"
+      "<c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numCache></c:numRef></c:val>"
+      "</c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>";
+  const auto root = parse(part);
+  const auto read = chart::read_chart(root);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->series.size(), 6u);
+  EXPECT_EQ(read->series[0].name, std::optional<std::string>("\"Sales\""));
+  EXPECT_EQ(read->series[0].categories, std::optional<std::string>("{\"Q1\",\"\",\"Q3\"}"));
+  EXPECT_EQ(read->series[0].values, "{4,6}");
+  EXPECT_EQ(read->series[1].name, std::optional<std::string>("\"Costs\""));
+  EXPECT_EQ(read->series[1].values, "{7}");
+  // A reference that can be followed keeps it, its cache rebuilt from the cells.
+  EXPECT_EQ(read->series[2].values, "Data!$A$1:$A$2");
+  EXPECT_EQ(read->series[3].values, "(Data!$A$1,Data!$A$3)");
+  EXPECT_EQ(read->series[4].values, "[0]!Sales");
+  EXPECT_EQ(read->series[5].values, "Table1[Sales]");
+  // The outer level of the categories, the link to the other workbook, the second series' name
+  // link and its broken values.
+  EXPECT_EQ(chart::unkept_elements(root, {}).chart_held_ranges, 4u);
+
+  // Saved, the held series draw in other programs what they drew here.
+  workbook::Workbook wb = book();
+  EXPECT_EQ(chart::literal_name(*read->series[0].name), "Sales");
+  const std::string values = chart::num_data("val", read->series[0].values, wb, 0);
+  EXPECT_NE(values.find("<c:pt idx=\"1\"><c:v>6</c:v></c:pt>"), std::string::npos) << values;
 }
 
 // A series over the workbook's own Sales, as Excel writes it ("[0]!Sales"), on a chart whose
@@ -2600,6 +2663,24 @@ TEST(ChartPackage, SeriesPastTheChartLimitAreLeftOutAndNamed) {
     EXPECT_EQ(written, 255u) << n;
     EXPECT_NE(part.find("<c:idx val=\"254\"/>"), std::string::npos) << n;
   }
+  // An extended chart holds no more: its part writes 255 series and as many data entries.
+  for (std::size_t n : {std::size_t(255), std::size_t(300)}) {
+    Chart c = sample(ChartKind::Waterfall, 1);
+    c.series.resize(n, c.series[0]);
+    wb.sheet_mut(0)->charts = {c};
+    EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_series, n - 255) << n;
+    std::vector<std::string> formulas;
+    const std::string part = cellwright_xlsx::chartex::write_chartex(wb, 0, c, formulas);
+    std::size_t series = 0, data = 0;
+    for (auto at = part.find("<cx:series "); at != std::string::npos;
+         at = part.find("<cx:series ", at + 1))
+      ++series;
+    for (auto at = part.find("<cx:data "); at != std::string::npos;
+         at = part.find("<cx:data ", at + 1))
+      ++data;
+    EXPECT_EQ(series, 255u) << n;
+    EXPECT_EQ(data, 255u) << n;
+  }
 }
 
 TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
@@ -2650,6 +2731,65 @@ TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
 // a box and whisker's own display options and labels that name categories or series. The save
 // that follows writes the kind's own layout and labels of values, which a second read names
 // nothing of, and the open's losses go with the workbook for that save to name.
+// An extended chart as Excel keeps one whose data sheet was deleted: its hidden chart names
+// give lost cells (#REF!) and a link to another workbook, and its part caches the points. The
+// open draws the cached points, the cached name and categories, and names the lost link.
+TEST(ChartPackage, AnExtendedChartOfCellsThatCannotBeFollowedDrawsItsCachedPoints) {
+  auto wb = book();
+  wb.sheet_mut(0)->charts.push_back(sample(ChartKind::Waterfall));
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(bytes);
+  auto parts = write_check::unzip(*bytes);
+  ASSERT_TRUE(parts.has("xl/charts/chartEx1.xml"));
+  const std::string part =
+      "<cx:chartSpace xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+      "<cx:chartData><cx:data id=\"0\"><cx:strDim type=\"cat\"><cx:f>_xlchart.v1.1</cx:f>"
+      "<cx:lvl ptCount=\"3\"><cx:pt idx=\"0\">Jan</cx:pt><cx:pt idx=\"2\">M\"ar</cx:pt>"
+      "</cx:lvl></cx:strDim><cx:numDim type=\"val\"><cx:f>_xlchart.v1.0</cx:f><cx:lvl "
+      "ptCount=\"3\" formatCode=\"General\"><cx:pt idx=\"0\">5</cx:pt><cx:pt idx=\"1\">-3"
+      "</cx:pt><cx:pt idx=\"2\">4</cx:pt></cx:lvl></cx:numDim></cx:data></cx:chartData>"
+      "<cx:chart><cx:plotArea><cx:plotAreaRegion><cx:series layoutId=\"waterfall\"><cx:tx>"
+      "<cx:txData><cx:f>_xlchart.v1.2</cx:f><cx:v>Revenue</cx:v></cx:txData></cx:tx>"
+      "<cx:dataId val=\"0\"/></cx:series></cx:plotAreaRegion></cx:plotArea></cx:chart>"
+      "</cx:chartSpace>";
+  std::string book_xml = parts["xl/workbook.xml"];
+  const auto from = book_xml.find("<definedNames>"), to = book_xml.find("</definedNames>");
+  ASSERT_NE(from, std::string::npos) << book_xml;
+  book_xml.replace(from, to - from,
+                   "<definedNames><definedName name=\"_xlchart.v1.0\" hidden=\"1\">#REF!"
+                   "</definedName><definedName name=\"_xlchart.v1.1\" hidden=\"1\">'[1]Old book'"
+                   "!$A$2:$A$4</definedName><definedName name=\"_xlchart.v1.2\" hidden=\"1\">"
+                   "#REF!</definedName>");
+  cellwright_xlsx::package::ZipOut z;
+  for (const auto& n : parts.order)
+    ASSERT_TRUE(z.add(n, n == "xl/charts/chartEx1.xml" ? part
+                         : n == "xl/workbook.xml"      ? book_xml
+                                                       : parts[n]));
+  auto changed = std::move(z).finish();
+  ASSERT_TRUE(changed);
+  const auto read = cellwright_xlsx::read::read_xlsx(*changed);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->workbook.sheets[0]->charts.size(), 1u);
+  const Chart& got = read->workbook.sheets[0]->charts[0];
+  ASSERT_EQ(got.series.size(), 1u);
+  EXPECT_EQ(got.series[0].values, "{5,-3,4}");
+  EXPECT_EQ(got.series[0].categories, std::optional<std::string>("{\"Jan\",\"\",\"M\"\"ar\"}"));
+  EXPECT_EQ(got.series[0].name, std::optional<std::string>("\"Revenue\""));
+  EXPECT_EQ(read->dropped.chart_held_ranges, 1u);
+  EXPECT_EQ(read->warnings,
+            std::vector<std::string>{"chart xl/charts/chartEx1.xml: 1 chart series link to cells "
+                                     "that cannot be followed (its cached values are kept) was "
+                                     "left out"});
+  // Saved and read again, it draws the same points.
+  const auto saved =
+      cellwright_xlsx::write::write_xlsx(read->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(saved);
+  const auto again = cellwright_xlsx::read::read_xlsx(*saved);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->workbook.sheets[0]->charts.size(), 1u);
+  EXPECT_EQ(again->workbook.sheets[0]->charts[0].series, got.series);
+}
+
 TEST(ChartPackage, AKeptExtendedChartNamesWhatItsLayoutDoesNotKeep) {
   const auto series = [](const std::string& layout, const std::string& pr) {
     return "<cx:series layoutId=\"" + layout + "\"><cx:dataId val=\"0\"/>" +

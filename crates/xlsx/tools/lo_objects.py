@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Lists, through LibreOffice's UNO API, what LibreOffice finds in each workbook given:
-python3 lo_objects.py [--charts | --titles | --refresh] PROFILE_DIR FILE...
+python3 lo_objects.py [--charts | --points | --titles | --refresh] PROFILE_DIR FILE...
 
 One JSON line per file: each sheet's cell values and formulas in its used area, its notes, the
 macro libraries with their modules, and the sheet's drawing objects by kind (embedded objects,
@@ -8,7 +8,8 @@ controls with their labels and states, pictures). LibreOffice runs headless with
 no macro is run (macro security stays at its default, and nothing calls them).
 With --charts, each line lists instead every sheet's charts: the chart types of their diagrams
 and each series' role ranges and trend-line count. With --titles, each line lists every sheet's
-charts by the main title each shows (its text, or null for none). With --refresh, every DataPilot table is
+charts by the main title each shows (its text, or null for none). With --points, each line lists
+every sheet's charts by the values each series holds, as LibreOffice draws them. With --refresh, every DataPilot table is
 refreshed from its source (and so laid out anew) before the cells are listed.
 """
 import json
@@ -139,6 +140,18 @@ def chart_types_and_series(model):
     return {"types": types, "series": series}
 
 
+def series_points(model):
+    out = []
+    for cs in model.getFirstDiagram().getCoordinateSystems():
+        for ct in cs.getChartTypes():
+            for ds in ct.getDataSeries():
+                for seq in ds.getDataSequences():
+                    values = seq.getValues()
+                    if values is not None and values.Role == "values-y":
+                        out.append([float(v) for v in values.getData()])
+    return out
+
+
 def shown_title(model):
     title = model.getTitleObject() if model.HasMainTitle else None
     return "".join(part.String for part in title.getText()) if title else None
@@ -146,9 +159,10 @@ def shown_title(model):
 
 def main():
     charts = sys.argv[1] == "--charts"
+    points = sys.argv[1] == "--points"
     titles = sys.argv[1] == "--titles"
     refresh = sys.argv[1] == "--refresh"
-    if charts or titles or refresh:
+    if charts or points or titles or refresh:
         del sys.argv[1]
     profile = sys.argv[1]
     pipe = "plvobj%d" % os.getpid()
@@ -181,6 +195,8 @@ def main():
                 refresh_pilots(doc)
             if charts:
                 found = sheet_charts(doc, "charts", chart_types_and_series)
+            elif points:
+                found = sheet_charts(doc, "points", series_points)
             elif titles:
                 found = sheet_charts(doc, "titles", shown_title)
             else:

@@ -28,6 +28,24 @@ inline constexpr std::size_t kMaxCachedCells = 100000;
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
+// Whether a text is a reference to one sheet by a name the workbook lacks (the sheet was
+// deleted, or the chart came without it): such cells are lost, and a save gives the range as
+// kLostRange.
+bool names_missing_sheet(const cellwright_model::workbook::Workbook& wb, std::string_view text);
+// A range whose cells are lost, as a chart part gives it.
+inline constexpr std::string_view kLostRange = "#REF!";
+// The ranges of a chart's series (names, values, categories, bubble sizes) of the series a save
+// writes that name sheets the workbook lacks.
+std::uint64_t ranges_on_missing_sheets(const cellwright_model::workbook::Workbook& wb,
+                                       const cellwright_model::features::Chart& chart);
+
+// The sheet and the cells of a series range (a single reference, a structured reference to a
+// named table or a defined name of such cells) cut to its sheet's used range, whatever their
+// number; none when the text names no cells of the workbook or misses the used range. The
+// caches, and the values a series holds once its sheet is deleted, are of these cells.
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_cells(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
+
 // The current values of the cells a single reference (or a structured reference to a named
 // table) covers, cut to its sheet's used range, row by row; none when the text is not such a
 // reference, names no sheet or table of the workbook, names the row a formula stands in,
@@ -44,8 +62,8 @@ inline constexpr std::size_t kMaxChartSeries = 255;
 // series at all), which no stock group of a chart part draws as the chart view does.
 bool stock_as_lines(const cellwright_model::features::Chart& chart);
 
-// The series of a chart (of any kind but the extended ones) past kMaxChartSeries, which a save
-// leaves out.
+// The series of a chart (of any kind, the extended ones too) past kMaxChartSeries, which a
+// save leaves out.
 std::uint64_t series_past_limit(const cellwright_model::features::Chart& chart);
 
 // A chart draws at most this many cells of a range, as the chart view does.
@@ -88,6 +106,17 @@ std::vector<std::string> split_text_items(std::string_view text);
 std::string literal_name(std::string_view name);
 // The lines of a rich text element: each "p" child's "r"/"t" texts, joined by line feeds.
 std::string rich_lines(const xml::El& rich);
+
+// Whether a series range a file gives names cells this workbook cannot follow: cells lost
+// (Excel writes #REF! once their sheet is deleted), a link to another workbook (whose link the
+// read does not keep) or a text that is no formula at all. Such a range draws, and is saved
+// with, the values its file cached.
+bool unfollowable(std::string_view text);
+
+// The points of a literal, a cache or an extended chart part's level as an array constant:
+// each at its index (a point left out keeping its place, as #N/A among numbers and an empty
+// text among texts), texts quoted, at most kMaxCachedCells.
+std::string cached_constant(const xml::El& points, bool text);
 
 // The chart record of a chart part's root; none without a supported plot group. Identity and
 // anchor are left for the drawing reader.

@@ -41,6 +41,16 @@ std::optional<std::string> formula(const xml::El& el);
 // The chart of an extended chart part's root; none when it holds no plot of a supported
 // layout.
 std::optional<cellwright_model::features::Chart> read_chartex(const xml::El& root);
+// The points an extended chart part cached for each series read_chartex keeps, in its order,
+// as array constants: of its values, its categories and its name (none where the part caches
+// none). A range whose cells cannot be followed draws these.
+struct CachedSeries {
+  std::optional<std::string> values;
+  std::optional<std::string> categories;
+  std::optional<std::string> name;
+};
+std::vector<CachedSeries> cached_points(const xml::El& root);
+
 // What the part shows beyond the record read from it, which a save writes with the kind's own
 // layout and labels of values: the Pareto line of a histogram, bins of a width or number of
 // their own or with overflow and underflow bins, waterfall points set as totals, a box and

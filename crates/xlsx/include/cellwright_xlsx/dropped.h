@@ -51,6 +51,13 @@ struct DroppedObjects {
   // Series of a chart's plot groups of a kind no chart record holds (a surface plot beside
   // columns), left out of a chart that keeps its other groups.
   std::uint64_t chart_series = 0;
+  // Ranges of chart series (names, values, categories, bubble sizes) on sheets the workbook
+  // lacks, whose cells are lost: a save gives them as #REF!.
+  std::uint64_t chart_lost_ranges = 0;
+  // Ranges of chart series a file gives in a form whose cells cannot be followed (a link to
+  // another workbook, a text that is no formula, categories of several levels whose cells are
+  // lost), kept as the values the file cached.
+  std::uint64_t chart_held_ranges = 0;
   // What a kept chart shows that its record cannot hold, each counted where the file has it.
   std::uint64_t chart_error_bars = 0;       // error-bar sets of series
   std::uint64_t chart_point_formats = 0;    // points with a fill, line, marker, gap or inversion of their own

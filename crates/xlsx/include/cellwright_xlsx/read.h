@@ -89,6 +89,9 @@ struct Ctx {
     std::size_t warning = 0;
   };
   std::vector<HiddenCellsChart> hidden_cells_charts;
+  // The hidden "_xlchart." names of the workbook (lower case) with their formulas, which the
+  // ranges of extended chart parts name; read before the sheets.
+  std::unordered_map<std::string, std::string> chart_names;
   // The workbook's theme once its part is read, for the colours chart parts name by scheme.
   cellwright_model::style::Theme theme;
   // The workbook lists links to external workbooks, which the read does not keep: formulas

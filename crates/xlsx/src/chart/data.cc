@@ -106,19 +106,45 @@ void append_count(std::string& s, std::size_t n) {
 
 }  // namespace
 
-std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
-    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
+namespace {
+
+// The reference a text is, when it is a single one.
+std::optional<ast::Reference> single_ref(std::string_view text) {
   auto parsed = cellwright_formula::parser::parse_syntax(text, false);
   if (!parsed || parsed->kind != ast::Kind::Ref || !parsed->ref) return std::nullopt;
-  const ast::Reference& ref = *parsed->ref;
-  if (ref.sheet.kind == ast::SheetSel::Kind::Span) return std::nullopt;
+  return *parsed->ref;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
+  const auto ref = single_ref(text);
+  if (!ref || ref->sheet.kind == ast::SheetSel::Kind::Span) return std::nullopt;
   std::size_t index = sheet;
-  if (ref.sheet.kind == ast::SheetSel::Kind::One) {
-    auto found = wb.sheet_index(ref.sheet.first);
+  if (ref->sheet.kind == ast::SheetSel::Kind::One) {
+    auto found = wb.sheet_index(ref->sheet.first);
     if (!found) return std::nullopt;
     index = *found;
   }
-  return std::make_pair(index, ref.range());
+  return std::make_pair(index, ref->range());
+}
+
+bool names_missing_sheet(const cellwright_model::workbook::Workbook& wb, std::string_view text) {
+  const auto ref = single_ref(plv_base::ascii::trim_c_space(text));
+  return ref && ref->sheet.kind == ast::SheetSel::Kind::One && !wb.sheet_index(ref->sheet.first);
+}
+
+std::uint64_t ranges_on_missing_sheets(const cellwright_model::workbook::Workbook& wb,
+                                       const cellwright_model::features::Chart& chart) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < std::min(chart.series.size(), kMaxChartSeries); ++i) {
+    const auto& ser = chart.series[i];
+    for (const std::optional<std::string>& range :
+         {ser.name, std::optional(ser.values), ser.categories, ser.bubble_sizes})
+      if (range && names_missing_sheet(wb, *range)) ++n;
+  }
+  return n;
 }
 
 namespace {
@@ -198,6 +224,9 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_targ
 // is no range to it); anything else in file form.
 std::string file_form(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                       std::string_view text) {
+  // Cells of a sheet the workbook lacks are lost, as Excel writes them: a sheet's name that
+  // names none of the file's sheets would send a reader to another sheet or to nothing.
+  if (names_missing_sheet(wb, text)) return std::string(kLostRange);
   if (const auto bare = cellwright_formula::table_refs::workbook_name_text(text)) {
     const auto* name = cellwright_formula::table_refs::workbook_name(wb, *bare);
     // LibreOffice reads "[0]!Sales" as the chart's sheet's own Sales where that sheet has one:
@@ -222,28 +251,37 @@ std::string file_form(const cellwright_model::workbook::Workbook& wb, std::size_
   return fmla::text_to_file(text);
 }
 
+}  // namespace
+
+std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> data_cells(
+    const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
+  auto target = data_target(wb, sheet, text);
+  if (!target) return std::nullopt;
+  auto& r = target->second;
+  if (auto used = used_for_columns(*wb.sheets[target->first], r.start.col, r.end.col)) {
+    if (r.end.row < used->start.row || r.start.row > used->end.row || r.end.col < used->start.col ||
+        r.start.col > used->end.col)
+      return std::nullopt;
+    r.start.row = std::max(r.start.row, used->start.row);
+    r.start.col = std::max(r.start.col, used->start.col);
+    r.end.row = std::min(r.end.row, used->end.row);
+    r.end.col = std::min(r.end.col, used->end.col);
+  }
+  return target;
+}
+
+namespace {
+
 std::optional<Block> block_of(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                               std::string_view text) {
-  const auto target = data_target(wb, sheet, text);
-  if (!target) return std::nullopt;
+  const auto cells = data_cells(wb, sheet, text);
+  if (!cells || cells->second.cell_count() > kMaxCachedCells) return std::nullopt;
   Block b;
-  b.sheet = wb.sheets[target->first].get();
-  const auto& range = target->second;
-  b.r0 = range.start.row;
-  b.c0 = range.start.col;
-  b.r1 = range.end.row;
-  b.c1 = range.end.col;
-  if (auto used = used_for_columns(*b.sheet, b.c0, b.c1)) {
-    if (b.r1 < used->start.row || b.r0 > used->end.row || b.c1 < used->start.col ||
-        b.c0 > used->end.col)
-      return std::nullopt;
-    b.r0 = std::max(b.r0, used->start.row);
-    b.c0 = std::max(b.c0, used->start.col);
-    b.r1 = std::min(b.r1, used->end.row);
-    b.c1 = std::min(b.c1, used->end.col);
-  }
-  if (std::uint64_t(b.r1 - b.r0 + 1) * std::uint64_t(b.c1 - b.c0 + 1) > kMaxCachedCells)
-    return std::nullopt;
+  b.sheet = wb.sheets[cells->first].get();
+  b.r0 = cells->second.start.row;
+  b.c0 = cells->second.start.col;
+  b.r1 = cells->second.end.row;
+  b.c1 = cells->second.end.col;
   return b;
 }
 
@@ -262,22 +300,12 @@ std::vector<std::uint32_t> hidden_lines(const cellwright_model::sheet::LineMap& 
 
 bool crosses_hidden_lines(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                           std::string_view text) {
-  const auto target = data_target(wb, sheet, text);
-  if (!target) return false;
-  const cellwright_model::sheet::Sheet& s = *wb.sheets[target->first];
-  auto r = target->second;
   // Hidden lines past the cells that hold anything hide no data.
-  if (auto used = used_for_columns(s, r.start.col, r.end.col)) {
-    if (r.end.row < used->start.row || r.start.row > used->end.row || r.end.col < used->start.col ||
-        r.start.col > used->end.col)
-      return false;
-    r.start.row = std::max(r.start.row, used->start.row);
-    r.start.col = std::max(r.start.col, used->start.col);
-    r.end.row = std::min(r.end.row, used->end.row);
-    r.end.col = std::min(r.end.col, used->end.col);
-  } else {
-    return false;
-  }
+  const auto cells = data_cells(wb, sheet, text);
+  if (!cells) return false;
+  const cellwright_model::sheet::Sheet& s = *wb.sheets[cells->first];
+  const auto& r = cells->second;
+  if (!used_for_columns(s, r.start.col, r.end.col)) return false;
   return !hidden_lines(s.rows, s.default_row_height, r.start.row, r.end.row).empty() ||
          !hidden_lines(s.cols, s.default_col_width, r.start.col, r.end.col).empty();
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/table_refs.h"
 #include "cellwright_xlsx/chart.h"
 #include "cellwright_xlsx/drawing.h"
 #include "plv_base/ascii.h"
@@ -65,18 +67,22 @@ std::optional<std::uint64_t> small_unsigned(const std::string* text, std::uint64
   return v;
 }
 
-// The points of a literal or a cache as an array constant.
-std::string points_text(const xml::El& lit, bool text) {
+}  // namespace
+
+std::string cached_constant(const xml::El& lit, bool text) {
   // Each point at its index: a point left out (a cell that was empty) keeps its place, so
   // the points after it stay at their categories. It is #N/A among numbers, which charts
   // leave out, and an empty text among texts. A point without an index follows the one before
   // it; one of an unreadable index, or past the points a cache holds, is passed over.
   const xml::El* count = lit.child("ptCount");
   std::vector<std::optional<std::string>> items(
-      small_unsigned(count ? count->attr("val") : nullptr, kMaxCachedCells).value_or(0));
+      small_unsigned(count ? count->attr("val") : lit.attr("ptCount"), kMaxCachedCells)
+          .value_or(0));
   std::size_t next = 0;
   lit.each("pt", [&](const xml::El& pt) {
+    // A chart part's point holds its value in a "v" child, an extended chart part's in itself.
     const xml::El* v = pt.child("v");
+    if (!v && pt.children.empty()) v = &pt;
     const std::string* idx = pt.attr("idx");
     const auto at =
         idx ? small_unsigned(idx, kMaxCachedCells - 1) : std::optional<std::uint64_t>(next);
@@ -104,22 +110,38 @@ std::string points_text(const xml::El& lit, bool text) {
   return s + "}";
 }
 
+namespace {
+
+// A reference's cache, or none.
+const xml::El* cache_of(const xml::El& ref, std::string_view name) {
+  return ref.child(name == "numRef"   ? "numCache"
+                   : name == "strRef" ? "strCache"
+                                      : "multiLvlStrCache");
+}
+
 std::optional<std::string> data_ref(const xml::El* el) {
   if (!el) return std::nullopt;
   for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
     if (const xml::El* r = el->child(name))
       if (const xml::El* f = r->child("f")) {
         std::string held = formula_text(f->text);
-        // A reference whose cells are gone (Excel writes #REF! once their sheet is deleted)
-        // draws the values its cache kept, as Excel draws it: held as they are, not as a
-        // reference to nothing, which would draw and save nothing.
-        if (held.find("#REF!") != std::string::npos && name != "multiLvlStrRef")
-          if (const xml::El* cache = r->child(name == "numRef" ? "numCache" : "strCache"))
-            return points_text(*cache, name == "strRef");
+        // A range whose cells cannot be followed draws the values its cache kept, as Excel
+        // draws it: held as they are, not as a reference to nothing, which would draw and save
+        // nothing. Categories of several levels keep their innermost level, the labels beside
+        // each point.
+        if (unfollowable(held))
+          if (const xml::El* cache = cache_of(*r, name)) {
+            if (name != "multiLvlStrRef") return cached_constant(*cache, name == "strRef");
+            if (const xml::El* inner = cache->child("lvl")) {
+              xml::El level = *inner;
+              if (const xml::El* count = cache->child("ptCount")) level.children.push_back(*count);
+              return cached_constant(level, true);
+            }
+          }
         return held;
       }
   for (std::string_view name : {"numLit", "strLit"})
-    if (const xml::El* lit = el->child(name)) return points_text(*lit, name == "strLit");
+    if (const xml::El* lit = el->child(name)) return cached_constant(*lit, name == "strLit");
   return std::nullopt;
 }
 
@@ -355,9 +377,13 @@ std::string given_name(const xml::El& ser) {
 Series series(const xml::El& ser) {
   Series s;
   if (const xml::El* tx = ser.child("tx")) {
-    if (const xml::El* f = path(tx, {"strRef", "f"}))
+    if (const xml::El* f = path(tx, {"strRef", "f"})) {
       s.name = formula_text(f->text);
-    else if (const xml::El* v = tx->child("v"))
+      // A name whose cell cannot be followed is the text its cache kept, as a literal.
+      if (unfollowable(*s.name))
+        if (const xml::El* v = path(tx, {"strRef", "strCache", "pt", "v"}))
+          s.name = "\"" + v->text + "\"";
+    } else if (const xml::El* v = tx->child("v"))
       // A literal stays quoted, so that a name such as FY2024 is never taken for a cell
       // reference on the next save; the writer strips the pair.
       s.name = "\"" + v->text + "\"";
@@ -864,6 +890,12 @@ std::string rich_lines(const xml::El& rich) {
   return s;
 }
 
+bool unfollowable(std::string_view text) {
+  if (text.find("#REF!") != std::string_view::npos) return true;
+  if (cellwright_formula::table_refs::workbook_name_text(text)) return false;
+  return !cellwright_formula::parser::parse_syntax(text, false);
+}
+
 std::size_t unread_series(const xml::El& root) {
   const xml::El* plot = path(&root, {"chart", "plotArea"});
   if (!plot) return 0;
@@ -877,6 +909,26 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   DroppedObjects out;
   const xml::El* plot = path(&root, {"chart", "plotArea"});
   if (!plot) return out;
+  // The ranges of read series whose cells cannot be followed, held as the values their caches
+  // kept: the link to the cells is lost (lost cells, #REF!, are held as Excel holds them), and
+  // so are all but the innermost level of categories of several levels.
+  for (const xml::El& g : plot->children) {
+    if (!group_kind(g)) continue;
+    g.each("ser", [&](const xml::El& ser) {
+      for (const xml::El& data : ser.children)
+        for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"}) {
+          const xml::El* r = data.child(name);
+          const xml::El* f = r ? r->child("f") : nullptr;
+          if (!f) continue;
+          const std::string text = formula_text(f->text);
+          const xml::El* cache = cache_of(*r, name);
+          if (!cache || !unfollowable(text)) continue;
+          std::size_t levels = 0;
+          cache->each("lvl", [&](const xml::El&) { ++levels; });
+          if (text.find("#REF!") == std::string::npos || levels > 1) ++out.chart_held_ranges;
+        }
+    });
+  }
   // The labels each read series shows in the file, against the one switch the record keeps.
   std::vector<bool> shown;
   const std::optional<LabelPlace> own_place = own_label_place(*plot);

@@ -668,7 +668,7 @@ bool stock_as_lines(const Chart& chart) {
 }
 
 std::uint64_t series_past_limit(const Chart& chart) {
-  if (extended(chart.kind) || chart.series.size() <= kMaxChartSeries) return 0;
+  if (chart.series.size() <= kMaxChartSeries) return 0;
   return chart.series.size() - kMaxChartSeries;
 }
 

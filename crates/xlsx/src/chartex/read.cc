@@ -26,6 +26,20 @@ std::string_view attr_or_empty(const xml::El& el, std::string_view name) {
   return v ? std::string_view(*v) : std::string_view();
 }
 
+// The first dimension of a data entry whose type is one of `types`, the dimension kinds tried
+// in the order given.
+const xml::El* dimension(const xml::El& data, std::initializer_list<std::string_view> kinds,
+                         std::initializer_list<std::string_view> types) {
+  for (std::string_view kind : kinds)
+    for (const xml::El& c : data.children) {
+      if (c.name != kind) continue;
+      const std::string_view type = attr_or_empty(c, "type");
+      for (std::string_view t : types)
+        if (type == t) return &c;
+    }
+  return nullptr;
+}
+
 std::vector<DataEntry> data_entries(const xml::El& root) {
   std::vector<DataEntry> out;
   const xml::El* data = root.child("chartData");
@@ -33,25 +47,10 @@ std::vector<DataEntry> data_entries(const xml::El& root) {
   data->each("data", [&](const xml::El& d) {
     DataEntry e;
     e.id = attr_or_empty(d, "id");
-    bool found = false;
-    for (std::string_view dim : {"strDim", "numDim"})
-      for (const xml::El& c : d.children) {
-        if (found || c.name != dim) continue;
-        const std::string_view type = attr_or_empty(c, "type");
-        if (type == "cat" || type == "x") {
-          // The first dimension of the right type decides, even when it has no formula.
-          e.categories = formula(c);
-          found = true;
-        }
-      }
-    for (const xml::El& c : d.children) {
-      if (c.name != "numDim") continue;
-      const std::string_view type = attr_or_empty(c, "type");
-      if (type == "val" || type == "size" || type == "y") {
-        e.values = formula(c);
-        break;
-      }
-    }
+    // The first dimension of the right type decides, even when it has no formula.
+    if (const xml::El* c = dimension(d, {"strDim", "numDim"}, {"cat", "x"}))
+      e.categories = formula(*c);
+    if (const xml::El* c = dimension(d, {"numDim"}, {"val", "size", "y"})) e.values = formula(*c);
     out.push_back(std::move(e));
   });
   return out;
@@ -84,6 +83,44 @@ std::optional<std::string> formula(const xml::El& el) {
   std::string_view t = trim_c_space(f->text);
   if (!t.empty() && t.front() == '=') t.remove_prefix(1);
   return fmla::from_file(t);
+}
+
+namespace {
+
+// A dimension's cached points as an array constant; none without a level of them.
+std::optional<std::string> level_constant(const xml::El* dim) {
+  const xml::El* level = dim ? dim->child("lvl") : nullptr;
+  if (!level) return std::nullopt;
+  return chart::cached_constant(*level, dim->name == "strDim");
+}
+
+}  // namespace
+
+std::vector<CachedSeries> cached_points(const xml::El& root) {
+  std::vector<CachedSeries> out;
+  const xml::El* region = root.child("chart");
+  for (std::string_view name : {"plotArea", "plotAreaRegion"})
+    region = region ? region->child(name) : nullptr;
+  if (!region) return out;
+  const xml::El* chart_data = root.child("chartData");
+  for (const xml::El& el : region->children) {
+    if (el.name != "series" || attr_or_empty(el, "layoutId") == "paretoLine") continue;
+    CachedSeries cached;
+    const std::string* id = el.child_val("dataId");
+    bool found = false;
+    if (id && chart_data)
+      chart_data->each("data", [&](const xml::El& d) {
+        if (found || attr_or_empty(d, "id") != *id) return;
+        found = true;
+        cached.values = level_constant(dimension(d, {"numDim"}, {"val", "size", "y"}));
+        cached.categories = level_constant(dimension(d, {"strDim", "numDim"}, {"cat", "x"}));
+      });
+    if (const xml::El* tx = el.child("tx"))
+      if (const xml::El* data = tx->child("txData"))
+        if (const xml::El* v = data->child("v")) cached.name = "\"" + v->text + "\"";
+    out.push_back(std::move(cached));
+  }
+  return out;
 }
 
 std::optional<Chart> read_chartex(const xml::El& root) {

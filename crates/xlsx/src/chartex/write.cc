@@ -100,7 +100,9 @@ std::string f_xml(const Workbook& wb, std::size_t sheet, std::string_view text,
   // A defined name belongs to the workbook, where a reference without a sheet would mean
   // whichever sheet is active: it names the chart's own sheet.
   const std::string_view trimmed = plv_base::ascii::trim_c_space(text);
-  if (r && sheet < wb.sheets.size() && trimmed.find('!') == trimmed.npos)
+  if (chart::names_missing_sheet(wb, text))
+    formulas.emplace_back(chart::kLostRange);
+  else if (r && sheet < wb.sheets.size() && trimmed.find('!') == trimmed.npos)
     formulas.push_back(cellwright_formula::printer::quote_sheet(wb.sheets[sheet]->name) + "!" +
                        std::string(trimmed));
   else
@@ -117,6 +119,12 @@ std::string fill_xml(std::string_view colour, bool outline) {
 
 std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& chart,
                           std::vector<std::string>& formulas) {
+  if (chart::series_past_limit(chart) != 0) {
+    // The series the chart draws, and no more, as for a chart of any other kind.
+    Chart drawn = chart;
+    drawn.series.resize(chart::kMaxChartSeries);
+    return write_chartex(wb, sheet, drawn, formulas);
+  }
   const KindSettings k = settings(chart.kind);
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

@@ -222,6 +222,31 @@ struct Reader {
   const std::vector<package::Rel>& rels;
   DroppedObjects unkept = {};
 
+  // An extended chart's ranges as the workbook's hidden chart names give them; a range whose
+  // cells cannot be followed then takes the points its part cached, as Excel draws it. Gives
+  // how many links to cells that loses (cells lost, #REF!, are held as Excel holds them).
+  std::uint64_t follow_chart_names(features::Chart& chart,
+                                   const std::vector<chartex::CachedSeries>& cached) {
+    std::uint64_t held = 0;
+    const auto follow = [&](std::string& text, const std::optional<std::string>& points) {
+      if (const auto it = ctx.chart_names.find(plv_base::ascii::lower(text));
+          it != ctx.chart_names.end())
+        text = it->second;
+      if (!points || !chart::unfollowable(text)) return;
+      if (text.find("#REF!") == std::string::npos) ++held;
+      text = *points;
+    };
+    for (std::size_t i = 0; i < chart.series.size(); ++i) {
+      features::Series& s = chart.series[i];
+      const chartex::CachedSeries none;
+      const chartex::CachedSeries& c = i < cached.size() ? cached[i] : none;
+      follow(s.values, c.values);
+      if (s.categories) follow(*s.categories, c.categories);
+      if (s.name) follow(*s.name, c.name);
+    }
+    return held;
+  }
+
   Status frame(const xml::El& el, const Anchor& anchor) {
     const xml::El* data = path(&el, {"graphic", "graphicData"});
     if (!data) return ok_status();
@@ -258,17 +283,19 @@ struct Reader {
       ctx.report.warn(read::chart_left_out(rel->target, unkept));
       ctx.dropped += unkept;
     };
+    if (chart_record->series.size() > chart::kMaxChartSeries) {
+      const std::size_t past = chart_record->series.size() - chart::kMaxChartSeries;
+      chart_record->series.resize(chart::kMaxChartSeries);
+      ctx.report.warn("chart " + rel->target + ": " + std::to_string(past) + " series past the " +
+                      std::to_string(chart::kMaxChartSeries) + " a chart holds " +
+                      (past == 1 ? "was" : "were") + " left out");
+      ctx.dropped.chart_series += past;
+    }
     if (kind.find("chartex") != kind.npos) {
-      name_unkept(chartex::unkept_elements(**tree));
+      DroppedObjects unkept = chartex::unkept_elements(**tree);
+      unkept.chart_held_ranges += follow_chart_names(*chart_record, chartex::cached_points(**tree));
+      name_unkept(unkept);
     } else {
-      if (chart_record->series.size() > chart::kMaxChartSeries) {
-        const std::size_t past = chart_record->series.size() - chart::kMaxChartSeries;
-        chart_record->series.resize(chart::kMaxChartSeries);
-        ctx.report.warn("chart " + rel->target + ": " + std::to_string(past) + " series past the " +
-                        std::to_string(chart::kMaxChartSeries) + " a chart holds " +
-                        (past == 1 ? "was" : "were") + " left out");
-        ctx.dropped.chart_series += past;
-      }
       if (const std::size_t unread = chart::unread_series(**tree); unread != 0) {
         ctx.report.warn("chart " + rel->target + ": " + std::to_string(unread) +
                         " series of a kind Cellwright does not draw " +

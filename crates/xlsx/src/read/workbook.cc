@@ -112,18 +112,12 @@ void read_calc(const xml::El& calc, Workbook& wb) {
       calc.attr("fullPrecision") && calc.attr_bool("fullPrecision") == false;
 }
 
-struct ChartName {
-  std::string name;  // lower case
-  std::string formula;
-};
-
-void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
+// The ranges of sheet charts that name a hidden chart name, as the name gives them: those a
+// drawing reader of its own leaves naming one.
+void apply_chart_names(Workbook& wb, const std::unordered_map<std::string, std::string>& names) {
   auto replace = [&](std::string& text) {
-    for (const ChartName& n : names)
-      if (plv_base::ascii::iequal(text, n.name)) {
-        text = n.formula;
-        return;
-      }
+    if (const auto it = names.find(plv_base::ascii::lower(text)); it != names.end())
+      text = it->second;
   };
   for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
     if (wb.sheets[i]->charts.empty()) continue;
@@ -360,6 +354,17 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     if (const xml::El* v = views->child("workbookView"))
       active_tab = v->attr_u32("activeTab").value_or(0);
 
+  // The names extended chart parts give their ranges by, which their drawings follow.
+  if (const xml::El* names = root.child("definedNames"))
+    for (const xml::El& dn : names->children) {
+      const std::string* name = dn.attr("name");
+      if (dn.name != "definedName" || !name) continue;
+      std::string lname = plv_base::ascii::lower(*name);
+      if (lname.size() >= 9 && lname.compare(0, 9, "_xlchart.") == 0)
+        ctx.chart_names.try_emplace(std::move(lname),
+                                    fmla::from_file(plv_base::utf8::trim_white_space(dn.text)));
+    }
+
   // 15-16: sheets.
   auto caches = pivot::CachesIn::create(root, wb_rels);
   std::vector<std::optional<std::size_t>> positions;
@@ -445,7 +450,6 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     wb.active_sheet = *positions[active_tab];
 
   // 19: defined names.
-  std::vector<ChartName> chart_names;
   if (const xml::El* names = root.child("definedNames")) {
     for (const xml::El& dn : names->children) {
       if (dn.name != "definedName") continue;
@@ -459,10 +463,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       std::string text(plv_base::utf8::trim_white_space(dn.text));
       std::string lname = plv_base::ascii::lower(*name);
       if (lname == "_xlnm._filterdatabase") continue;
-      if (lname.size() >= 9 && lname.compare(0, 9, "_xlchart.") == 0) {
-        chart_names.push_back(ChartName{lname, fmla::from_file(text)});
-        continue;
-      }
+      // Read before the sheets, for their extended charts.
+      if (lname.size() >= 9 && lname.compare(0, 9, "_xlchart.") == 0) continue;
       if (lname == "_xlnm.print_area") {
         if (scope) {
           auto& print = wb.sheet_mut(*scope)->print;
@@ -494,7 +496,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       wb.names.push_back(std::move(d));
     }
   }
-  if (!chart_names.empty()) apply_chart_names(wb, chart_names);
+  if (!ctx.chart_names.empty()) apply_chart_names(wb, ctx.chart_names);
 
   // 21: document properties, silently.
   if (const package::Rel* r = find_rel(*pkg_rels, "core-properties")) {
@@ -538,6 +540,16 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     ctx.report.warn_at(c->warning, chart_left_out(c->part, unkept));
     ctx.dropped += unkept;
   }
+  // A series over a sheet the file lacks draws nothing, and its cache is not kept: said here,
+  // once every sheet is known, and again by the save that gives those ranges as lost.
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i)
+    for (const auto& c : wb.sheets[i]->charts)
+      if (const std::uint64_t n = chart::ranges_on_missing_sheets(wb, c); n != 0) {
+        DroppedObjects lost;
+        lost.chart_lost_ranges = n;
+        ctx.report.warn("a chart on sheet \"" + wb.sheets[i]->name + "\" draws nothing of " +
+                        lost.describe() + ": the file has no such sheet");
+      }
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
   // The model holds the macro project's bytes (the JSON format keeps them too); the kept
   // content holds it as it came, for a save as a macro-enabled package.

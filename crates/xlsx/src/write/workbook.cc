@@ -454,6 +454,7 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
       for (const auto& c : sh->charts) {
         out.combined_series += chart::combination_changes(c);
         out.chart_series += chart::series_past_limit(c);
+        out.chart_lost_ranges += chart::ranges_on_missing_sheets(wb, c);
         if (chart::stock_as_lines(c) && !c.series.empty()) ++out.stock_charts_as_lines;
       }
     if (!objects.draws()) out.shapes += sh->shapes.size();

@@ -81,6 +81,12 @@ std::vector<std::string> save_warnings(const DocState& doc, const Workbook& enco
                     std::to_string(cellwright_xlsx::chart::kMaxChartSeries) +
                     " series, and draws no more.");
     }
+    if (left.chart_lost_ranges != 0) {
+      cellwright_xlsx::DroppedObjects lost;
+      lost.chart_lost_ranges = std::exchange(left.chart_lost_ranges, 0);
+      out.push_back("The saved file lacks the cells of " + lost.describe() +
+                    ": those sheets are gone, and the file gives the ranges as #REF!.");
+    }
     if (left.stock_charts_as_lines != 0) {
       const std::uint64_t n = std::exchange(left.stock_charts_as_lines, 0);
       out.push_back("In the saved file, " + std::to_string(n) +

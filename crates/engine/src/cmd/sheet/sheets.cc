@@ -62,23 +62,14 @@ void append_item(std::string& out, const cellwright_core::value::Value& v, bool 
 // as an array constant (its name as the literal text of its cells), so that the chart keeps
 // drawing and saving what it showed, as Excel's keep their last values. The cells of hidden
 // rows and columns stay out of the values, as the drawing leaves them out, but not out of the
-// name. None when the text names other cells, or none or too many the sheet holds.
+// name. None when the text names other cells, or none or too many the sheet holds: more than
+// a cache holds, which leaves the series naming the gone sheet, saved as cells lost.
 std::optional<std::string> held_values(const Workbook& wb, std::size_t sheet, std::size_t gone,
                                        const std::string& text, bool name) {
-  const auto area = cellwright_formula::table_refs::data_area(wb, text, sheet);
-  if (!area || area->sheet != gone) return std::nullopt;
+  const auto cells = cellwright_xlsx::chart::data_cells(wb, sheet, text);
+  if (!cells || cells->first != gone) return std::nullopt;
   const Sheet& from = *wb.sheet(gone);
-  const auto used = from.used_range();
-  auto r = area->range;
-  if (used) {
-    if (r.end.row < used->start.row || r.start.row > used->end.row || r.end.col < used->start.col ||
-        r.start.col > used->end.col)
-      return std::nullopt;
-    r.start.row = std::max(r.start.row, used->start.row);
-    r.start.col = std::max(r.start.col, used->start.col);
-    r.end.row = std::min(r.end.row, used->end.row);
-    r.end.col = std::min(r.end.col, used->end.col);
-  }
+  const auto& r = cells->second;
   if (r.cell_count() > cellwright_xlsx::chart::kMaxCachedCells) return std::nullopt;
   const auto shown = [&](const cellwright_model::sheet::LineMap& lines, std::uint32_t at,
                          double size) {
