@@ -295,6 +295,38 @@ TEST_F(StructPeers, ChartSheetsSparklinesAndLinksFollowADeletedTableColumnIntoTh
   EXPECT_EQ(lo, "['Data', 'Chart'] 2\n3\n");
 }
 
+// A sparkline drawing the cells of another sheet loses them with that sheet, as a formula
+// naming them does: the saved file holds its data as #REF!, not a range on a sheet the file no
+// longer has, while its neighbour drawing its own sheet keeps its range.
+TEST_F(StructPeers, ASparklineOfADeletedSheetIsSavedWithoutItsSheet) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "other=wb.create_sheet('Other Figures')\n"
+                       "other.append([5, 7, 6])\n"
+                       "ws['E2']=\"=SUM('Other Figures'!A1:C1)\"\n"
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [(\"'Other Figures'!A1:C1\", 'F2'),"
+                       " ('Data!B2:C2', 'F3')])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteSheet", R"({"sheet":"Other Figures"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  EXPECT_EQ(python(kSparklines, at("out.xlsx")),
+            "sparkline F2 #REF!\n"
+            "sparkline F3 Data!B2:C2\n");
+  // The cell formula beside it lost the sheet the same way.
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "print(openpyxl.load_workbook(sys.argv[1])['Data']['E2'].value)\n",
+                   at("out.xlsx")),
+            "=SUM(#REF!)\n");
+  std::filesystem::create_directories(dir / "lo");
+  // LibreOffice keeps the sparkline with no range at all, where the dangling range came back
+  // naming a sheet of no name.
+  EXPECT_EQ(python(kSparklines, office("out.xlsx", "xlsx")),
+            "sparkline F2 \n"
+            "sparkline F3 Data!B2:C2\n");
+}
+
 // A group of sparklines in F2:F6, each drawing its own row of B2:C6, loses one sparkline's
 // cell with its row, or with the cell alone shifted up: the sparkline there goes with it, the
 // ones below move up into its place, and the saved file holds one sparkline a cell, each

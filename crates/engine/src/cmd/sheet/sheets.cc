@@ -333,6 +333,10 @@ Result delete_sheet(Session& session, const Json& params) {
     hold_series_of(w, si);
     w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
     rewrite_cells(w, adjust);
+    // A sparkline drawing the deleted sheet's cells draws #REF! from now on, as a formula
+    // naming them does: its range must not name a sheet the workbook no longer has.
+    for (std::size_t i = 0; i < w.sheets.size(); ++i)
+      if (!w.sheet(i)->sparklines.empty()) rewrite_sparkline_texts(*w.sheet_mut(i), adjust);
     std::erase_if(w.names, [&](const DefinedName& n) { return n.scope && *n.scope == si; });
     for (auto& n : w.names) {
       if (n.scope && *n.scope > si) *n.scope -= 1;
