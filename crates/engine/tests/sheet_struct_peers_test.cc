@@ -581,6 +581,62 @@ TEST_F(StructPeers, AReportCutWholeOntoAnotherSheetTakesItsPivotTableAlong) {
   EXPECT_EQ(shown("Data!I14"), "");
 }
 
+// A copied sheet that holds a PivotTable and the cells it draws from gets a PivotTable of its
+// own cells, as its charts draw its own cells: a figure changed on the copy and refreshed there
+// shows on the copy's report, the original's report keeps its figures, and the saved file holds
+// the copy's PivotTable drawing from the copy, which LibreOffice reads and writes back so. A
+// PivotTable read from that file is copied the same way, and one drawing from another sheet
+// still draws from there.
+TEST_F(StructPeers, ACopiedSheetsPivotTableDrawsFromTheCopysCells) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "for row in [['a','b'],['x',10],['y',20],['x',30]]: ws.append(row)\n"
+                   "wb.create_sheet('Far').append(['a','b'])\n"
+                   "wb['Far'].append(['z', 5])\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  // Each PivotTable's sheet, name and report, then the sheet and cells its cache draws from.
+  const std::string sources =
+      "import openpyxl,sys\n"
+      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+      "  for p in ws._pivots:\n"
+      "    src=p.cache.cacheSource.worksheetSource\n"
+      "    print(ws.title, p.name, p.location.ref, src.sheet, src.ref)\n";
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "insert.pivotTable",
+     R"({"source":"Data!A1:B4","destination":"Data!D2","rows":["a"],"values":["b"]})");
+  ok(s, "insert.pivotTable",
+     R"({"source":"Far!A1:B2","destination":"Data!H2","rows":["a"],"values":["b"]})");
+  ok(s, "sheet.move", R"({"sheet":"Data","to":2,"copy":true})");
+  ok(s, "cell.set", R"({"cell":"B2","input":"1000"})");
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_EQ(shown("'Data (2)'!E3"), "1030");
+  EXPECT_EQ(shown("Data!E3"), "40");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string saved =
+      "Data PivotTable1 D2:E5 Data A1:B4\n"
+      "Data PivotTable2 H2:I4 Far A1:B2\n"
+      "Data (2) PivotTable1 D2:E5 Data (2) A1:B4\n"
+      "Data (2) PivotTable2 H2:I4 Far A1:B2\n";
+  EXPECT_EQ(python(sources, at("out.xlsx")), saved);
+  std::filesystem::create_directories(dir / "lo");
+  // LibreOffice names each PivotTable apart from those of other sheets.
+  EXPECT_EQ(python(sources, office("out.xlsx", "xlsx")),
+            "Data PivotTable1 D2:E5 Data A1:B4\n"
+            "Data PivotTable2 H2:I4 Far A1:B2\n"
+            "Data (2) DataPilot1 D2:E5 Data (2) A1:B4\n"
+            "Data (2) DataPilot2 H2:I4 Far A1:B2\n");
+
+  ok(s, "file.open", Json{{"path", at("out.xlsx")}}.dump());
+  ok(s, "sheet.move", R"~({"sheet":"Data (2)","to":3,"copy":true})~");
+  ok(s, "file.save", Json{{"path", at("again.xlsx")}}.dump());
+  EXPECT_EQ(python(sources, at("again.xlsx")),
+            saved +
+                "Data (2) (2) PivotTable1 D2:E5 Data (2) (2) A1:B4\n"
+                "Data (2) (2) PivotTable2 H2:I4 Far A1:B2\n");
+}
+
 // Cells pasted over the first cells of a validation, copied or cut, take those cells out of it,
 // and the rest of it still checks every cell as before: the saved file writes its formula at
 // its new first cell, as a rule's formula stands at the first cell of its range there.

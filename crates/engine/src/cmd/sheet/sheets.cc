@@ -449,6 +449,13 @@ Result move_sheet(Session& session, const Json& params) {
       // a copied sheet-scoped name below follows the copy: copying a sheet to vary its figures
       // would otherwise leave its charts drawing the original's.
       charts_follow(*clone, source, clone->name);
+      // So does a PivotTable drawing from the copied sheet, as Excel's does: the copy's report
+      // would otherwise show, once refreshed, the original's figures beside the copy's.
+      for (auto& pt : clone->pivots)
+        if (auto t = adjust_text(pt.source, [&](ast::Expr e) {
+              return adj::rename_sheet(std::move(e), source, clone->name);
+            }))
+          pt.source = std::move(*t);
       std::vector<DefinedName> added;
       for (const auto& n : w.names) {
         if (!n.scope || *n.scope != si) continue;
