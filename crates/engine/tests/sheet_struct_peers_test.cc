@@ -581,6 +581,22 @@ TEST_F(StructPeers, AReportCutWholeOntoAnotherSheetTakesItsPivotTableAlong) {
   EXPECT_EQ(shown("Data!I14"), "");
 }
 
+// A PivotTable read from a file whose report's rows are all deleted is saved with them gone:
+// the file holds no PivotTable nor its cache, where it held one placed in a single cell that
+// LibreOffice filled again with the whole report the user had deleted.
+TEST_F(StructPeers, AReportDeletedWithItsRowsIsNotSavedAgain) {
+  with_report("", "in.xlsx");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteRows", R"({"rows":"10:14"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string parts =
+      "import zipfile,sys\n"
+      "print(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'pivot' in n))\n";
+  EXPECT_EQ(python(kReports, at("out.xlsx")) + python(parts, at("out.xlsx")), "[]\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "");
+}
+
 // A copied sheet that holds a PivotTable and the cells it draws from gets a PivotTable of its
 // own cells, as its charts draw its own cells: a figure changed on the copy and refreshed there
 // shows on the copy's report, the original's report keeps its figures, and the saved file holds

@@ -807,6 +807,19 @@ bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_
 
 }  // namespace
 
+std::vector<std::string> take_deleted_reports(Sheet& sheet, bool columns, std::uint32_t at,
+                                              std::uint32_t last) {
+  std::vector<std::string> gone;
+  std::erase_if(sheet.pivots, [&](const cellwright_model::features::PivotTable& pt) {
+    const RangeRef area = report_area(pt);
+    const bool inside = columns ? at <= area.start.col && area.end.col <= last
+                                : at <= area.start.row && area.end.row <= last;
+    if (inside) gone.push_back(pt.name);
+    return inside;
+  });
+  return gone;
+}
+
 std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t from,
                                                std::size_t to, const Edit& edit) {
   using cellwright_model::features::CondFormat;
