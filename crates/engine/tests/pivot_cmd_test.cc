@@ -581,6 +581,41 @@ TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
   }
 }
 
+// A PivotChart on another sheet than its PivotTable stays bound to the table wherever the
+// report's cells are cut and pasted, so that a refresh there still redraws it; once the
+// table's sheet is deleted it is a plain chart of the figures it showed, not a chart bound to
+// a table the workbook no longer has (a saved file would name that table as its source).
+TEST_F(Pivot, APivotChartFollowsItsTableOntoAnotherSheetAndLetsItGoWithItsSheet) {
+  const auto bound_chart = [&] {
+    s.new_workbook();
+    data();
+    ok(s, "home.insertSheet", R"({"name":"Calc"})");
+    ok(s, "home.insertSheet", R"({"name":"Other"})");
+    ok(s, "insert.pivotTable",
+       R"({"source":"Sheet1!A1:D7","destination":"Calc!B3","rows":["Region"],"values":["Sales"]})");
+    ok(s, "insert.pivotChart", R"({"at":"F2"})");
+    ok(s, "chart.move", R"({"sheet":"Sheet1"})");
+    const auto& charts = sheet(0).charts;
+    EXPECT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts.at(0).pivot, "Calc!PivotTable1");
+  };
+
+  bound_chart();
+  ok(s, "sheet.activate", R"({"sheet":"Calc"})");
+  cut_and_paste("B3:C7", "Other!D4");
+  EXPECT_EQ(sheet(0).charts.at(0).pivot, "Other!PivotTable1");
+  ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+  set("A2", "South");  // a fourth region, which the redrawn chart must show
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_EQ(sheet(0).charts.at(0).series.at(0).values, "Other!$E$5:$E$8");
+
+  bound_chart();
+  ok(s, "home.deleteSheet", R"({"sheet":"Calc"})");
+  const auto& chart = sheet(0).charts.at(0);
+  EXPECT_FALSE(chart.pivot.has_value());
+  EXPECT_EQ(chart.series.at(0).values, "{100,40,70}");
+}
+
 // Rows or columns deleted with every cell of a report, its filter included, take the
 // PivotTable with them, as in Excel: no table is left that no one sees, its PivotChart becomes
 // a chart of the cells it showed, and undo brings both back. Lines that take part of the

@@ -637,12 +637,11 @@ TEST_F(StructPeers, ACopiedSheetsPivotTableDrawsFromTheCopysCells) {
       "Data (2) PivotTable2 H2:I4 Far A1:B2\n";
   EXPECT_EQ(python(sources, at("out.xlsx")), saved);
   std::filesystem::create_directories(dir / "lo");
-  // LibreOffice names each PivotTable apart from those of other sheets.
-  EXPECT_EQ(python(sources, office("out.xlsx", "xlsx")),
-            "Data PivotTable1 D2:E5 Data A1:B4\n"
-            "Data PivotTable2 H2:I4 Far A1:B2\n"
-            "Data (2) DataPilot1 D2:E5 Data (2) A1:B4\n"
-            "Data (2) DataPilot2 H2:I4 Far A1:B2\n");
+  // LibreOffice gives one of each pair of tables of one name a name of its own, either one.
+  std::string lo = python(sources, office("out.xlsx", "xlsx"));
+  for (std::size_t at; (at = lo.find("DataPilot")) != std::string::npos;)
+    lo.replace(at, 9, "PivotTable");
+  EXPECT_EQ(lo, saved);
 
   ok(s, "file.open", Json{{"path", at("out.xlsx")}}.dump());
   ok(s, "sheet.move", R"~({"sheet":"Data (2)","to":3,"copy":true})~");

@@ -292,7 +292,7 @@ Result delete_pivot(Session& session, const Json& params) {
     const auto* sh = ctx.workbook.sheet(place.sheet);
     if (!pivot_at(ctx.workbook, place)) return no_such_pivot();
     const std::string sheet_name = sh->name, name = sh->pivots[place.index].name;
-    cellwright_engine::pivot::unbind_charts(ctx.workbook, sheet_name, name);
+    cellwright_engine::pivot::relink_charts(ctx.workbook, sheet_name, name, std::nullopt);
     cellwright_engine::pivot::clear_output(ctx.workbook, place.sheet, place.index);
     auto& list = ctx.workbook.sheet_mut(place.sheet)->pivots;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.index));

@@ -369,7 +369,7 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
       const auto reports = take_deleted_reports(sheet, columns, b.at, last);
       shift_sheet_features(sheet, columns, b.at, b.count, false);
       for (const auto& report : reports)
-        cellwright_engine::pivot::unbind_charts(ctx.workbook, name, report);
+        cellwright_engine::pivot::relink_charts(ctx.workbook, name, report, std::nullopt);
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
       refer_gone_columns(ctx.workbook, gone);
     }

@@ -331,6 +331,12 @@ Result delete_sheet(Session& session, const Json& params) {
     auto& w = ctx.workbook;
     const std::size_t active = w.active_sheet;
     hold_series_of(w, si);
+    // PivotCharts of the sheet's PivotTables, which go with it, keep the figures held above as
+    // plain charts: a binding would name a table the workbook no longer has.
+    std::vector<std::string> reports;
+    for (const auto& pt : w.sheet(si)->pivots) reports.push_back(pt.name);
+    for (const auto& report : reports)
+      cellwright_engine::pivot::relink_charts(w, deleted, report, std::nullopt);
     w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
     rewrite_cells(w, adjust);
     // A sparkline drawing the deleted sheet's cells draws #REF! from now on, as a formula

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
@@ -928,7 +929,13 @@ std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t f
   std::erase_if(dst.cond_formats, [](const CondFormat& c) { return c.ranges.empty(); });
   for (auto& cf : moved_rules) dst.cond_formats.push_back(std::move(cf));
   for (auto& t : gone_tables) dst.tables.push_back(std::move(t));
-  for (auto& p : gone_reports) dst.pivots.push_back(std::move(p));
+  // The PivotCharts of a report that went to another sheet stay bound to it there, so that a
+  // refresh still redraws them.
+  for (auto& p : gone_reports) {
+    cellwright_engine::pivot::relink_charts(
+        workbook, src_name, p.name, cellwright_engine::pivot::chart_link(dst.name, p.name));
+    dst.pivots.push_back(std::move(p));
+  }
 
   // The AutoFilter of a list cut whole goes along: left behind, it would filter the empty cells
   // the list left. Onto another sheet that has an AutoFilter of its own it stays, as a sheet
