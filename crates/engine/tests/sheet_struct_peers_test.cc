@@ -581,6 +581,57 @@ TEST_F(StructPeers, AReportCutWholeOntoAnotherSheetTakesItsPivotTableAlong) {
   EXPECT_EQ(shown("Data!I14"), "");
 }
 
+// A table renamed takes along every place that names it, as the cells' formulas follow it:
+// the PivotTable drawing from it still refreshes and is saved drawing from it (not as plain
+// cells, its source naming no cells), and the chart's series, the sparkline, the defined name,
+// the validation list and the link are saved naming it by its new name.
+TEST_F(StructPeers, ARenamedTableIsNamedByItsNewNameEverywhereInTheSavedFile) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "from openpyxl.workbook.defined_name import DefinedName\n"
+                       "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                       "from openpyxl.worksheet.hyperlink import Hyperlink\n"
+                       "ws.add_chart(chart, 'E20')\n"
+                       "wb.defined_names.append(DefinedName('Firsts', attr_text='Table1[a]'))\n"
+                       "dv=DataValidation(type='whole', operator='lessThan',"
+                       " formula1='SUM(Table1[c])')\n"
+                       "dv.add('E5'); ws.add_data_validation(dv)\n"
+                       "ws['E6'].hyperlink=Hyperlink(ref='E6', location='Table1[b]', display='b')\n"
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [('Table1[c]', 'F1')])\n",
+                   at("in.xlsx")),
+            "");
+  // The PivotTable as read from a file, as its own and as the cells' formulas are.
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "insert.pivotTable",
+     R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
+  ok(s, "file.save", Json{{"path", at("mid.xlsx")}}.dump());
+  ok(s, "file.open", Json{{"path", at("mid.xlsx")}}.dump());
+  ok(s, "table.rename", R"({"table":"Table1","name":"Sales"})");
+  ok(s, "cell.set", R"({"cell":"B2","input":"1000"})");
+  EXPECT_EQ(ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})")["range"], "H10:I14");
+  EXPECT_EQ(shown("I14"), "1050");
+  const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
+      "for s in ws._charts[0].series: print('series', s.val.numRef.f)\n"
+      "for p in ws._pivots: print('pivot', p.cache.cacheSource.worksheetSource.name)\n"
+      "print('name', wb.defined_names['Firsts'].attr_text)\n"
+      "for dv in ws.data_validations.dataValidation: print('rule', dv.formula1)\n"
+      "print('link', ws['E6'].hyperlink.location)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")) + python(kSparklines, at("out.xlsx")),
+            "series Sales[b]\n"
+            "series Sales[[b]:[c]]\n"
+            "pivot Sales\n"
+            "name Sales[a]\n"
+            "rule SUM(Sales[c])\n"
+            "link Sales[b]\n"
+            "sparkline F1 Sales[c]\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "Data PivotTable1 H10:I14\n");
+}
+
 // A PivotTable read from a file whose report's rows are all deleted is saved with them gone:
 // the file holds no PivotTable nor its cache, where it held one placed in a single cell that
 // LibreOffice filled again with the whole report the user had deleted.

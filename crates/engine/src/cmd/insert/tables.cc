@@ -348,10 +348,11 @@ void refer_renamed_table(Workbook& workbook, const std::string& old, const std::
   using cellwright_formula::ast::Expr;
   using cellwright_formula::ast::Kind;
   const Workbook& names = workbook;
-  rewrite_formulas(workbook, [&](std::size_t si, CellRef, const Expr& expr) {
+  // The table's references in `expr`, and its bare name unless a defined name of that name
+  // seen from sheet `si` (past the last sheet: the workbook's own) stands in its way.
+  const auto renamed = [&](const Expr& expr, std::size_t si, bool& changed) {
     const bool name_shadowed = names.name(old, si) != nullptr;
-    bool changed = false;
-    Expr out = Expr::map(expr, [&](Expr e) {
+    return Expr::map(expr, [&](Expr e) {
       if (e.kind == Kind::StructRef && e.sref && plv_base::ascii::iequal(e.sref->table, old)) {
         e.sref->table = name;
         changed = true;
@@ -362,8 +363,19 @@ void refer_renamed_table(Workbook& workbook, const std::string& old, const std::
       }
       return e;
     });
+  };
+  rewrite_formulas(workbook, [&](std::size_t si, CellRef, const Expr& expr) {
+    bool changed = false;
+    Expr out = renamed(expr, si, changed);
     return changed ? std::make_shared<const Expr>(std::move(out))
                    : cellwright_model::cell::ExprHandle();
+  });
+  // A PivotTable drawing from the table, a chart or sparkline drawing its columns, a rule, a
+  // name or a link naming it follow it too: left naming the old name they would name no cells,
+  // and a save would write the PivotTable as plain cells.
+  sheet::rewrite_places_beside_cells(workbook, [&](Expr e) {
+    bool changed = false;
+    return renamed(e, names.sheets.size(), changed);
   });
 }
 

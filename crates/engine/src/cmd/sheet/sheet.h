@@ -122,6 +122,13 @@ void name_sheet_in(std::string& text, const std::string& name);
 // or none to keep it.
 using TextFn = std::function<std::optional<std::string>(const std::string&, const std::string&)>;
 void rewrite_rule_texts(Workbook& workbook, const TextFn& fn);
+// Every formula text of the workbook but its cells' run through `fn`, where it parses: the
+// defined names, table column formulas, rule formulas of conditional formats and validations,
+// chart series and sources, sparkline ranges, PivotTable sources, link places and the formulas
+// of kept chart sheets.
+void rewrite_places_beside_cells(
+    Workbook& workbook,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 // The tree of a formula text (optional "="); none when it does not parse.
 std::optional<cellwright_formula::ast::Expr> parse_formula(std::string_view text);
 // Each formula text of a chart's series that parses (values, categories, name, bubble sizes)

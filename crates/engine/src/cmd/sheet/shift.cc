@@ -537,6 +537,13 @@ void follow_link(cellwright_model::features::Hyperlink& link, std::string_view h
   link.target = hash ? "#" + *t : *t;
 }
 
+// Whether the sheet holds formula texts beside its cells' that may name other places.
+bool has_places_beside_cells(const Sheet& sheet) {
+  return !sheet.tables.empty() || !sheet.cond_formats.empty() || !sheet.validations.empty() ||
+         !sheet.charts.empty() || !sheet.sparklines.empty() || !sheet.pivots.empty() ||
+         !sheet.hyperlinks.empty();
+}
+
 }  // namespace
 
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
@@ -565,11 +572,7 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
   // A name stands in no table: only the references that name theirs follow.
   for (auto& name : workbook.names) follow(name.formula, {});
   for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
-    const Sheet& view = *workbook.sheet(si);
-    if (view.tables.empty() && view.cond_formats.empty() && view.validations.empty() &&
-        view.charts.empty() && view.sparklines.empty() && view.pivots.empty() &&
-        view.hyperlinks.empty())
-      continue;
+    if (!has_places_beside_cells(*workbook.sheet(si))) continue;
     Sheet& sheet = *workbook.sheet_mut(si);
     // A column formula is written in its own table and is saved with it.
     for (auto& t : sheet.tables)
@@ -607,6 +610,34 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
   if (workbook.kept)
     if (auto kept =
             cellwright_xlsx::passthrough::rewrite_chart_formulas(*workbook.kept, {}, in_table({})))
+      workbook.kept = kept;
+}
+
+void rewrite_places_beside_cells(Workbook& workbook,
+                                 const std::function<ast::Expr(ast::Expr)>& fn) {
+  const auto follow = [&](std::string& text) {
+    if (auto t = adjust_text(text, fn)) text = std::move(*t);
+  };
+  for (auto& name : workbook.names) follow(name.formula);
+  for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
+    if (!has_places_beside_cells(*workbook.sheet(si))) continue;
+    Sheet& sheet = *workbook.sheet_mut(si);
+    for (auto& t : sheet.tables)
+      for (auto& c : t.columns)
+        if (c.formula) follow(*c.formula);
+    for_each_rule_formula(sheet, [&](std::string& text, const auto&) { follow(text); });
+    for (auto& c : sheet.charts) {
+      rewrite_series_texts(c, fn);
+      if (c.source) follow(*c.source);
+    }
+    if (!sheet.sparklines.empty()) rewrite_sparkline_texts(sheet, fn);
+    for (auto& p : sheet.pivots) follow(p.source);
+    for (auto& [cell, link] : sheet.hyperlinks)
+      follow_link(link, sheet.name,
+                  [&](const std::string& bare) { return adjust_text(bare, fn); });
+  }
+  if (workbook.kept)
+    if (auto kept = cellwright_xlsx::passthrough::rewrite_chart_formulas(*workbook.kept, {}, fn))
       workbook.kept = kept;
 }
 
