@@ -61,6 +61,26 @@ struct StructPeers : Book {
     ok(s, "file.save", Json{{"path", at("undone.xlsx")}}.dump());
   }
   void with_report(const std::string& more, const std::string& file);
+  // Opens "in.xlsx", adds a PivotTable of column b by column a at Data!H10 drawing from table
+  // Table1 and opens it again from a save ("mid.xlsx"), so that it is read from a file as the
+  // cells' formulas are; runs `command`, then `after`, sets B2 to 1000 and refreshes the
+  // PivotTable, which must show the new total, and saves "out.xlsx", which must name nothing
+  // left out.
+  void report_read_then(const std::string& command, const std::string& params,
+                        const std::function<void()>& after = [] {}) {
+    ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+    ok(s, "insert.pivotTable",
+       R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
+    ok(s, "file.save", Json{{"path", at("mid.xlsx")}}.dump());
+    ok(s, "file.open", Json{{"path", at("mid.xlsx")}}.dump());
+    ok(s, command, params);
+    after();
+    ok(s, "cell.set", R"({"cell":"B2","input":"1000"})");
+    EXPECT_EQ(ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})")["range"], "H10:I14");
+    EXPECT_EQ(shown("I14"), "1050");
+    const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  }
   // LibreOffice's copy of `file` in the folder "lo", converted to `kind`.
   std::string office(const std::string& file, const std::string& kind) {
     run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
@@ -600,18 +620,7 @@ TEST_F(StructPeers, ARenamedTableIsNamedByItsNewNameEverywhereInTheSavedFile) {
                        "add_sparklines(sys.argv[1], [('Table1[c]', 'F1')])\n",
                    at("in.xlsx")),
             "");
-  // The PivotTable as read from a file, as its own and as the cells' formulas are.
-  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
-  ok(s, "insert.pivotTable",
-     R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
-  ok(s, "file.save", Json{{"path", at("mid.xlsx")}}.dump());
-  ok(s, "file.open", Json{{"path", at("mid.xlsx")}}.dump());
-  ok(s, "table.rename", R"({"table":"Table1","name":"Sales"})");
-  ok(s, "cell.set", R"({"cell":"B2","input":"1000"})");
-  EXPECT_EQ(ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})")["range"], "H10:I14");
-  EXPECT_EQ(shown("I14"), "1050");
-  const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
-  EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  report_read_then("table.rename", R"({"table":"Table1","name":"Sales"})");
   const std::string dump =
       "import openpyxl,sys\n"
       "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
@@ -628,6 +637,40 @@ TEST_F(StructPeers, ARenamedTableIsNamedByItsNewNameEverywhereInTheSavedFile) {
             "rule SUM(Sales[c])\n"
             "link Sales[b]\n"
             "sparkline F1 Sales[c]\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "Data PivotTable1 H10:I14\n");
+}
+
+// A table converted to a range leaves every place that named it naming the same cells by plain
+// references, as Excel writes them: the formulas keep their values, the PivotTable drawing from
+// it still refreshes and is saved drawing from those cells (not as plain cells), and the
+// chart's series are saved over them.
+TEST_F(StructPeers, ATableConvertedToARangeLeavesItsReferencesNamingItsCells) {
+  ASSERT_EQ(python(std::string(kTableBook) +
+                       "ws.add_chart(chart, 'E20')\n"
+                       "ws['E1']='=SUM(Table1[b])'\n"
+                       "ws['C3']='=Table1[[#This Row],[b]]*2'\n"
+                       "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  report_read_then("table.convertToRange", R"({"table":"Table1"})", [&] {
+    EXPECT_EQ(shown("E1"), "60");
+    EXPECT_EQ(shown("C3"), "40");
+  });
+  EXPECT_EQ(shown("E1"), "1050");
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
+      "print('tables', len(ws.tables), ws['E1'].value, ws['C3'].value)\n"
+      "for s in ws._charts[0].series: print('series', s.val.numRef.f)\n"
+      "for p in ws._pivots:\n"
+      "  src=p.cache.cacheSource.worksheetSource\n"
+      "  print('pivot', src.sheet, src.ref, src.name)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")),
+            "tables 0 =SUM(Data!$B$2:$B$4) =Data!$B$3*2\n"
+            "series Data!$B$2:$B$4\n"
+            "series Data!$B$2:$C$4\n"
+            "pivot Data A1:C4 None\n");
   std::filesystem::create_directories(dir / "lo");
   EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "Data PivotTable1 H10:I14\n");
 }
