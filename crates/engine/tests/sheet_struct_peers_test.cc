@@ -347,6 +347,39 @@ TEST_F(StructPeers, ASparklineOfADeletedSheetIsSavedWithoutItsSheet) {
             "sparkline F3 Data!B2:C2\n");
 }
 
+// The tables of a deleted sheet go with it: a formula, a sparkline or a name on another sheet
+// naming one of them is saved as #REF!, as one naming its cells is, not naming a table the
+// file no longer has, and LibreOffice reads the formula back so.
+TEST_F(StructPeers, WhatNamedATableOfADeletedSheetIsSavedAsRef) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "from openpyxl.workbook.defined_name import DefinedName\n"
+                       "other=wb.create_sheet('Other')\n"
+                       "for row in [['x','y'],[5,7],[6,8]]: other.append(row)\n"
+                       "other.add_table(Table(displayName='Far', ref='A1:B3'))\n"
+                       "ws['E2']='=SUM(Far[x])'\n"
+                       "wb.defined_names.append(DefinedName('Ys', attr_text='Far[y]'))\n"
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [('Far[y]', 'F2')])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  EXPECT_EQ(shown("E2"), "11");
+  ok(s, "home.deleteSheet", R"({"sheet":"Other"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "wb=openpyxl.load_workbook(sys.argv[1])\n"
+      "print(wb['Data']['E2'].value, wb.defined_names['Ys'].attr_text)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")) + python(kSparklines, at("out.xlsx")),
+            "=SUM(#REF!) #REF!\n"
+            "sparkline F2 #REF!\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "print(openpyxl.load_workbook(sys.argv[1])['Data']['E2'].value)\n",
+                   office("out.xlsx", "xlsx")),
+            "=SUM(#REF!)\n");
+}
+
 // A group of sparklines in F2:F6, each drawing its own row of B2:C6, loses one sparkline's
 // cell with its row, or with the cell alone shifted up: the sparkline there goes with it, the
 // ones below move up into its place, and the saved file holds one sparkline a cell, each

@@ -327,6 +327,10 @@ Result delete_sheet(Session& session, const Json& params) {
   std::vector<std::string> names;
   for (const auto& s : wb.sheets) names.push_back(s->name);
   auto adjust = [&](ast::Expr e) { return adj::delete_sheet(std::move(e), deleted, names); };
+  // The sheet's tables go with it, as the columns of a table deleted whole do.
+  const auto gone_tables =
+      gone_table_columns(*wb.sheet(si), 0, cellwright_core::addr::kMaxCol,
+                         std::make_pair(std::uint32_t{0}, cellwright_core::addr::kMaxRow));
   Result r = commit(*doc, [&](Ctx& ctx) -> Result {
     auto& w = ctx.workbook;
     const std::size_t active = w.active_sheet;
@@ -352,6 +356,7 @@ Result delete_sheet(Session& session, const Json& params) {
     // formulas do.
     rewrite_rule_texts(
         w, [&](const std::string& text, const std::string&) { return adjust_text(text, adjust); });
+    refer_gone_columns(w, gone_tables);
     const std::size_t count = w.sheets.size();
     if (si < active || active >= count) {
       w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
