@@ -545,8 +545,8 @@ TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
     const char* command;
     const char* params;
     const char* anchor;
-    const char* range;  // "" when the edit took every cell of the report
-    const char* keep;   // "" when the edit took the cell beside it
+    const char* range;
+    const char* keep;
   };
   const Case cases[] = {
       {"home.insertRows", R"({"rows":"1:2"})", "H12", "H12:I16", "J14"},
@@ -555,7 +555,6 @@ TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
       {"home.deleteColumns", R"({"cols":"F:F"})", "G10", "G10:H14", "I12"},
       {"home.insertCells", R"({"range":"H1:I1","shift":"down"})", "H11", "H11:I15", "J12"},
       {"home.deleteCells", R"({"range":"F10:G14","shift":"left"})", "F10", "F10:G14", "H12"},
-      {"home.deleteRows", R"({"rows":"10:14"})", "H10", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.params);
@@ -567,10 +566,8 @@ TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
     ok(s, c.command, c.params);
     const Json listed = ok(s, "pivot.list").at(0);
     EXPECT_EQ(listed["anchor"], Json(c.anchor));
-    EXPECT_EQ(listed["range"], *c.range ? Json(c.range) : Json());
-    if (*c.range) {
-      EXPECT_EQ(text(c.anchor), "Row Labels") << "the cells moved with the record";
-    }
+    EXPECT_EQ(listed["range"], Json(c.range));
+    EXPECT_EQ(text(c.anchor), "Row Labels") << "the cells moved with the record";
     ok(s, "pivot.refresh");
     const auto area = *cellwright_core::addr::RangeRef::parse(
         ok(s, "pivot.list").at(0)["range"].get<std::string>());
@@ -580,9 +577,78 @@ TEST_F(Pivot, TheReportFollowsTheLinesAndCellsMovedUnderIt) {
               "Grand Total");
     EXPECT_EQ(text(cellwright_core::addr::CellRef(area.end.row + 1, area.start.col).a1()), "")
         << "nothing of the report stays below it";
-    if (*c.keep) {
-      EXPECT_EQ(text(c.keep), "keep");
-    }
+    EXPECT_EQ(text(c.keep), "keep");
+  }
+}
+
+// A PivotChart on another sheet than its PivotTable stays bound to the table wherever the
+// report's cells are cut and pasted, so that a refresh there still redraws it; once the
+// table's sheet is deleted it is a plain chart of the figures it showed, not a chart bound to
+// a table the workbook no longer has (a saved file would name that table as its source).
+TEST_F(Pivot, APivotChartFollowsItsTableOntoAnotherSheetAndLetsItGoWithItsSheet) {
+  const auto bound_chart = [&] {
+    s.new_workbook();
+    data();
+    ok(s, "home.insertSheet", R"({"name":"Calc"})");
+    ok(s, "home.insertSheet", R"({"name":"Other"})");
+    ok(s, "insert.pivotTable",
+       R"({"source":"Sheet1!A1:D7","destination":"Calc!B3","rows":["Region"],"values":["Sales"]})");
+    ok(s, "insert.pivotChart", R"({"at":"F2"})");
+    ok(s, "chart.move", R"({"sheet":"Sheet1"})");
+    const auto& charts = sheet(0).charts;
+    EXPECT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts.at(0).pivot, "Calc!PivotTable1");
+  };
+
+  bound_chart();
+  ok(s, "sheet.activate", R"({"sheet":"Calc"})");
+  cut_and_paste("B3:C7", "Other!D4");
+  EXPECT_EQ(sheet(0).charts.at(0).pivot, "Other!PivotTable1");
+  ok(s, "sheet.activate", R"({"sheet":"Sheet1"})");
+  set("A2", "South");  // a fourth region, which the redrawn chart must show
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_EQ(sheet(0).charts.at(0).series.at(0).values, "Other!$E$5:$E$8");
+
+  bound_chart();
+  ok(s, "home.deleteSheet", R"({"sheet":"Calc"})");
+  const auto& chart = sheet(0).charts.at(0);
+  EXPECT_FALSE(chart.pivot.has_value());
+  EXPECT_EQ(chart.series.at(0).values, "{100,40,70}");
+}
+
+// Rows or columns deleted with every cell of a report, its filter included, take the
+// PivotTable with them, as in Excel: no table is left that no one sees, its PivotChart becomes
+// a chart of the cells it showed, and undo brings both back. Lines that take part of the
+// report leave the table in place.
+TEST_F(Pivot, LinesDeletedWithTheWholeReportTakeThePivotTable) {
+  struct Case {
+    const char* command;
+    const char* params;
+    bool gone;
+  };
+  const Case cases[] = {
+      {"home.deleteRows", R"({"rows":"8:14"})", true},
+      {"home.deleteColumns", R"({"cols":"G:I"})", true},
+      {"home.deleteRows", R"({"rows":"9:20"})", false},  // the filter row, 8, stays
+      {"home.deleteColumns", R"({"cols":"I:I"})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    s.new_workbook();
+    data();
+    ok(s, "insert.pivotTable",
+       R"({"source":"A1:D7","destination":"Sheet1!H10","rows":["Region"],"values":["Sales"],)"
+       R"("filters":["Product"]})");
+    ASSERT_EQ(ok(s, "pivot.list").at(0)["range"], "H8:I14");
+    ok(s, "insert.pivotChart");
+    ASSERT_TRUE(sheet().charts.at(0).pivot.has_value());
+    ok(s, c.command, c.params);
+    EXPECT_EQ(sheet().pivots.empty(), c.gone);
+    EXPECT_EQ(sheet().charts.at(0).pivot.has_value(), !c.gone);
+    ok(s, "edit.undo");
+    ASSERT_EQ(sheet().pivots.size(), 1u);
+    EXPECT_EQ(ok(s, "pivot.list").at(0)["range"], "H8:I14");
+    EXPECT_TRUE(sheet().charts.at(0).pivot.has_value());
   }
 }
 

@@ -61,6 +61,26 @@ struct StructPeers : Book {
     ok(s, "file.save", Json{{"path", at("undone.xlsx")}}.dump());
   }
   void with_report(const std::string& more, const std::string& file);
+  // Opens "in.xlsx", adds a PivotTable of column b by column a at Data!H10 drawing from table
+  // Table1 and opens it again from a save ("mid.xlsx"), so that it is read from a file as the
+  // cells' formulas are; runs `command`, then `after`, sets B2 to 1000 and refreshes the
+  // PivotTable, which must show the new total, and saves "out.xlsx", which must name nothing
+  // left out.
+  void report_read_then(const std::string& command, const std::string& params,
+                        const std::function<void()>& after = [] {}) {
+    ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+    ok(s, "insert.pivotTable",
+       R"({"source":"Table1","destination":"Data!H10","rows":["a"],"values":["b"]})");
+    ok(s, "file.save", Json{{"path", at("mid.xlsx")}}.dump());
+    ok(s, "file.open", Json{{"path", at("mid.xlsx")}}.dump());
+    ok(s, command, params);
+    after();
+    ok(s, "cell.set", R"({"cell":"B2","input":"1000"})");
+    EXPECT_EQ(ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})")["range"], "H10:I14");
+    EXPECT_EQ(shown("I14"), "1050");
+    const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+    EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  }
   // LibreOffice's copy of `file` in the folder "lo", converted to `kind`.
   std::string office(const std::string& file, const std::string& kind) {
     run("/usr/bin/soffice -env:UserInstallation=file://" + at("profile") +
@@ -293,6 +313,71 @@ TEST_F(StructPeers, ChartSheetsSparklinesAndLinksFollowADeletedTableColumnIntoTh
       "print(len(re.findall(r'<x14:sparkline>', z.read('xl/worksheets/sheet1.xml').decode())))\n",
       office("out.xlsx", "xlsx"));
   EXPECT_EQ(lo, "['Data', 'Chart'] 2\n3\n");
+}
+
+// A sparkline drawing the cells of another sheet loses them with that sheet, as a formula
+// naming them does: the saved file holds its data as #REF!, not a range on a sheet the file no
+// longer has, while its neighbour drawing its own sheet keeps its range.
+TEST_F(StructPeers, ASparklineOfADeletedSheetIsSavedWithoutItsSheet) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "other=wb.create_sheet('Other Figures')\n"
+                       "other.append([5, 7, 6])\n"
+                       "ws['E2']=\"=SUM('Other Figures'!A1:C1)\"\n"
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [(\"'Other Figures'!A1:C1\", 'F2'),"
+                       " ('Data!B2:C2', 'F3')])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteSheet", R"({"sheet":"Other Figures"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  EXPECT_EQ(python(kSparklines, at("out.xlsx")),
+            "sparkline F2 #REF!\n"
+            "sparkline F3 Data!B2:C2\n");
+  // The cell formula beside it lost the sheet the same way.
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "print(openpyxl.load_workbook(sys.argv[1])['Data']['E2'].value)\n",
+                   at("out.xlsx")),
+            "=SUM(#REF!)\n");
+  std::filesystem::create_directories(dir / "lo");
+  // LibreOffice keeps the sparkline with no range at all, where the dangling range came back
+  // naming a sheet of no name.
+  EXPECT_EQ(python(kSparklines, office("out.xlsx", "xlsx")),
+            "sparkline F2 \n"
+            "sparkline F3 Data!B2:C2\n");
+}
+
+// The tables of a deleted sheet go with it: a formula, a sparkline or a name on another sheet
+// naming one of them is saved as #REF!, as one naming its cells is, not naming a table the
+// file no longer has, and LibreOffice reads the formula back so.
+TEST_F(StructPeers, WhatNamedATableOfADeletedSheetIsSavedAsRef) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "from openpyxl.workbook.defined_name import DefinedName\n"
+                       "other=wb.create_sheet('Other')\n"
+                       "for row in [['x','y'],[5,7],[6,8]]: other.append(row)\n"
+                       "other.add_table(Table(displayName='Far', ref='A1:B3'))\n"
+                       "ws['E2']='=SUM(Far[x])'\n"
+                       "wb.defined_names.append(DefinedName('Ys', attr_text='Far[y]'))\n"
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [('Far[y]', 'F2')])\n",
+                   at("in.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  EXPECT_EQ(shown("E2"), "11");
+  ok(s, "home.deleteSheet", R"({"sheet":"Other"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "wb=openpyxl.load_workbook(sys.argv[1])\n"
+      "print(wb['Data']['E2'].value, wb.defined_names['Ys'].attr_text)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")) + python(kSparklines, at("out.xlsx")),
+            "=SUM(#REF!) #REF!\n"
+            "sparkline F2 #REF!\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python("import openpyxl,sys\n"
+                   "print(openpyxl.load_workbook(sys.argv[1])['Data']['E2'].value)\n",
+                   office("out.xlsx", "xlsx")),
+            "=SUM(#REF!)\n");
 }
 
 // A group of sparklines in F2:F6, each drawing its own row of B2:C6, loses one sparkline's
@@ -547,6 +632,151 @@ TEST_F(StructPeers, AReportCutWholeOntoAnotherSheetTakesItsPivotTableAlong) {
   ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
   EXPECT_EQ(shown("Other!C8"), "60");
   EXPECT_EQ(shown("Data!I14"), "");
+}
+
+// A table renamed takes along every place that names it, as the cells' formulas follow it:
+// the PivotTable drawing from it still refreshes and is saved drawing from it (not as plain
+// cells, its source naming no cells), and the chart's series, the sparkline, the defined name,
+// the validation list and the link are saved naming it by its new name.
+TEST_F(StructPeers, ARenamedTableIsNamedByItsNewNameEverywhereInTheSavedFile) {
+  ASSERT_EQ(python(std::string(kTableBook) + kAddSparklines +
+                       "from openpyxl.workbook.defined_name import DefinedName\n"
+                       "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                       "from openpyxl.worksheet.hyperlink import Hyperlink\n"
+                       "ws.add_chart(chart, 'E20')\n"
+                       "wb.defined_names.append(DefinedName('Firsts', attr_text='Table1[a]'))\n"
+                       "dv=DataValidation(type='whole', operator='lessThan',"
+                       " formula1='SUM(Table1[c])')\n"
+                       "dv.add('E5'); ws.add_data_validation(dv)\n"
+                       "ws['E6'].hyperlink=Hyperlink(ref='E6', location='Table1[b]', display='b')\n"
+                       "wb.save(sys.argv[1])\n"
+                       "add_sparklines(sys.argv[1], [('Table1[c]', 'F1')])\n",
+                   at("in.xlsx")),
+            "");
+  report_read_then("table.rename", R"({"table":"Table1","name":"Sales"})");
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
+      "for s in ws._charts[0].series: print('series', s.val.numRef.f)\n"
+      "for p in ws._pivots: print('pivot', p.cache.cacheSource.worksheetSource.name)\n"
+      "print('name', wb.defined_names['Firsts'].attr_text)\n"
+      "for dv in ws.data_validations.dataValidation: print('rule', dv.formula1)\n"
+      "print('link', ws['E6'].hyperlink.location)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")) + python(kSparklines, at("out.xlsx")),
+            "series Sales[b]\n"
+            "series Sales[[b]:[c]]\n"
+            "pivot Sales\n"
+            "name Sales[a]\n"
+            "rule SUM(Sales[c])\n"
+            "link Sales[b]\n"
+            "sparkline F1 Sales[c]\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "Data PivotTable1 H10:I14\n");
+}
+
+// A table converted to a range leaves every place that named it naming the same cells by plain
+// references, as Excel writes them: the formulas keep their values, the PivotTable drawing from
+// it still refreshes and is saved drawing from those cells (not as plain cells), and the
+// chart's series are saved over them.
+TEST_F(StructPeers, ATableConvertedToARangeLeavesItsReferencesNamingItsCells) {
+  ASSERT_EQ(python(std::string(kTableBook) +
+                       "ws.add_chart(chart, 'E20')\n"
+                       "ws['E1']='=SUM(Table1[b])'\n"
+                       "ws['C3']='=Table1[[#This Row],[b]]*2'\n"
+                       "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  report_read_then("table.convertToRange", R"({"table":"Table1"})", [&] {
+    EXPECT_EQ(shown("E1"), "60");
+    EXPECT_EQ(shown("C3"), "40");
+  });
+  EXPECT_EQ(shown("E1"), "1050");
+  const std::string dump =
+      "import openpyxl,sys\n"
+      "wb=openpyxl.load_workbook(sys.argv[1]); ws=wb['Data']\n"
+      "print('tables', len(ws.tables), ws['E1'].value, ws['C3'].value)\n"
+      "for s in ws._charts[0].series: print('series', s.val.numRef.f)\n"
+      "for p in ws._pivots:\n"
+      "  src=p.cache.cacheSource.worksheetSource\n"
+      "  print('pivot', src.sheet, src.ref, src.name)\n";
+  EXPECT_EQ(python(dump, at("out.xlsx")),
+            "tables 0 =SUM(Data!$B$2:$B$4) =Data!$B$3*2\n"
+            "series Data!$B$2:$B$4\n"
+            "series Data!$B$2:$C$4\n"
+            "pivot Data A1:C4 None\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "Data PivotTable1 H10:I14\n");
+}
+
+// A PivotTable read from a file whose report's rows are all deleted is saved with them gone:
+// the file holds no PivotTable nor its cache, where it held one placed in a single cell that
+// LibreOffice filled again with the whole report the user had deleted.
+TEST_F(StructPeers, AReportDeletedWithItsRowsIsNotSavedAgain) {
+  with_report("", "in.xlsx");
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "home.deleteRows", R"({"rows":"10:14"})");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string parts =
+      "import zipfile,sys\n"
+      "print(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'pivot' in n))\n";
+  EXPECT_EQ(python(kReports, at("out.xlsx")) + python(parts, at("out.xlsx")), "[]\n");
+  std::filesystem::create_directories(dir / "lo");
+  EXPECT_EQ(python(kReports, office("out.xlsx", "xlsx")), "");
+}
+
+// A copied sheet that holds a PivotTable and the cells it draws from gets a PivotTable of its
+// own cells, as its charts draw its own cells: a figure changed on the copy and refreshed there
+// shows on the copy's report, the original's report keeps its figures, and the saved file holds
+// the copy's PivotTable drawing from the copy, which LibreOffice reads and writes back so. A
+// PivotTable read from that file is copied the same way, and one drawing from another sheet
+// still draws from there.
+TEST_F(StructPeers, ACopiedSheetsPivotTableDrawsFromTheCopysCells) {
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='Data'\n"
+                   "for row in [['a','b'],['x',10],['y',20],['x',30]]: ws.append(row)\n"
+                   "wb.create_sheet('Far').append(['a','b'])\n"
+                   "wb['Far'].append(['z', 5])\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("in.xlsx")),
+            "");
+  // Each PivotTable's sheet, name and report, then the sheet and cells its cache draws from.
+  const std::string sources =
+      "import openpyxl,sys\n"
+      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+      "  for p in ws._pivots:\n"
+      "    src=p.cache.cacheSource.worksheetSource\n"
+      "    print(ws.title, p.name, p.location.ref, src.sheet, src.ref)\n";
+  ok(s, "file.open", Json{{"path", at("in.xlsx")}}.dump());
+  ok(s, "insert.pivotTable",
+     R"({"source":"Data!A1:B4","destination":"Data!D2","rows":["a"],"values":["b"]})");
+  ok(s, "insert.pivotTable",
+     R"({"source":"Far!A1:B2","destination":"Data!H2","rows":["a"],"values":["b"]})");
+  ok(s, "sheet.move", R"({"sheet":"Data","to":2,"copy":true})");
+  ok(s, "cell.set", R"({"cell":"B2","input":"1000"})");
+  ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+  EXPECT_EQ(shown("'Data (2)'!E3"), "1030");
+  EXPECT_EQ(shown("Data!E3"), "40");
+  ok(s, "file.save", Json{{"path", at("out.xlsx")}}.dump());
+  const std::string saved =
+      "Data PivotTable1 D2:E5 Data A1:B4\n"
+      "Data PivotTable2 H2:I4 Far A1:B2\n"
+      "Data (2) PivotTable1 D2:E5 Data (2) A1:B4\n"
+      "Data (2) PivotTable2 H2:I4 Far A1:B2\n";
+  EXPECT_EQ(python(sources, at("out.xlsx")), saved);
+  std::filesystem::create_directories(dir / "lo");
+  // LibreOffice gives one of each pair of tables of one name a name of its own, either one.
+  std::string lo = python(sources, office("out.xlsx", "xlsx"));
+  for (std::size_t at; (at = lo.find("DataPilot")) != std::string::npos;)
+    lo.replace(at, 9, "PivotTable");
+  EXPECT_EQ(lo, saved);
+
+  ok(s, "file.open", Json{{"path", at("out.xlsx")}}.dump());
+  ok(s, "sheet.move", R"~({"sheet":"Data (2)","to":3,"copy":true})~");
+  ok(s, "file.save", Json{{"path", at("again.xlsx")}}.dump());
+  EXPECT_EQ(python(sources, at("again.xlsx")),
+            saved +
+                "Data (2) (2) PivotTable1 D2:E5 Data (2) (2) A1:B4\n"
+                "Data (2) (2) PivotTable2 H2:I4 Far A1:B2\n");
 }
 
 // Cells pasted over the first cells of a validation, copied or cut, take those cells out of it,

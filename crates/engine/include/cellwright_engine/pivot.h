@@ -311,5 +311,10 @@ std::vector<cellwright_model::features::Series> chart_series(std::string_view sh
                                                              const Output& output);
 void rebind_charts(Workbook& workbook, std::string_view sheet, std::string_view pivot,
                    std::uint32_t top, std::uint32_t left, const Output& output);
+// The charts bound to the PivotTable are bound by `link` from now on: the table's binding text
+// on the sheet it went to, or none when the table is going away (they become plain charts of
+// the cells they show).
+void relink_charts(Workbook& workbook, std::string_view sheet, std::string_view pivot,
+                   const std::optional<std::string>& link);
 
 }  // namespace cellwright_engine::pivot

@@ -121,4 +121,16 @@ void rebind_charts(Workbook& wb, std::string_view sheet, std::string_view pivot,
   }
 }
 
+void relink_charts(Workbook& wb, std::string_view sheet, std::string_view pivot,
+                   const std::optional<std::string>& link) {
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+    bool any = false;
+    for (const auto& c : wb.sheet(i)->charts)
+      any = any || (c.pivot && links_to(*c.pivot, sheet, pivot));
+    if (!any) continue;
+    for (auto& c : wb.sheet_mut(i)->charts)
+      if (c.pivot && links_to(*c.pivot, sheet, pivot)) c.pivot = link;
+  }
+}
+
 }  // namespace cellwright_engine::pivot

@@ -17,6 +17,8 @@
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_formula/ast.h"
+#include "cellwright_formula/printer.h"
+#include "cellwright_formula/table_refs.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cmd/formula_cells.h"
 #include "cmd/frame.h"
@@ -348,10 +350,11 @@ void refer_renamed_table(Workbook& workbook, const std::string& old, const std::
   using cellwright_formula::ast::Expr;
   using cellwright_formula::ast::Kind;
   const Workbook& names = workbook;
-  rewrite_formulas(workbook, [&](std::size_t si, CellRef, const Expr& expr) {
+  // The table's references in `expr`, and its bare name unless a defined name of that name
+  // seen from sheet `si` (past the last sheet: the workbook's own) stands in its way.
+  const auto renamed = [&](const Expr& expr, std::size_t si, bool& changed) {
     const bool name_shadowed = names.name(old, si) != nullptr;
-    bool changed = false;
-    Expr out = Expr::map(expr, [&](Expr e) {
+    return Expr::map(expr, [&](Expr e) {
       if (e.kind == Kind::StructRef && e.sref && plv_base::ascii::iequal(e.sref->table, old)) {
         e.sref->table = name;
         changed = true;
@@ -362,8 +365,19 @@ void refer_renamed_table(Workbook& workbook, const std::string& old, const std::
       }
       return e;
     });
+  };
+  rewrite_formulas(workbook, [&](std::size_t si, CellRef, const Expr& expr) {
+    bool changed = false;
+    Expr out = renamed(expr, si, changed);
     return changed ? std::make_shared<const Expr>(std::move(out))
                    : cellwright_model::cell::ExprHandle();
+  });
+  // A PivotTable drawing from the table, a chart or sparkline drawing its columns, a rule, a
+  // name or a link naming it follow it too: left naming the old name they would name no cells,
+  // and a save would write the PivotTable as plain cells.
+  sheet::rewrite_places_beside_cells(workbook, [&](Expr e) {
+    bool changed = false;
+    return renamed(e, names.sheets.size(), changed);
   });
 }
 
@@ -445,6 +459,75 @@ void name_read_tables_as_saved(Workbook& workbook) {
   }
 }
 
+namespace {
+
+// The absolute reference to `range` of sheet `sheet`, as a formula names it.
+cellwright_formula::ast::Expr absolute_ref(const Workbook& wb, std::size_t sheet,
+                                           const RangeRef& range,
+                                           cellwright_formula::ast::Expr or_else) {
+  const auto corner = [](CellRef c) {
+    return "$" + cellwright_core::addr::col_to_letters(c.col) + "$" + std::to_string(c.row + 1);
+  };
+  std::string text =
+      cellwright_formula::printer::quote_sheet(wb.sheet(sheet)->name) + "!" + corner(range.start);
+  if (range.end != range.start) text += ":" + corner(range.end);
+  auto e = sheet::parse_formula(text);
+  return e ? std::move(*e) : std::move(or_else);
+}
+
+// Every reference to table `table` of sheet `sheet` names the cells it names now, as a plain
+// reference, as Excel's conversion to a range writes them: the table is going away, and a
+// formula, a PivotTable source, a chart series or a rule naming it would name nothing.
+void refer_converted_table(Workbook& workbook, std::size_t sheet, const Table& table) {
+  using cellwright_formula::ast::Expr;
+  using cellwright_formula::ast::Kind;
+  const Workbook& wb = workbook;
+  const auto convert = [&](std::size_t at_sheet, std::optional<CellRef> at, bool& changed) {
+    return [&, at_sheet, at](Expr e) -> Expr {
+      std::optional<cellwright_formula::ast::StructRef> ref;
+      if (e.kind == Kind::StructRef && e.sref) {
+        const bool ours = e.sref->table.empty()
+                              ? at && at_sheet == sheet && table.range.contains(*at)
+                              : plv_base::ascii::iequal(e.sref->table, table.name);
+        if (ours) ref = *e.sref;
+      } else if (e.kind == Kind::Name && plv_base::ascii::iequal(e.text_view(), table.name) &&
+                 wb.name(table.name, at_sheet) == nullptr) {
+        ref.emplace().table = table.name;  // the bare name is the table's data
+      }
+      if (!ref) return e;
+      const auto area = cellwright_formula::table_refs::area(wb, *ref, at_sheet, at);
+      const auto* found = std::get_if<cellwright_formula::table_refs::Area>(&area);
+      if (!found) return e;
+      changed = true;
+      return absolute_ref(wb, found->sheet, found->range, std::move(e));
+    };
+  };
+  rewrite_formulas(workbook, [&](std::size_t si, CellRef pos, const Expr& expr) {
+    bool changed = false;
+    Expr out = Expr::map(expr, convert(si, pos, changed));
+    return changed ? std::make_shared<const Expr>(std::move(out))
+                   : cellwright_model::cell::ExprHandle();
+  });
+  // A PivotTable drawing from the table reads its header row for its fields' names, where a
+  // formula naming the table reads its data alone.
+  RangeRef whole = table.range;
+  if (table.totals_row && whole.end.row > whole.start.row) --whole.end.row;
+  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+    if (wb.sheet(si)->pivots.empty()) continue;
+    for (auto& pt : workbook.sheet_mut(si)->pivots) {
+      std::string_view named = plv_base::ascii::trim_c_space(pt.source);
+      if (!named.empty() && named.front() == '=') named.remove_prefix(1);
+      if (plv_base::ascii::iequal(named, table.name))
+        pt.source = cellwright_formula::printer::print(
+            absolute_ref(wb, sheet, whole, cellwright_formula::ast::Expr::make_name(table.name)));
+    }
+  }
+  bool changed = false;
+  sheet::rewrite_places_beside_cells(workbook, convert(wb.sheets.size(), std::nullopt, changed));
+}
+
+}  // namespace
+
 Result table_convert(Session& session, const Json& params) {
   auto pos_r = find_table(session, params);
   if (auto* e = error_of(pos_r)) return *e;
@@ -459,6 +542,7 @@ Result table_convert(Session& session, const Json& params) {
       }
       if (r == table.range.end.row) break;
     }
+    refer_converted_table(ctx.workbook, pos.first, table);
     Sheet* s = ctx.workbook.sheet_mut(pos.first);
     for (const auto& [r, c, style] : looks) s->set_style(r, c, ctx.workbook.styles.intern(style));
     s->tables.erase(s->tables.begin() + static_cast<std::ptrdiff_t>(pos.second));

@@ -292,15 +292,7 @@ Result delete_pivot(Session& session, const Json& params) {
     const auto* sh = ctx.workbook.sheet(place.sheet);
     if (!pivot_at(ctx.workbook, place)) return no_such_pivot();
     const std::string sheet_name = sh->name, name = sh->pivots[place.index].name;
-    for (std::size_t si = 0; si < ctx.workbook.sheets.size(); ++si) {
-      bool any = false;
-      for (const auto& c : ctx.workbook.sheet(si)->charts)
-        any = any || (c.pivot && cellwright_engine::pivot::links_to(*c.pivot, sheet_name, name));
-      if (!any) continue;
-      for (auto& c : ctx.workbook.sheet_mut(si)->charts)
-        if (c.pivot && cellwright_engine::pivot::links_to(*c.pivot, sheet_name, name))
-          c.pivot.reset();
-    }
+    cellwright_engine::pivot::relink_charts(ctx.workbook, sheet_name, name, std::nullopt);
     cellwright_engine::pivot::clear_output(ctx.workbook, place.sheet, place.index);
     auto& list = ctx.workbook.sheet_mut(place.sheet)->pivots;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.index));

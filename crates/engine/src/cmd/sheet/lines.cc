@@ -1,6 +1,7 @@
 // Inserting and deleting rows, columns and blocks of cells.
 #include <algorithm>
 
+#include "cellwright_engine/pivot.h"
 #include "cmd/params.h"
 #include "cmd/sheet/sheet.h"
 
@@ -365,7 +366,10 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
       // Rows take away whole the tables lying within them.
       const auto gone = columns ? gone_table_columns(sheet, b.at, last)
                                 : gone_table_columns(sheet, 0, kMaxCol, std::make_pair(b.at, last));
+      const auto reports = take_deleted_reports(sheet, columns, b.at, last);
       shift_sheet_features(sheet, columns, b.at, b.count, false);
+      for (const auto& report : reports)
+        cellwright_engine::pivot::relink_charts(ctx.workbook, name, report, std::nullopt);
       rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
       refer_gone_columns(ctx.workbook, gone);
     }

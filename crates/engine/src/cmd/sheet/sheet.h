@@ -93,6 +93,12 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
 // or a refresh would clear what stands in the old place now and a saved file would put the
 // report where its cells no longer are.
 void reports_follow(Sheet& sheet, const Edit& edit);
+// The PivotTables whose whole report, its filters included, lies in the rows (or columns) `at`
+// to `last` leave the sheet with those lines, as in Excel; gives their names. Left behind, the
+// record of a report no one sees would be saved with a place of one cell, which LibreOffice
+// fills with the whole report again.
+std::vector<std::string> take_deleted_reports(Sheet& sheet, bool columns, std::uint32_t at,
+                                              std::uint32_t last);
 
 // What belongs to cells cut on sheet `from` and pasted as `edit` (a move on the sheet or onto
 // sheet `to`) goes along with them, as in Excel: the part of each conditional format over the
@@ -116,6 +122,13 @@ void name_sheet_in(std::string& text, const std::string& name);
 // or none to keep it.
 using TextFn = std::function<std::optional<std::string>(const std::string&, const std::string&)>;
 void rewrite_rule_texts(Workbook& workbook, const TextFn& fn);
+// Every formula text of the workbook but its cells' run through `fn`, where it parses: the
+// defined names, table column formulas, rule formulas of conditional formats and validations,
+// chart series and sources, sparkline ranges, PivotTable sources, link places and the formulas
+// of kept chart sheets.
+void rewrite_places_beside_cells(
+    Workbook& workbook,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
 // The tree of a formula text (optional "="); none when it does not parse.
 std::optional<cellwright_formula::ast::Expr> parse_formula(std::string_view text);
 // Each formula text of a chart's series that parses (values, categories, name, bubble sizes)

@@ -318,12 +318,26 @@ Result delete_sheet(Session& session, const Json& params) {
   std::vector<std::string> names;
   for (const auto& s : wb.sheets) names.push_back(s->name);
   auto adjust = [&](ast::Expr e) { return adj::delete_sheet(std::move(e), deleted, names); };
+  // The sheet's tables go with it, as the columns of a table deleted whole do.
+  const auto gone_tables =
+      gone_table_columns(*wb.sheet(si), 0, cellwright_core::addr::kMaxCol,
+                         std::make_pair(std::uint32_t{0}, cellwright_core::addr::kMaxRow));
   Result r = commit(*doc, [&](Ctx& ctx) -> Result {
     auto& w = ctx.workbook;
     const std::size_t active = w.active_sheet;
     hold_series_of(w, si);
+    // PivotCharts of the sheet's PivotTables, which go with it, keep the figures held above as
+    // plain charts: a binding would name a table the workbook no longer has.
+    std::vector<std::string> reports;
+    for (const auto& pt : w.sheet(si)->pivots) reports.push_back(pt.name);
+    for (const auto& report : reports)
+      cellwright_engine::pivot::relink_charts(w, deleted, report, std::nullopt);
     w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
     rewrite_cells(w, adjust);
+    // A sparkline drawing the deleted sheet's cells draws #REF! from now on, as a formula
+    // naming them does: its range must not name a sheet the workbook no longer has.
+    for (std::size_t i = 0; i < w.sheets.size(); ++i)
+      if (!w.sheet(i)->sparklines.empty()) rewrite_sparkline_texts(*w.sheet_mut(i), adjust);
     std::erase_if(w.names, [&](const DefinedName& n) { return n.scope && *n.scope == si; });
     for (auto& n : w.names) {
       if (n.scope && *n.scope > si) *n.scope -= 1;
@@ -333,6 +347,7 @@ Result delete_sheet(Session& session, const Json& params) {
     // formulas do.
     rewrite_rule_texts(
         w, [&](const std::string& text, const std::string&) { return adjust_text(text, adjust); });
+    refer_gone_columns(w, gone_tables);
     const std::size_t count = w.sheets.size();
     if (si < active || active >= count) {
       w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
@@ -436,6 +451,13 @@ Result move_sheet(Session& session, const Json& params) {
       // a copied sheet-scoped name below follows the copy: copying a sheet to vary its figures
       // would otherwise leave its charts drawing the original's.
       charts_follow(*clone, source, clone->name);
+      // So does a PivotTable drawing from the copied sheet, as Excel's does: the copy's report
+      // would otherwise show, once refreshed, the original's figures beside the copy's.
+      for (auto& pt : clone->pivots)
+        if (auto t = adjust_text(pt.source, [&](ast::Expr e) {
+              return adj::rename_sheet(std::move(e), source, clone->name);
+            }))
+          pt.source = std::move(*t);
       std::vector<DefinedName> added;
       for (const auto& n : w.names) {
         if (!n.scope || *n.scope != si) continue;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "cellwright_engine/pivot.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
@@ -536,6 +537,13 @@ void follow_link(cellwright_model::features::Hyperlink& link, std::string_view h
   link.target = hash ? "#" + *t : *t;
 }
 
+// Whether the sheet holds formula texts beside its cells' that may name other places.
+bool has_places_beside_cells(const Sheet& sheet) {
+  return !sheet.tables.empty() || !sheet.cond_formats.empty() || !sheet.validations.empty() ||
+         !sheet.charts.empty() || !sheet.sparklines.empty() || !sheet.pivots.empty() ||
+         !sheet.hyperlinks.empty();
+}
+
 }  // namespace
 
 void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone) {
@@ -564,11 +572,7 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
   // A name stands in no table: only the references that name theirs follow.
   for (auto& name : workbook.names) follow(name.formula, {});
   for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
-    const Sheet& view = *workbook.sheet(si);
-    if (view.tables.empty() && view.cond_formats.empty() && view.validations.empty() &&
-        view.charts.empty() && view.sparklines.empty() && view.pivots.empty() &&
-        view.hyperlinks.empty())
-      continue;
+    if (!has_places_beside_cells(*workbook.sheet(si))) continue;
     Sheet& sheet = *workbook.sheet_mut(si);
     // A column formula is written in its own table and is saved with it.
     for (auto& t : sheet.tables)
@@ -606,6 +610,34 @@ void refer_gone_columns(Workbook& workbook, const std::vector<GoneColumns>& gone
   if (workbook.kept)
     if (auto kept =
             cellwright_xlsx::passthrough::rewrite_chart_formulas(*workbook.kept, {}, in_table({})))
+      workbook.kept = kept;
+}
+
+void rewrite_places_beside_cells(Workbook& workbook,
+                                 const std::function<ast::Expr(ast::Expr)>& fn) {
+  const auto follow = [&](std::string& text) {
+    if (auto t = adjust_text(text, fn)) text = std::move(*t);
+  };
+  for (auto& name : workbook.names) follow(name.formula);
+  for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
+    if (!has_places_beside_cells(*workbook.sheet(si))) continue;
+    Sheet& sheet = *workbook.sheet_mut(si);
+    for (auto& t : sheet.tables)
+      for (auto& c : t.columns)
+        if (c.formula) follow(*c.formula);
+    for_each_rule_formula(sheet, [&](std::string& text, const auto&) { follow(text); });
+    for (auto& c : sheet.charts) {
+      rewrite_series_texts(c, fn);
+      if (c.source) follow(*c.source);
+    }
+    if (!sheet.sparklines.empty()) rewrite_sparkline_texts(sheet, fn);
+    for (auto& p : sheet.pivots) follow(p.source);
+    for (auto& [cell, link] : sheet.hyperlinks)
+      follow_link(link, sheet.name,
+                  [&](const std::string& bare) { return adjust_text(bare, fn); });
+  }
+  if (workbook.kept)
+    if (auto kept = cellwright_xlsx::passthrough::rewrite_chart_formulas(*workbook.kept, {}, fn))
       workbook.kept = kept;
 }
 
@@ -807,6 +839,19 @@ bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_
 
 }  // namespace
 
+std::vector<std::string> take_deleted_reports(Sheet& sheet, bool columns, std::uint32_t at,
+                                              std::uint32_t last) {
+  std::vector<std::string> gone;
+  std::erase_if(sheet.pivots, [&](const cellwright_model::features::PivotTable& pt) {
+    const RangeRef area = report_area(pt);
+    const bool inside = columns ? at <= area.start.col && area.end.col <= last
+                                : at <= area.start.row && area.end.row <= last;
+    if (inside) gone.push_back(pt.name);
+    return inside;
+  });
+  return gone;
+}
+
 std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t from,
                                                std::size_t to, const Edit& edit) {
   using cellwright_model::features::CondFormat;
@@ -915,7 +960,13 @@ std::optional<std::string> cut_features_follow(Workbook& workbook, std::size_t f
   std::erase_if(dst.cond_formats, [](const CondFormat& c) { return c.ranges.empty(); });
   for (auto& cf : moved_rules) dst.cond_formats.push_back(std::move(cf));
   for (auto& t : gone_tables) dst.tables.push_back(std::move(t));
-  for (auto& p : gone_reports) dst.pivots.push_back(std::move(p));
+  // The PivotCharts of a report that went to another sheet stay bound to it there, so that a
+  // refresh still redraws them.
+  for (auto& p : gone_reports) {
+    cellwright_engine::pivot::relink_charts(
+        workbook, src_name, p.name, cellwright_engine::pivot::chart_link(dst.name, p.name));
+    dst.pivots.push_back(std::move(p));
+  }
 
   // The AutoFilter of a list cut whole goes along: left behind, it would filter the empty cells
   // the list left. Onto another sheet that has an AutoFilter of its own it stays, as a sheet
