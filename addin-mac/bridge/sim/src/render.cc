@@ -139,19 +139,28 @@ double advance(cairo_t* cr, const std::string& s) {
   return e.x_advance;
 }
 
+// The width of one line of a text box as it is drawn: as the measurer sets
+// it, or in the font on `cr` when no face can set it.
+double line_width(cairo_t* cr, Faces& faces, const Shape& s, const std::string& line) {
+  if (auto laid = faces.line(line, s.font, s.bold, s.italic, s.size)) return laid->width;
+  return advance(cr, line);
+}
+
 // Words that fit the width stay on one line; a longer word has a line of its
 // own. Widths are summed word by word, so a long paragraph costs linear time.
-std::vector<std::string> wrapped(cairo_t* cr, const std::string& para, double width) {
+std::vector<std::string> wrapped(cairo_t* cr, Faces& faces, const Shape& s, const std::string& para,
+                                 double width) {
+  auto advance = [&](const std::string& t) { return line_width(cr, faces, s, t); };
   std::vector<std::string> out;
   std::string cur;
   double cur_w = 0;
-  const double space = advance(cr, " ");
+  const double space = advance(" ");
   std::size_t start = 0;
   while (start <= para.size()) {
     auto sp = para.find(' ', start);
     std::string word = para.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
     start = sp == std::string::npos ? para.size() + 1 : sp + 1;
-    const double w = advance(cr, word);
+    const double w = advance(word);
     if (!cur.empty() && cur_w + space + w > width + 0.01) {
       out.push_back(cur);
       cur = word;
@@ -188,7 +197,8 @@ constexpr std::size_t kMaxDrawnText = 20000;
 
 // The lines a text box shows, in the font set on `cr`; at most a few
 // thousand are laid out: the rest would not show.
-std::vector<std::string> laid_lines(cairo_t* cr, const Shape& s, long* paragraphs = nullptr) {
+std::vector<std::string> laid_lines(cairo_t* cr, Faces& faces, const Shape& s,
+                                    long* paragraphs = nullptr) {
   std::vector<std::string> lines;
   long paras = 0;
   for (const auto& para :
@@ -196,13 +206,38 @@ std::vector<std::string> laid_lines(cairo_t* cr, const Shape& s, long* paragraph
     if (lines.size() > 2000) break;
     ++paras;
     if (s.wrap && s.w > 0) {
-      for (auto& l : wrapped(cr, para, s.w)) lines.push_back(std::move(l));
+      for (auto& l : wrapped(cr, faces, s, para, s.w)) lines.push_back(std::move(l));
     } else {
       lines.push_back(para);
     }
   }
   if (paragraphs) *paragraphs = paras;
   return lines;
+}
+
+// One line at the pen position (x, y) on its baseline: each run of glyphs
+// in the font file that set it, at the positions the measure gave them.
+// Without a laid line the font on `cr` draws the text.
+void show_line(cairo_t* cr, Faces& faces, const Shape& s,
+               const std::optional<plv_pptx_mac_helper::coretext::LaidLine>& laid,
+               const std::string& text, double x, double y) {
+  if (!laid) {
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+    return;
+  }
+  cairo_save(cr);
+  std::vector<cairo_glyph_t> glyphs;
+  for (const auto& run : laid->runs) {
+    cairo_font_face_t* face = faces.file_face(run.path, run.face_index);
+    if (!face || run.glyphs.empty()) continue;
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, s.size);
+    glyphs.clear();
+    for (const auto& g : run.glyphs) glyphs.push_back(cairo_glyph_t{g.id, x + g.x, y - g.y});
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  }
+  cairo_restore(cr);
 }
 
 void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
@@ -214,7 +249,7 @@ void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   cairo_rotate(cr, s.rotation * kPi / 180);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, s.size);
-  const std::vector<std::string> lines = laid_lines(cr, s);
+  const std::vector<std::string> lines = laid_lines(cr, faces, s);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   const double line_h = s.size * 1.2;
@@ -222,10 +257,10 @@ void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   double y = -total / 2 + (line_h - (fe.ascent + fe.descent)) / 2 + fe.ascent;
   set_colour(cr, s.colour, 1);
   for (const auto& l : lines) {
-    const double w = advance(cr, l);
+    const auto laid = faces.line(l, s.font, s.bold, s.italic, s.size);
+    const double w = laid ? laid->width : advance(cr, l);
     const double x = s.align == 3 ? s.w / 2 - w : s.align == 2 ? -w / 2 : -s.w / 2;
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, l.c_str());
+    show_line(cr, faces, s, laid, l, x, y);
     if (s.underline) {
       cairo_set_line_width(cr, std::max(0.5, s.size / 16));
       cairo_move_to(cr, x, y + s.size / 8);
@@ -258,15 +293,16 @@ void draw_shape(cairo_t* cr, const Shape& s, Faces& faces) {
 
 TextExtent measure_text(const Shape& s) {
   TextExtent out;
-  cairo_font_face_t* face = s.size > 0 ? Faces::shared().face(s.font, s.bold, s.italic) : nullptr;
+  Faces& faces = Faces::shared();
+  cairo_font_face_t* face = s.size > 0 ? faces.face(s.font, s.bold, s.italic) : nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   if (face) {
     cairo_set_font_face(cr, face);
     cairo_set_font_size(cr, s.size);
-    const auto lines = laid_lines(cr, s, &out.paragraphs);
+    const auto lines = laid_lines(cr, faces, s, &out.paragraphs);
     out.lines = static_cast<long>(lines.size());
-    for (const auto& l : lines) out.width = std::max(out.width, advance(cr, l));
+    for (const auto& l : lines) out.width = std::max(out.width, line_width(cr, faces, s, l));
     out.height = s.size * 1.2 * static_cast<double>(lines.size());
   }
   cairo_destroy(cr);

@@ -1,0 +1,189 @@
+// Texts beyond Latin in the simulated PowerPoint with the real library and
+// helper: a chart whose title, categories and series names carry a snowman,
+// CJK, Arabic, Greek and an emoji is laid out by the helper's measurer and
+// drawn by the simulator, and every character shows as itself (not as the
+// face's missing-glyph box) inside the box the helper measured for it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plvmac_sim/render.h"
+#include "plvmac_sim/shape.h"
+#include "sim_run.h"
+
+namespace glyphs_sim_test {
+
+namespace fs = std::filesystem;
+using sim_run::Box;
+
+// A pixel that carries ink on the white slide.
+bool inked(std::uint32_t c) {
+  const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return std::min({r, g, b}) < 170;
+}
+
+// Saturated colour: the emoji's, not the black text's.
+bool coloured(std::uint32_t c) {
+  const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+}
+
+struct Ink {
+  long pixels = 0, colour = 0;
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;  // inclusive, -1 when no ink
+  int missing_boxes = 0;
+};
+
+// The ink of a region of the picture, and how many of its pieces look like
+// a missing-glyph box: a connected piece at least 4 by 6 pixels whose four
+// corners are inked and whose inside, two pixels in from its edges, is bare.
+Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
+  rx0 = std::max(rx0, 0), ry0 = std::max(ry0, 0);
+  rx1 = std::min(rx1, img.width - 1), ry1 = std::min(ry1, img.height - 1);
+  Ink out;
+  const int w = rx1 - rx0 + 1, h = ry1 - ry0 + 1;
+  if (w <= 0 || h <= 0) return out;
+  std::vector<int> piece(static_cast<std::size_t>(w) * h, -1);
+  auto on = [&](int x, int y) { return inked(img.at(rx0 + x, ry0 + y)); };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!on(x, y)) continue;
+      ++out.pixels;
+      out.colour += coloured(img.at(rx0 + x, ry0 + y));
+      out.x0 = std::min(out.x0, rx0 + x), out.x1 = std::max(out.x1, rx0 + x);
+      out.y0 = std::min(out.y0, ry0 + y), out.y1 = std::max(out.y1, ry0 + y);
+    }
+  int pieces = 0;
+  for (int sy = 0; sy < h; ++sy)
+    for (int sx = 0; sx < w; ++sx) {
+      if (!on(sx, sy) || piece[sy * w + sx] >= 0) continue;
+      const int id = pieces++;
+      std::vector<std::pair<int, int>> todo{{sx, sy}};
+      piece[sy * w + sx] = id;
+      int bx0 = sx, by0 = sy, bx1 = sx, by1 = sy;
+      while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y),
+        by1 = std::max(by1, y);
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || piece[ny * w + nx] >= 0 || !on(nx, ny))
+              continue;
+            piece[ny * w + nx] = id;
+            todo.push_back({nx, ny});
+          }
+      }
+      if (bx1 - bx0 + 1 < 4 || by1 - by0 + 1 < 6) continue;
+      const bool corners = piece[by0 * w + bx0] == id && piece[by0 * w + bx1] == id &&
+                           piece[by1 * w + bx0] == id && piece[by1 * w + bx1] == id;
+      bool bare = true;
+      for (int y = by0 + 2; y <= by1 - 2 && bare; ++y)
+        for (int x = bx0 + 2; x <= bx1 - 2 && bare; ++x) bare = piece[y * w + x] != id;
+      out.missing_boxes += corners && bare;
+    }
+  return out;
+}
+
+// The ink of a box widened by `margin` pixels to the left and right.
+Ink ink_in(const plvmac_sim::Image& img, const Box& b, int margin) {
+  return ink_in(img, int(b.x) - margin, int(b.y), int(b.x + b.w) + margin, int(b.y + b.h));
+}
+
+// The detector itself: a character no installed font has is still drawn as
+// the face's missing-glyph box, and the detector sees it; Latin letters
+// are no such box.
+TEST(GlyphBoxes, TheMissingGlyphBoxIsSeenAndLettersAreNot) {
+  plvmac_sim::Shape s;
+  s.kind = plvmac_sim::Kind::Text;
+  s.x = 10, s.y = 10, s.w = 120, s.h = 20, s.size = 11, s.font = "Arial";
+  s.text = "\xF4\x8F\xBF\xBD \xF4\x8F\xBF\xBD";  // U+10FFFD twice: a private character
+  plvmac_sim::Page page;
+  page.width = 140, page.height = 40;
+  auto img = plvmac_sim::render({s}, page);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(ink_in(*img, 0, 0, 139, 39).missing_boxes, 2);
+  s.text = "Sales HD 0";
+  img = plvmac_sim::render({s}, page);
+  ASSERT_TRUE(img);
+  const Ink letters = ink_in(*img, 0, 0, 139, 39);
+  EXPECT_GT(letters.pixels, 40);
+  EXPECT_EQ(letters.missing_boxes, 0);
+}
+
+class GlyphsSim : public ::testing::Test, protected sim_run::Home {
+ protected:
+  GlyphsSim() : Home("/tmp/plvg-") {}
+};
+
+// The chart's title, its categories and its series names (the legend) in
+// scripts a Latin face lacks: each text shows its own glyphs, the emoji in
+// colour, and its ink stays in the box the helper measured, filling most
+// of its width, so labels fit what is drawn.
+TEST_F(GlyphsSim, EveryCharacterOfAChartShowsInTheBoxMeasuredForIt) {
+  const fs::path chart = fs::absolute(fs::path(PLV_TEST_DATA_DIR) / "scripts-chart.json");
+  const fs::path picture = root / "slide.png";
+  const std::string out =
+      sim_run::run_attached(root, "place c1 100 80 " + chart.string() + "\n" +
+                                      "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+                                      "shapes c1\n" + "png " + picture.string() + "\n");
+  ASSERT_NE(out.find("png written"), std::string::npos) << out;
+  if (const char* to = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(picture, fs::path(to) / "scripts-chart.png", fs::copy_options::overwrite_existing,
+                  ec);
+  }
+  const auto lists = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 1u) << out;
+  const auto& shapes = lists[0];
+  const auto img = plvmac_sim::read_png(picture.string());
+  ASSERT_TRUE(img);
+
+  struct Case {
+    const char* shape;
+    const char* text;
+    bool emoji;
+  };
+  const Case cases[] = {
+      {"title", "☃ 売上 مبيعات Ωμέγα 🎉", true}, {"axisLabel-bottom-0", "東京", false},
+      {"axisLabel-bottom-1", "Αθήνα", false},   {"axisLabel-bottom-2", "القاهرة", false},
+      {"axisLabel-bottom-3", "☃ Snow", false},  {"legendText-0", "売上 🎉", true},
+      {"legendText-1", "Ωμέγα", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shape) + " " + c.text);
+    ASSERT_TRUE(shapes.count(c.shape)) << out;
+    const Box box = shapes.at(c.shape);
+    // The label's own box with room at its sides: no other ink is that near.
+    const Ink wide = ink_in(*img, box, 2);
+    EXPECT_EQ(wide.missing_boxes, 0);
+    ASSERT_GT(wide.pixels, 20);
+    // Colour only where an emoji is: the rest is black text. (The legend's
+    // boxes overlap by a few pixels, and so may an emoji of the line above.)
+    const Ink middle = ink_in(*img, Box{box.x, box.y + 2, box.w, box.h - 4}, 0);
+    if (c.emoji) {
+      EXPECT_GT(middle.colour, 10);
+    } else {
+      EXPECT_EQ(middle.colour, 0);
+    }
+    if (std::string(c.shape) == "title") {
+      // The title's box is the plot's width; its text starts at the left.
+      EXPECT_GE(wide.x0, int(box.x) - 1);
+      continue;
+    }
+    // The ink stays in the measured box (anti-aliasing may touch the next
+    // pixel) and reaches across most of it.
+    EXPECT_GE(wide.x0, int(box.x) - 1);
+    EXPECT_LE(wide.x1, int(box.x + box.w) + 1);
+    EXPECT_GE(wide.x1 - wide.x0 + 1, box.w * 0.7);
+  }
+}
+
+}  // namespace glyphs_sim_test
