@@ -101,6 +101,22 @@ std::optional<plv_pptx_mac_helper::coretext::LaidLine> Faces::line(std::string_v
   return std::nullopt;
 }
 
+void Faces::show(cairo_t* cr, const plv_pptx_mac_helper::coretext::LaidLine& line, double x,
+                 double y, double size) {
+  cairo_save(cr);
+  std::vector<cairo_glyph_t> glyphs;
+  for (const auto& run : line.runs) {
+    cairo_font_face_t* face = file_face(run.path, run.face_index);
+    if (!face || run.glyphs.empty()) continue;
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    glyphs.clear();
+    for (const auto& g : run.glyphs) glyphs.push_back(cairo_glyph_t{g.id, x + g.x, y - g.y});
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  }
+  cairo_restore(cr);
+}
+
 cairo_font_face_t* Faces::face(const std::string& family, bool bold, bool italic) {
   auto key = std::make_tuple(lower(family), bold, italic);
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;

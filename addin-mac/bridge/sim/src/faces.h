@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "plv_pptx_mac_helper/coretext.h"
 
@@ -32,6 +33,10 @@ class Faces {
   std::optional<plv_pptx_mac_helper::coretext::LaidLine> line(std::string_view text,
                                                               const std::string& family, bool bold,
                                                               bool italic, double size);
+  // Draws a laid line with its pen at (x, y) on the baseline, in the
+  // context's source colour: each run in the font file that set it.
+  void show(cairo_t* cr, const plv_pptx_mac_helper::coretext::LaidLine& line, double x, double y,
+            double size);
 
  private:
   Faces();

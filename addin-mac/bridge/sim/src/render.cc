@@ -215,29 +215,14 @@ std::vector<std::string> laid_lines(cairo_t* cr, Faces& faces, const Shape& s,
   return lines;
 }
 
-// One line at the pen position (x, y) on its baseline: each run of glyphs
-// in the font file that set it, at the positions the measure gave them.
-// Without a laid line the font on `cr` draws the text.
+// One line at the pen position (x, y) on its baseline, as it was laid out,
+// or in the font on `cr` when no face could lay it out.
 void show_line(cairo_t* cr, Faces& faces, const Shape& s,
                const std::optional<plv_pptx_mac_helper::coretext::LaidLine>& laid,
                const std::string& text, double x, double y) {
-  if (!laid) {
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
-    return;
-  }
-  cairo_save(cr);
-  std::vector<cairo_glyph_t> glyphs;
-  for (const auto& run : laid->runs) {
-    cairo_font_face_t* face = faces.file_face(run.path, run.face_index);
-    if (!face || run.glyphs.empty()) continue;
-    cairo_set_font_face(cr, face);
-    cairo_set_font_size(cr, s.size);
-    glyphs.clear();
-    for (const auto& g : run.glyphs) glyphs.push_back(cairo_glyph_t{g.id, x + g.x, y - g.y});
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
-  }
-  cairo_restore(cr);
+  if (laid) return faces.show(cr, *laid, x, y, s.size);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
 }
 
 void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,6 +185,36 @@ TEST_F(GlyphsSim, EveryCharacterOfAChartShowsInTheBoxMeasuredForIt) {
     EXPECT_LE(wide.x1, int(box.x + box.w) + 1);
     EXPECT_GE(wide.x1 - wide.x0 + 1, box.w * 0.7);
   }
+}
+
+// The data panel over that chart (the test macro's native panel): its
+// cells show the series names and categories as themselves, not as boxes.
+TEST_F(GlyphsSim, TheDataPanelShowsTheChartsTextsAsThemselves) {
+  std::string doc = sim_run::slurp(fs::path(PLV_TEST_DATA_DIR) / "scripts-chart.json");
+  doc.erase(doc.find_last_of('}'));
+  const fs::path chart = root / "panel.json", picture = root / "panel.png";
+  // The data-sheet peer makes no edits of its own.
+  std::ofstream(chart) << doc << ",\"peerEdits\":[]}";
+  const std::string out =
+      sim_run::run_attached(root, "place c1 100 80 " + chart.string() + "\n" +
+                                      "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+                                      "click c1 center\n" + "test-export sheet\t1\t1\t142\n" +
+                                      "panel\n" + "panel-png " + picture.string() + "\n");
+  ASSERT_NE(out.find("panel-png ok"), std::string::npos) << out;
+  for (const char* cell : {"panel-cell 0 1 1 売上 🎉\n", "panel-cell 1 0 1 東京\n",
+                           "panel-cell 3 0 1 القاهرة\n", "panel-cell 4 0 1 ☃ Snow\n"})
+    EXPECT_NE(out.find(cell), std::string::npos) << cell << out;
+  if (const char* to = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(picture, fs::path(to) / "scripts-panel.png", fs::copy_options::overwrite_existing,
+                  ec);
+  }
+  const auto img = plvmac_sim::read_png(picture.string());
+  ASSERT_TRUE(img);
+  const Ink all = ink_in(*img, 0, 0, img->width - 1, img->height - 1);
+  EXPECT_GT(all.pixels, 500);
+  EXPECT_EQ(all.missing_boxes, 0);
+  EXPECT_GT(all.colour, 10);  // the emoji, in colour
 }
 
 }  // namespace glyphs_sim_test
