@@ -213,8 +213,11 @@ TEST_F(CoreTextLive, SetsEveryCharacterInAFontThatHasIt) {
       EXPECT_EQ(files.size(), c.fonts) << line.runs.size();
     }
   }
-  // The CJK characters are wider than Latin ones: one em each.
+  // The CJK characters are wider than Latin ones: one em each, in the
+  // slide's faces and in the interface font the panels are measured in.
   EXPECT_NEAR(width(m, "\xE5\xA3\xB2\xE4\xB8\x8A", arial), 22, 0.5);
+  EXPECT_NEAR(ct::ui_text_width("\xE5\xA3\xB2\xE4\xB8\x8A", 400, 13), 26, 0.5);
+  EXPECT_NEAR(ct::ui_text_width("\xE5\xA3\xB2\xE4\xB8\x8A", 700, 13), 26, 0.5);
 
   // An Arabic word after a Latin one stands to its right, its letters
   // joined: fewer and other glyphs than its letters set one by one.

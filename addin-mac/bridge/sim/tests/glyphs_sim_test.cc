@@ -23,10 +23,11 @@ namespace glyphs_sim_test {
 namespace fs = std::filesystem;
 using sim_run::Box;
 
-// A pixel that carries ink on the white slide.
+// A pixel that carries ink on the white slide (a thin stroke drawn
+// half on a pixel is light grey).
 bool inked(std::uint32_t c) {
   const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-  return std::min({r, g, b}) < 170;
+  return std::min({r, g, b}) < 200;
 }
 
 // Saturated colour: the emoji's, not the black text's.
@@ -42,8 +43,8 @@ struct Ink {
 };
 
 // The ink of a region of the picture, and how many of its pieces look like
-// a missing-glyph box: a connected piece at least 4 by 6 pixels whose four
-// corners are inked and whose inside, two pixels in from its edges, is bare.
+// missing-glyph boxes: a connected piece of a text's height (6 to 24
+// pixels) whose outline is inked all round.
 Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
   rx0 = std::max(rx0, 0), ry0 = std::max(ry0, 0);
   rx1 = std::min(rx1, img.width - 1), ry1 = std::min(ry1, img.height - 1);
@@ -82,13 +83,18 @@ Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
             todo.push_back({nx, ny});
           }
       }
-      if (bx1 - bx0 + 1 < 4 || by1 - by0 + 1 < 6) continue;
-      const bool corners = piece[by0 * w + bx0] == id && piece[by0 * w + bx1] == id &&
-                           piece[by1 * w + bx0] == id && piece[by1 * w + bx1] == id;
-      bool bare = true;
-      for (int y = by0 + 2; y <= by1 - 2 && bare; ++y)
-        for (int x = bx0 + 2; x <= bx1 - 2 && bare; ++x) bare = piece[y * w + x] != id;
-      out.missing_boxes += corners && bare;
+      const int bw = bx1 - bx0 + 1, bh = by1 - by0 + 1;
+      if (bw < 4 || bh < 6 || bh > 24) continue;
+      // The outline: its top and bottom rows and its outer columns inked
+      // (boxes side by side make one piece, their outline still whole).
+      auto share = [&](int x0, int y0, int dx, int dy, int n) {
+        int hit = 0;
+        for (int k = 0; k < n; ++k) hit += piece[(y0 + k * dy) * w + x0 + k * dx] == id;
+        return double(hit) / n;
+      };
+      const bool outline = share(bx0, by0, 1, 0, bw) > 0.85 && share(bx0, by1, 1, 0, bw) > 0.85 &&
+                           share(bx0, by0, 0, 1, bh) > 0.85 && share(bx1, by0, 0, 1, bh) > 0.85;
+      out.missing_boxes += outline;
     }
   return out;
 }
@@ -111,6 +117,13 @@ TEST(GlyphBoxes, TheMissingGlyphBoxIsSeenAndLettersAreNot) {
   auto img = plvmac_sim::render({s}, page);
   ASSERT_TRUE(img);
   EXPECT_EQ(ink_in(*img, 0, 0, 139, 39).missing_boxes, 2);
+  // Side by side in a face whose boxes touch: still seen.
+  s.text = "\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD\xF4\x8F\xBF\xBD";
+  s.font = "DejaVu Sans";
+  img = plvmac_sim::render({s}, page);
+  ASSERT_TRUE(img);
+  EXPECT_GE(ink_in(*img, 0, 0, 139, 39).missing_boxes, 1);
+  s.font = "Arial";
   s.text = "Sales HD 0";
   img = plvmac_sim::render({s}, page);
   ASSERT_TRUE(img);
@@ -215,6 +228,26 @@ TEST_F(GlyphsSim, TheDataPanelShowsTheChartsTextsAsThemselves) {
   EXPECT_GT(all.pixels, 500);
   EXPECT_EQ(all.missing_boxes, 0);
   EXPECT_GT(all.colour, 10);  // the emoji, in colour
+}
+
+// The signed-in user's name in the Settings panel, a kit panel the library
+// draws: its CJK letters and the snowman show as themselves.
+TEST_F(GlyphsSim, TheSettingsPanelShowsTheUsersNameAsItself) {
+  sim_run::sign_in(*this, "山本 花子 ☃");
+  const fs::path picture = root / "settings.png";
+  const std::string out = sim_run::run_attached(
+      root, "kit-open st\nkit-wait 1 General\nkit-png 1 " + picture.string() + "\n");
+  ASSERT_NE(out.find("kit-png 1 written"), std::string::npos) << out;
+  if (const char* to = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(picture, fs::path(to) / "scripts-settings.png",
+                  fs::copy_options::overwrite_existing, ec);
+  }
+  const auto img = plvmac_sim::read_png(picture.string());
+  ASSERT_TRUE(img);
+  const Ink all = ink_in(*img, 0, 0, img->width - 1, img->height - 1);
+  EXPECT_GT(all.pixels, 500);
+  EXPECT_EQ(all.missing_boxes, 0);
 }
 
 }  // namespace glyphs_sim_test

@@ -127,7 +127,13 @@ class HbFace final : public OpenFace {
     }
     return out;
   }
-  std::optional<std::vector<Run>> line(std::string_view text, double size) const override;
+  std::optional<std::vector<Run>> line(std::string_view text, double size) const override {
+    return runs(text, size, true);
+  }
+  // The runs of a line, with the presentation program's settings or the
+  // font's own (ligatures and kerning as the font has them).
+  std::optional<std::vector<Run>> runs(std::string_view text, double size,
+                                       bool with_features) const;
 
  private:
   Face face_;
@@ -305,7 +311,8 @@ std::vector<Directed> directed_pieces(std::string_view text) {
   return out;
 }
 
-std::optional<std::vector<Run>> HbFace::line(std::string_view text, double size) const {
+std::optional<std::vector<Run>> HbFace::runs(std::string_view text, double size,
+                                             bool with_features) const {
   // Each directed piece is cut into pieces the face covers and pieces set
   // in the face that has their characters; a right-to-left piece lists its
   // font pieces from its end, as they stand.
@@ -316,7 +323,7 @@ std::optional<std::vector<Run>> HbFace::line(std::string_view text, double size)
     const HbFace* current = this;
     auto flush = [&](std::size_t end) -> bool {
       if (end <= start) return true;
-      auto glyphs = current->set(text.substr(start, end - start), size, true, piece.rtl);
+      auto glyphs = current->set(text.substr(start, end - start), size, with_features, piece.rtl);
       if (!glyphs) return false;
       here_runs.push_back(
           Run{std::move(*glyphs), current == this, current->path(), current->index()});
@@ -431,10 +438,13 @@ std::optional<std::string> substitute_family(std::string_view family) {
 std::optional<double> ui_line_width(std::string_view text, bool emphasized, double size) {
   auto face = interface_face(emphasized);
   if (!face) return std::nullopt;
-  auto glyphs = face->set(text, size, false);
-  if (!glyphs) return std::nullopt;
+  // Characters the interface font lacks are measured in the font that
+  // draws them, as the panels draw them.
+  auto runs = face->runs(text, size, false);
+  if (!runs) return std::nullopt;
   double w = 0;
-  for (const auto& g : *glyphs) w += g.advance;
+  for (const auto& run : *runs)
+    for (const auto& g : run.glyphs) w += g.advance;
   return w;
 }
 
