@@ -250,4 +250,58 @@ TEST_F(GlyphsSim, TheSettingsPanelShowsTheUsersNameAsItself) {
   EXPECT_EQ(all.missing_boxes, 0);
 }
 
+// A user double-clicks the title and types CJK, a snowman and an emoji:
+// while the edit runs the window shows the text as typed (PowerPoint edits
+// its own text box in place), each character as itself, and after the edit
+// the slide holds it.
+TEST_F(GlyphsSim, ATitleTypedInPlaceShowsAsTypedWhileTheEditRuns) {
+  const fs::path chart = fs::absolute(fs::path(PLV_TEST_DATA_DIR) / "scripts-chart.json");
+  const fs::path before = root / "before.png", typing = root / "typing.png",
+                 after = root / "after.png";
+  const std::string typed = "東京 ☃ 🎉 Ωμέγα";
+  const std::string out = sim_run::run_attached(
+      root, "place c1 100 80 " + chart.string() + "\n" +
+                "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + "shapes c1\n" +
+                "click c1 center\n" + "double-click c1 title\n" + "wait-tick 10000\n" +
+                "window-png " + before.string() + "\n" + "type " + typed + "\n" +
+                "wait-tick 10000\n" + "window-png " + typing.string() + "\n" + "end-text " + typed +
+                "\n" + "wait-log 10000 \"ev\":\"commit\",\"what\":\"text_edit\"\n" + "png " +
+                after.string() + "\n");
+  ASSERT_EQ(out.find("missing"), std::string::npos) << out;
+  ASSERT_NE(out.find("type written"), std::string::npos) << out;
+  if (const char* to = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    for (const auto& p : {before, typing, after})
+      fs::copy_file(p, fs::path(to) / ("edit-" + p.filename().string()),
+                    fs::copy_options::overwrite_existing, ec);
+  }
+  const auto lists = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 1u) << out;
+  const Box title = lists[0].at("title");
+  const auto b = plvmac_sim::read_png(before.string());
+  const auto t = plvmac_sim::read_png(typing.string());
+  const auto a = plvmac_sim::read_png(after.string());
+  ASSERT_TRUE(b && t && a);
+  // The window shows the 960 x 540 slide in its 1200 x 800 view at zoom 1:
+  // a slide point is a window pixel 120 right and 130 down.
+  const Box in_window{title.x + 120, title.y + 130, title.w, title.h};
+  long changed = 0;
+  for (int y = int(in_window.y) + 2; y < int(in_window.y + in_window.h) - 2; ++y)
+    for (int x = int(in_window.x); x < int(in_window.x + in_window.w); ++x)
+      changed += b->at(x, y) != t->at(x, y);
+  EXPECT_GT(changed, 100) << "the window showed the old title while the new one was typed";
+  // Inside the selection ring the overlay draws around the edited text, and
+  // left of its handles: the text starts at the left and is short.
+  auto inside = [](const Box& b) {
+    return Box{b.x + 4, b.y + 3, std::min(b.w - 8, 200.0), b.h - 6};
+  };
+  const Ink typed_ink = ink_in(*t, inside(in_window), 0);
+  EXPECT_EQ(typed_ink.missing_boxes, 0);
+  // The typed text stands where the slide puts it once the edit ends.
+  const Ink landed = ink_in(*a, inside(title), 0);
+  EXPECT_GT(landed.colour, 10);  // the emoji
+  EXPECT_NEAR(typed_ink.x1 - typed_ink.x0, landed.x1 - landed.x0, 3);
+  EXPECT_EQ(landed.missing_boxes, 0);
+}
+
 }  // namespace glyphs_sim_test
