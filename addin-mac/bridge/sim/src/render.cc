@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include "faces.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/text/powerpoint.h"
 
 namespace plvmac_sim {
 namespace {
@@ -148,8 +150,8 @@ double line_width(cairo_t* cr, Faces& faces, const Shape& s, const std::string& 
 
 // Words that fit the width stay on one line; a longer word has a line of its
 // own. Widths are summed word by word, so a long paragraph costs linear time.
-std::vector<std::string> wrapped(cairo_t* cr, Faces& faces, const Shape& s, const std::string& para,
-                                 double width) {
+std::vector<std::string> wrapped_by_words(cairo_t* cr, Faces& faces, const Shape& s,
+                                          const std::string& para, double width) {
   auto advance = [&](const std::string& t) { return line_width(cr, faces, s, t); };
   std::vector<std::string> out;
   std::string cur;
@@ -172,6 +174,27 @@ std::vector<std::string> wrapped(cairo_t* cr, Faces& faces, const Shape& s, cons
   }
   out.push_back(cur);
   return out;
+}
+
+// Paragraphs up to this long break as the presentation program breaks them;
+// its rule measures every candidate line, so a longer one (which no chart
+// writes) breaks between words in linear time.
+constexpr std::size_t kMaxPresentationWrap = 4096;
+
+// A paragraph broken into lines the width holds: at spaces and hyphens, and
+// a word wider than the line between characters, as the presentation
+// program and the helper's measurer break it (CJK text has no spaces).
+std::vector<std::string> wrapped(cairo_t* cr, Faces& faces, const Shape& s, const std::string& para,
+                                 double width) {
+  if (para.size() > kMaxPresentationWrap) return wrapped_by_words(cr, faces, s, para, width);
+  namespace pp = plv_pptx_engine::text::powerpoint;
+  // The width is written to a ten-thousandth of a point.
+  const pp::Fits fits = [&](std::string_view piece) -> pp::FitResult {
+    return line_width(cr, faces, s, std::string(piece)) <= width + 0.01;
+  };
+  auto lines = pp::wrap_lines(para, fits);
+  if (auto* l = std::get_if<std::vector<std::string>>(&lines)) return std::move(*l);
+  return wrapped_by_words(cr, faces, s, para, width);
 }
 
 // Cairo refuses a string that is not UTF-8 and then draws nothing more: a

@@ -304,4 +304,37 @@ TEST_F(GlyphsSim, ATitleTypedInPlaceShowsAsTypedWhileTheEditRuns) {
   EXPECT_EQ(landed.missing_boxes, 0);
 }
 
+// A title of CJK text too long for one line has no spaces to break at: the
+// helper's measurer breaks it between characters and makes room for two
+// lines, and the slide draws the same two lines inside the title's box.
+TEST_F(GlyphsSim, ALongCjkTitleBreaksBetweenCharactersInsideItsBox) {
+  std::string doc = sim_run::slurp(fs::path(PLV_TEST_DATA_DIR) / "scripts-chart.json");
+  const std::string title = "☃ 売上 مبيعات Ωμέγα 🎉";
+  const auto at = doc.find(title);
+  ASSERT_NE(at, std::string::npos);
+  std::string long_title;
+  for (int i = 0; i < 8; ++i) long_title += "売上高と利益の推移";
+  doc.replace(at, title.size(), long_title);
+  const fs::path chart = root / "long.json", picture = root / "long.png";
+  std::ofstream(chart) << doc;
+  const std::string out =
+      sim_run::run_attached(root, "place c1 100 80 " + chart.string() + "\n" +
+                                      "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" +
+                                      "shapes c1\n" + "png " + picture.string() + "\n");
+  ASSERT_NE(out.find("png written"), std::string::npos) << out;
+  const auto lists = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 1u) << out;
+  const Box box = lists[0].at("title");
+  const auto img = plvmac_sim::read_png(picture.string());
+  ASSERT_TRUE(img);
+  // Two lines of 11-point text were measured.
+  EXPECT_GT(box.h, 2 * 11);
+  // The ink of the title's rows, across the whole slide: it stays in the box.
+  const Ink ink = ink_in(*img, 0, int(box.y), img->width - 1, int(box.y + box.h));
+  ASSERT_GT(ink.pixels, 100);
+  EXPECT_EQ(ink.missing_boxes, 0);
+  EXPECT_LE(ink.x1, int(box.x + box.w) + 1);
+  EXPECT_GT(ink.y1 - ink.y0, 11 * 1.5);  // two lines drawn
+}
+
 }  // namespace glyphs_sim_test
