@@ -273,13 +273,20 @@ struct Directed {
 // paragraph's direction taken from its first strong letter, as a text box
 // of the presentation program sets it.
 std::vector<Directed> directed_pieces(std::string_view text) {
+  // Most lines hold no right-to-left letter: they are one piece, found
+  // without building the text ICU reads.
+  bool any_rtl = false;
+  for (std::size_t pos = 0; pos < text.size() && !any_rtl;) {
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, pos);
+    any_rtl = d.valid && right_to_left_letter(d.code);
+    pos += d.size;
+  }
+  if (!any_rtl) return {Directed{0, text.size(), false}};
   std::vector<std::size_t> byte_at;  // UTF-16 unit -> byte offset
   std::u16string units;
-  bool any_rtl = false;
   for (std::size_t pos = 0; pos < text.size();) {
     const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, pos);
     const std::uint32_t c = d.valid ? d.code : 0xFFFD;
-    any_rtl = any_rtl || right_to_left_letter(c);
     if (c >= 0x10000) {
       units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       byte_at.push_back(pos);
@@ -291,7 +298,6 @@ std::vector<Directed> directed_pieces(std::string_view text) {
     pos += d.size;
   }
   byte_at.push_back(text.size());
-  if (!any_rtl) return {Directed{0, text.size(), false}};
   UErrorCode err = U_ZERO_ERROR;
   UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &err);
   std::vector<Directed> out;
