@@ -774,9 +774,13 @@ std::vector<std::array<double, 4>> selected_boxes(const plvmac_sim::Deck& deck) 
 // its zoom and scroll with PowerPoint's selection marks, and the overlay's
 // last picture over both (its premultiplied colours composited as the
 // window server does).
-std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck) {
+std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck,
+                                                const plvmac_sim::TextEditing& editing) {
   const double px = g_win.backing > 0 ? g_win.backing : 1;
-  const auto slide = plvmac_sim::render(deck.shapes(), deck.page(g_win.zoom * px));
+  // A text PowerPoint edits in place shows as typed so far.
+  const auto shapes =
+      editing.on ? deck.shapes_editing(editing.chart, editing.key, editing.shape) : deck.shapes();
+  const auto slide = plvmac_sim::render(shapes, deck.page(g_win.zoom * px));
   if (!slide) return std::nullopt;
   plvmac_sim::Image out;
   out.width = static_cast<int>(g_win.view_w * px);
@@ -893,7 +897,9 @@ std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, con
     if (sh.kind == plvmac_sim::Kind::Text && sh.rotation == 0 && !sh.text.empty()) {
       const double w = std::min(plvmac_sim::measure_text(sh).width, sh.w);
       if (w > 0) {
-        const double x = sh.align == 3 ? sh.x + sh.w - w / 2 : sh.align == 2 ? sh.x + sh.w / 2 : sh.x + w / 2;
+        const double x = sh.align == 3   ? sh.x + sh.w - w / 2
+                         : sh.align == 2 ? sh.x + sh.w / 2
+                                         : sh.x + w / 2;
         return std::pair{x, sh.y + sh.h / 2};
       }
     }
@@ -1881,7 +1887,7 @@ int run_main(const std::vector<std::string>& args) {
       // What the user sees: the slide view with the slide at its place and
       // zoom, PowerPoint's own selection on it, and the overlay's picture
       // composited over both.
-      const auto image = window_picture(deck);
+      const auto image = window_picture(deck, vba.text);
       const bool ok = image && plvmac_sim::write_png(*image, rest);
       std::cout << "window-png " << (ok ? "written" : "failed") << "\n";
       if (!ok) status = 1;

@@ -447,12 +447,13 @@ std::string Deck::description() const {
       // Where PowerPoint takes presses on the shape: its frame, turned
       // along a slanting line, and for an oval the flag "o" (no id).
       const HitFrame f = hit_frame(*p.item);
-      items += (items.empty() ? "" : " ") + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," +
-               num(f.h);
+      items +=
+          (items.empty() ? "" : " ") + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," + num(f.h);
       std::string parts;
       if (p.item->type == kGroup) member_boxes(*p.item, parts);
       if (f.rotation != 0 || f.ellipse || !parts.empty())
-        items += ",," + (f.rotation != 0 ? num(f.rotation) : std::string()) + (f.ellipse ? ",o" : "");
+        items +=
+            ",," + (f.rotation != 0 ? num(f.rotation) : std::string()) + (f.ellipse ? ",o" : "");
       if (!parts.empty()) items += std::string(f.ellipse ? "," : ",,") + parts;
     }
   }
@@ -461,9 +462,11 @@ std::string Deck::description() const {
   // 0 nothing, 1 add-in charts only, 2 other shapes only, 3 charts together
   // with other shapes; the chart ids follow for kinds 1 and 3. A shape of
   // the selection that is no longer on the slide does not count.
-  const bool shapes = std::any_of(selected_shapes.begin(), selected_shapes.end(), [&](long long id) {
-    return std::any_of(s.items.begin(), s.items.end(), [&](const Item& i) { return i.id == id; });
-  });
+  const bool shapes =
+      std::any_of(selected_shapes.begin(), selected_shapes.end(), [&](long long id) {
+        return std::any_of(s.items.begin(), s.items.end(),
+                           [&](const Item& i) { return i.id == id; });
+      });
   out += "P\t" + std::to_string(selection.empty() ? (shapes ? 2 : 0) : (shapes ? 3 : 1));
   for (const auto& id : selection) out += "\t" + id;
   out += "\n";
@@ -480,7 +483,19 @@ std::string Deck::description() const {
 
 std::vector<Shape> Deck::shapes() const { return shapes_of(slide()); }
 
-std::vector<Shape> Deck::shapes_of(const Slide& slide) {
+std::vector<Shape> Deck::shapes_editing(std::string_view chart_id, std::string_view key,
+                                        const Shape& copy) const {
+  return shapes_of(slide(), [&](const DeckChart& chart, std::vector<Shape>& own) {
+    if (chart.id != chart_id) return;
+    for (auto& s : own)
+      if (std::string_view(s.name).substr(0, s.name.find('#')) == key) s = copy;
+  });
+}
+
+std::vector<Shape> Deck::shapes_of(const Slide& slide) { return shapes_of(slide, nullptr); }
+
+std::vector<Shape> Deck::shapes_of(
+    const Slide& slide, const std::function<void(const DeckChart&, std::vector<Shape>&)>& change) {
   const std::vector<Placed> placed = z_ordered(slide);
   std::vector<Shape> out;
   if (const long long bg = rgb_of(slide.background); bg >= 0) {
@@ -496,6 +511,7 @@ std::vector<Shape> Deck::shapes_of(const Slide& slide) {
   }
   for (const auto& p : placed) {
     auto own = p.chart ? p.chart->shapes() : drawn(*p.item);
+    if (p.chart && change) change(*p.chart, own);
     out.insert(out.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
   }
   return out;

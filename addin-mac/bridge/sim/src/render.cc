@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <variant>
 
 #include "faces.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/text/powerpoint.h"
 
 namespace plvmac_sim {
 namespace {
@@ -139,19 +141,28 @@ double advance(cairo_t* cr, const std::string& s) {
   return e.x_advance;
 }
 
+// The width of one line of a text box as it is drawn: as the measurer sets
+// it, or in the font on `cr` when no face can set it.
+double line_width(cairo_t* cr, Faces& faces, const Shape& s, const std::string& line) {
+  if (auto laid = faces.line(line, s.font, s.bold, s.italic, s.size)) return laid->width;
+  return advance(cr, line);
+}
+
 // Words that fit the width stay on one line; a longer word has a line of its
 // own. Widths are summed word by word, so a long paragraph costs linear time.
-std::vector<std::string> wrapped(cairo_t* cr, const std::string& para, double width) {
+std::vector<std::string> wrapped_by_words(cairo_t* cr, Faces& faces, const Shape& s,
+                                          const std::string& para, double width) {
+  auto advance = [&](const std::string& t) { return line_width(cr, faces, s, t); };
   std::vector<std::string> out;
   std::string cur;
   double cur_w = 0;
-  const double space = advance(cr, " ");
+  const double space = advance(" ");
   std::size_t start = 0;
   while (start <= para.size()) {
     auto sp = para.find(' ', start);
     std::string word = para.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
     start = sp == std::string::npos ? para.size() + 1 : sp + 1;
-    const double w = advance(cr, word);
+    const double w = advance(word);
     if (!cur.empty() && cur_w + space + w > width + 0.01) {
       out.push_back(cur);
       cur = word;
@@ -163,6 +174,27 @@ std::vector<std::string> wrapped(cairo_t* cr, const std::string& para, double wi
   }
   out.push_back(cur);
   return out;
+}
+
+// Paragraphs up to this long break as the presentation program breaks them;
+// its rule measures every candidate line, so a longer one (which no chart
+// writes) breaks between words in linear time.
+constexpr std::size_t kMaxPresentationWrap = 4096;
+
+// A paragraph broken into lines the width holds: at spaces and hyphens, and
+// a word wider than the line between characters, as the presentation
+// program and the helper's measurer break it (CJK text has no spaces).
+std::vector<std::string> wrapped(cairo_t* cr, Faces& faces, const Shape& s, const std::string& para,
+                                 double width) {
+  if (para.size() > kMaxPresentationWrap) return wrapped_by_words(cr, faces, s, para, width);
+  namespace pp = plv_pptx_engine::text::powerpoint;
+  // The width is written to a ten-thousandth of a point.
+  const pp::Fits fits = [&](std::string_view piece) -> pp::FitResult {
+    return line_width(cr, faces, s, std::string(piece)) <= width + 0.01;
+  };
+  auto lines = pp::wrap_lines(para, fits);
+  if (auto* l = std::get_if<std::vector<std::string>>(&lines)) return std::move(*l);
+  return wrapped_by_words(cr, faces, s, para, width);
 }
 
 // Cairo refuses a string that is not UTF-8 and then draws nothing more: a
@@ -188,7 +220,8 @@ constexpr std::size_t kMaxDrawnText = 20000;
 
 // The lines a text box shows, in the font set on `cr`; at most a few
 // thousand are laid out: the rest would not show.
-std::vector<std::string> laid_lines(cairo_t* cr, const Shape& s, long* paragraphs = nullptr) {
+std::vector<std::string> laid_lines(cairo_t* cr, Faces& faces, const Shape& s,
+                                    long* paragraphs = nullptr) {
   std::vector<std::string> lines;
   long paras = 0;
   for (const auto& para :
@@ -196,13 +229,23 @@ std::vector<std::string> laid_lines(cairo_t* cr, const Shape& s, long* paragraph
     if (lines.size() > 2000) break;
     ++paras;
     if (s.wrap && s.w > 0) {
-      for (auto& l : wrapped(cr, para, s.w)) lines.push_back(std::move(l));
+      for (auto& l : wrapped(cr, faces, s, para, s.w)) lines.push_back(std::move(l));
     } else {
       lines.push_back(para);
     }
   }
   if (paragraphs) *paragraphs = paras;
   return lines;
+}
+
+// One line at the pen position (x, y) on its baseline, as it was laid out,
+// or in the font on `cr` when no face could lay it out.
+void show_line(cairo_t* cr, Faces& faces, const Shape& s,
+               const std::optional<plv_pptx_mac_helper::coretext::LaidLine>& laid,
+               const std::string& text, double x, double y) {
+  if (laid) return faces.show(cr, *laid, x, y, s.size);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
 }
 
 void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
@@ -214,7 +257,7 @@ void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   cairo_rotate(cr, s.rotation * kPi / 180);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, s.size);
-  const std::vector<std::string> lines = laid_lines(cr, s);
+  const std::vector<std::string> lines = laid_lines(cr, faces, s);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   const double line_h = s.size * 1.2;
@@ -222,10 +265,10 @@ void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   double y = -total / 2 + (line_h - (fe.ascent + fe.descent)) / 2 + fe.ascent;
   set_colour(cr, s.colour, 1);
   for (const auto& l : lines) {
-    const double w = advance(cr, l);
+    const auto laid = faces.line(l, s.font, s.bold, s.italic, s.size);
+    const double w = laid ? laid->width : advance(cr, l);
     const double x = s.align == 3 ? s.w / 2 - w : s.align == 2 ? -w / 2 : -s.w / 2;
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, l.c_str());
+    show_line(cr, faces, s, laid, l, x, y);
     if (s.underline) {
       cairo_set_line_width(cr, std::max(0.5, s.size / 16));
       cairo_move_to(cr, x, y + s.size / 8);
@@ -258,15 +301,16 @@ void draw_shape(cairo_t* cr, const Shape& s, Faces& faces) {
 
 TextExtent measure_text(const Shape& s) {
   TextExtent out;
-  cairo_font_face_t* face = s.size > 0 ? Faces::shared().face(s.font, s.bold, s.italic) : nullptr;
+  Faces& faces = Faces::shared();
+  cairo_font_face_t* face = s.size > 0 ? faces.face(s.font, s.bold, s.italic) : nullptr;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(surface);
   if (face) {
     cairo_set_font_face(cr, face);
     cairo_set_font_size(cr, s.size);
-    const auto lines = laid_lines(cr, s, &out.paragraphs);
+    const auto lines = laid_lines(cr, faces, s, &out.paragraphs);
     out.lines = static_cast<long>(lines.size());
-    for (const auto& l : lines) out.width = std::max(out.width, advance(cr, l));
+    for (const auto& l : lines) out.width = std::max(out.width, line_width(cr, faces, s, l));
     out.height = s.size * 1.2 * static_cast<double>(lines.size());
   }
   cairo_destroy(cr);

@@ -72,21 +72,32 @@ void fill_stroke(cairo_t* cr, const std::optional<paint::Rgba>& fill,
   cairo_new_path(cr);
 }
 
-// A text in the interface face, its box's top at y, centred on x or starting there.
+// A text in the interface face, its box's top at y, centred on x or starting
+// there; characters the face lacks in the font that has them.
 void text(cairo_t* cr, const paint::Text& t, double spacing) {
   if (t.text.empty()) return;
-  cairo_font_face_t* face = Faces::shared().face("Helvetica", t.weight >= 600, false);
+  Faces& faces = Faces::shared();
+  const bool bold = t.weight >= 600;
+  cairo_font_face_t* face = faces.face("Helvetica", bold, false);
   if (!face) return;
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, t.size);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, t.text.c_str(), &te);
-  const double w = te.x_advance + spacing * static_cast<double>(t.text.size());
+  const auto laid = faces.line(t.text, "Helvetica", bold, false, t.size);
+  double advance = 0;
+  if (laid) {
+    advance = laid->width;
+  } else {
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, t.text.c_str(), &te);
+    advance = te.x_advance;
+  }
+  const double w = advance + spacing * static_cast<double>(t.text.size());
   const double x = t.centred ? t.x - w / 2 : t.x;
   const double top = t.y + (t.box_height - (fe.ascent + fe.descent)) / 2;
   colour(cr, t.colour);
+  if (laid) return faces.show(cr, *laid, x, top + fe.ascent, t.size);
   cairo_move_to(cr, x, top + fe.ascent);
   cairo_show_text(cr, t.text.c_str());
 }

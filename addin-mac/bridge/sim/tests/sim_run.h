@@ -44,7 +44,7 @@ struct Home {
 
 // The user signed in: the helper finds its session in the user's file
 // keychain, under the account of the add-in folder it is started for.
-inline void sign_in(const Home& home) {
+inline void sign_in(const Home& home, const std::string& name_shown = "Ann") {
   const std::filesystem::path keys = home.root / ".local/share/plotvane-keychain";
   std::filesystem::create_directories(keys);
   std::string key = "plotvane-pptx-addin";
@@ -56,7 +56,8 @@ inline void sign_in(const Home& home) {
     std::snprintf(two, sizeof two, "%02x", b);
     name += two;
   }
-  std::ofstream(keys / name) << R"({"token":"sim-token","name":"Ann","email":"ann@example.com"})";
+  std::ofstream(keys / name) << R"({"token":"sim-token","name":")" << name_shown
+                             << R"(","email":"ann@example.com"})";
 }
 
 inline std::string slurp(const std::filesystem::path& p) {

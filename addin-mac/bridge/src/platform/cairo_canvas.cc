@@ -3,7 +3,9 @@
 // are drawn as a widened, faded copy under the stroke (Cairo has no blur).
 // Ops come back as kept pieces (small ARGB32 surfaces put down with one
 // pixel-aligned fill), and a clear zeroes only the boxes ops touched.
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +36,38 @@ cairo_font_face_t* face_for(const std::string& family, bool bold) {
                                  bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   faces.emplace(key, f);
   return f;
+}
+
+// The installed font that draws a character the interface font lacks (CJK,
+// emoji, scripts of their own), as fontconfig matches it for that character
+// and weight; null when none has it. Kept per character, with a bound so a
+// text of all different characters cannot make the table grow without end.
+cairo_font_face_t* substitute_for(std::uint32_t c, bool bold) {
+  static std::map<std::pair<std::uint32_t, bool>, cairo_font_face_t*> found;
+  const std::pair<std::uint32_t, bool> key{c, bold};
+  if (auto it = found.find(key); it != found.end()) return it->second;
+  cairo_font_face_t* face = nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* chars = FcCharSetCreate();
+  if (pattern && chars && FcCharSetAddChar(chars, c)) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddCharSet(pattern, FC_CHARSET, chars);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcCharSet* has = nullptr;
+      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+          FcCharSetHasChar(has, c))
+        face = cairo_ft_font_face_create_for_pattern(match);
+      FcPatternDestroy(match);
+    }
+  }
+  if (chars) FcCharSetDestroy(chars);
+  if (pattern) FcPatternDestroy(pattern);
+  if (found.size() < 4096) found.emplace(key, face);
+  return face;
 }
 
 class CairoCanvas final : public Canvas {
@@ -142,38 +176,41 @@ class CairoCanvas final : public Canvas {
     key.append(reinterpret_cast<const char*>(&kern), sizeof kern);
     key += text;
     if (auto it = measured_.find(key); it != measured_.end()) return it->second;
-    cairo_text_extents_t e;
-    cairo_scaled_font_text_extents(sf.font, text.c_str(), &e);
+    double advance = 0;
+    for (const FontPiece& p : pieces_of(text, font)) advance += p.advance;
     const cairo_font_extents_t& fe = sf.extents;
     const double spacing = kern * static_cast<double>(text.empty() ? 0 : glyphs(text) - 1);
-    const std::pair<double, double> size{e.x_advance + spacing, fe.ascent + fe.descent};
+    const std::pair<double, double> size{advance + spacing, fe.ascent + fe.descent};
     if (measured_.size() >= kMeasured) measured_.clear();
     measured_.emplace(std::move(key), size);
     return size;
   }
   void draw_text(const std::string& text, const Font& font, const Colour& c, double kern, double x,
                  double y) override {
-    const Scaled& sf = use(font);
-    const cairo_font_extents_t& fe = sf.extents;
+    const double baseline = y + use(font).extents.ascent;
     source(c);
-    if (kern == 0) {
-      cairo_move_to(cr_, x, y + fe.ascent);
-      cairo_show_text(cr_, text.c_str());
-      return;
-    }
-    // Letter spacing: one character at a time.
     double at = x;
-    std::size_t i = 0;
-    while (i < text.size()) {
-      std::size_t len = 1;
-      while (i + len < text.size() && plv_base::utf8::is_continuation(text[i + len])) ++len;
-      const std::string ch = text.substr(i, len);
-      cairo_move_to(cr_, at, y + fe.ascent);
-      cairo_show_text(cr_, ch.c_str());
-      cairo_text_extents_t e;
-      cairo_scaled_font_text_extents(sf.font, ch.c_str(), &e);
-      at += e.x_advance + kern;
-      i += len;
+    for (const FontPiece& p : pieces_of(text, font)) {
+      cairo_set_scaled_font(cr_, p.font);
+      if (kern == 0) {
+        cairo_move_to(cr_, at, baseline);
+        cairo_show_text(cr_, p.text.c_str());
+        at += p.advance;
+        continue;
+      }
+      // Letter spacing: one character at a time.
+      std::size_t i = 0;
+      while (i < p.text.size()) {
+        std::size_t len = 1;
+        while (i + len < p.text.size() && plv_base::utf8::is_continuation(p.text[i + len])) ++len;
+        const std::string ch = p.text.substr(i, len);
+        cairo_move_to(cr_, at, baseline);
+        cairo_show_text(cr_, ch.c_str());
+        cairo_text_extents_t e;
+        cairo_scaled_font_text_extents(p.font, ch.c_str(), &e);
+        at += e.x_advance + kern;
+        i += len;
+      }
     }
   }
   void draw_image(const Bitmap& img, double x, double y, double w, double h) override {
@@ -317,7 +354,9 @@ class CairoCanvas final : public Canvas {
     // The interface font on Linux is DejaVu Sans, the face the helper
     // measures the overlay's labels with.
     cairo_font_face_t* face = face_for(f.family.empty() ? "DejaVu Sans" : f.family, f.bold);
-    const double size = f.size > 0 && std::isfinite(f.size) ? f.size : 1;
+    return scaled(face, f.size > 0 && std::isfinite(f.size) ? f.size : 1);
+  }
+  const Scaled& scaled(cairo_font_face_t* face, double size) {
     cairo_matrix_t ctm;
     cairo_get_matrix(cr_, &ctm);
     const Key key{face, size, ctm.xx, ctm.yx, ctm.xy, ctm.yy};
@@ -338,6 +377,52 @@ class CairoCanvas final : public Canvas {
     }
     cairo_set_scaled_font(cr_, it->second.font);
     return it->second;
+  }
+  // A text cut where the font that draws it changes: the interface font
+  // where it has the characters, else the installed font that has them.
+  struct FontPiece {
+    std::string text;
+    cairo_scaled_font_t* font;
+    double advance;
+  };
+  std::vector<FontPiece> pieces_of(const std::string& text, const Font& f) {
+    const Scaled& primary = use(f);
+    cairo_scaled_font_t* main_font = primary.font;
+    auto advance_of = [](cairo_scaled_font_t* font, const std::string& t) {
+      cairo_text_extents_t e;
+      cairo_scaled_font_text_extents(font, t.c_str(), &e);
+      return e.x_advance;
+    };
+    if (covers(main_font, text)) return {FontPiece{text, main_font, advance_of(main_font, text)}};
+    const double size = f.size > 0 && std::isfinite(f.size) ? f.size : 1;
+    std::vector<FontPiece> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, i);
+      const std::string ch = text.substr(i, d.size);
+      cairo_scaled_font_t* font = main_font;
+      if (d.valid && !covers(main_font, ch)) {
+        if (cairo_font_face_t* sub = substitute_for(d.code, f.bold)) font = scaled(sub, size).font;
+      }
+      if (out.empty() || out.back().font != font) out.push_back(FontPiece{"", font, 0});
+      out.back().text += ch;
+      i += d.size;
+    }
+    for (FontPiece& p : out) p.advance = advance_of(p.font, p.text);
+    return out;
+  }
+  // Whether the font has a glyph of its own for every character of the text.
+  static bool covers(cairo_scaled_font_t* font, const std::string& text) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.c_str(), static_cast<int>(text.size()),
+                                         &glyphs, &count, nullptr, nullptr,
+                                         nullptr) != CAIRO_STATUS_SUCCESS)
+      return true;
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) all = glyphs[i].index != 0;
+    cairo_glyph_free(glyphs);
+    return all;
   }
   struct Key {
     cairo_font_face_t* face;

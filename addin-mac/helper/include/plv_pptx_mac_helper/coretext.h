@@ -61,6 +61,23 @@ std::optional<FaceEntry> choose_face(const std::vector<FaceEntry>& entries, bool
 std::string index_text(const std::string& header, const FaceIndex& index);
 std::optional<FaceIndex> parse_index(std::string_view text, const std::string& header);
 
+// One line as it is drawn: every glyph at the pen position the measure
+// gave it (rounded advances and kerning pairs included), in the face that
+// set it, so a drawer puts ink exactly where the width was measured.
+struct PlacedGlyph {
+  std::uint16_t id = 0;
+  double x = 0, y = 0;  // points from the line's start on its baseline, y upwards
+};
+struct PlacedRun {
+  std::string path;  // the font file and face of the glyph ids
+  std::uint64_t face_index = 0;
+  std::vector<PlacedGlyph> glyphs;
+};
+struct LaidLine {
+  std::vector<PlacedRun> runs;
+  double width = 0;  // the same as `CoreText::line_width`
+};
+
 class CoreText final : public plv_pptx_engine::text::MeasureText {
  public:
   // Builds the index from the font folders, or loads it from the index file
@@ -78,12 +95,17 @@ class CoreText final : public plv_pptx_engine::text::MeasureText {
 
   std::variant<double, plv_pptx_engine::text::Unmeasurable> line_width(
       std::string_view text, const plv_pptx_engine::text::Font& font);
+  // The line laid out glyph by glyph; a line feed is not expected.
+  std::variant<LaidLine, plv_pptx_engine::text::Unmeasurable> layout(
+      std::string_view text, const plv_pptx_engine::text::Font& font);
   std::variant<std::shared_ptr<const OpenedFace>, plv_pptx_engine::text::Unmeasurable> opened(
       const plv_pptx_engine::text::Font& font);
 
   const FaceIndex& index() const { return index_; }
 
  private:
+  std::variant<double, plv_pptx_engine::text::Unmeasurable> set_line(
+      std::string_view text, const plv_pptx_engine::text::Font& font, LaidLine* laid);
   FaceIndex index_;
   std::map<std::tuple<std::string, bool, bool>, std::shared_ptr<const OpenedFace>> faces_;
   // The face of the last font asked for, as the caller spelled its family:

@@ -321,7 +321,42 @@ std::variant<std::shared_ptr<const OpenedFace>, Unmeasurable> CoreText::opened(c
   return std::shared_ptr<const OpenedFace>(opened);
 }
 
-std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, const Font& font) {
+namespace {
+
+// The width of a set line: each glyph's advance rounded to an eighth of a
+// point, and from 12 points up the face's kerning pairs inside runs of the
+// face itself. With `laid`, every glyph's pen position is kept as well.
+double place(const std::vector<platform::Run>& runs, const OpenedFace& face, double size,
+             LaidLine* laid) {
+  double width = 0;
+  const bool kerned = size >= 12 && !face.kerning.empty();
+  for (const auto& run : runs) {
+    PlacedRun* placed = nullptr;
+    if (laid) {
+      placed = &laid->runs.emplace_back();
+      placed->path = run.path;
+      placed->face_index = run.face_index;
+      placed->glyphs.reserve(run.glyphs.size());
+    }
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+      const auto& g = run.glyphs[i];
+      if (placed) placed->glyphs.push_back(PlacedGlyph{g.id, width + g.x_offset, g.y_offset});
+      width += round_eighth(g.advance);
+      if (kerned && run.in_face && i + 1 < run.glyphs.size()) {
+        auto k = face.kerning.find({g.id, run.glyphs[i + 1].id});
+        if (k != face.kerning.end())
+          width += round_eighth(static_cast<double>(k->second) * size / face.units_per_em);
+      }
+    }
+  }
+  if (laid) laid->width = width;
+  return width;
+}
+
+}  // namespace
+
+std::variant<double, Unmeasurable> CoreText::set_line(std::string_view text, const Font& font,
+                                                      LaidLine* laid) {
   if (text.empty()) return 0.0;
   auto o = opened(font);
   if (auto* e = std::get_if<Unmeasurable>(&o)) return *e;
@@ -331,18 +366,18 @@ std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, c
   }
   auto runs = face.face->line(text, font.size);
   if (!runs) return Unmeasurable::failed("Core Text made no line");
-  double width = 0;
-  for (const auto& run : *runs) {
-    for (const auto& g : run.glyphs) width += round_eighth(g.advance);
-    if (font.size >= 12 && !face.kerning.empty() && run.in_face) {
-      for (std::size_t i = 0; i + 1 < run.glyphs.size(); ++i) {
-        auto k = face.kerning.find({run.glyphs[i].id, run.glyphs[i + 1].id});
-        if (k == face.kerning.end()) continue;
-        width += round_eighth(static_cast<double>(k->second) * font.size / face.units_per_em);
-      }
-    }
-  }
-  return width;
+  return place(*runs, face, font.size, laid);
+}
+
+std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, const Font& font) {
+  return set_line(text, font, nullptr);
+}
+
+std::variant<LaidLine, Unmeasurable> CoreText::layout(std::string_view text, const Font& font) {
+  LaidLine out;
+  auto width = set_line(text, font, &out);
+  if (auto* e = std::get_if<Unmeasurable>(&width)) return *e;
+  return out;
 }
 
 MeasureResult CoreText::measure(std::string_view text, const Font& font) {

@@ -4,6 +4,7 @@
 // is written as the VBA writes `shapes.txt`.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -120,6 +121,9 @@ class Deck {
   Slide* slide_of(std::string_view chart_id);
   // A slide's shapes, charts and other shapes in z-order, back to front.
   static std::vector<Shape> shapes_of(const Slide& slide);
+  // The same, each chart's shapes handed to `change` before they are added.
+  static std::vector<Shape> shapes_of(
+      const Slide& slide, const std::function<void(const DeckChart&, std::vector<Shape>&)>& change);
   // The front-most shape of the current slide that takes a press at a slide
   // point: a chart within the box around its shapes, a line near it, an oval
   // inside its outline, a group on one of its members and another shape
@@ -133,6 +137,11 @@ class Deck {
   std::string description() const;
   // The current slide's shapes, back to front (charts in slide order).
   std::vector<Shape> shapes() const;
+  // The same while PowerPoint edits a chart's text in place: the chart's
+  // shape `key` (its name up to any "#") is the editable copy, which shows
+  // the text as typed so far.
+  std::vector<Shape> shapes_editing(std::string_view chart_id, std::string_view key,
+                                    const Shape& copy) const;
   Page page(double scale) const { return Page{0, 0, width, height, scale}; }
 
   // PowerPoint's undo manager. Every change joins the open undo step; one

@@ -26,12 +26,20 @@ struct FileFace {
 struct Glyph {
   std::uint16_t id = 0;
   double advance = 0;  // points, unrounded
+  // Where the glyph sits against its pen position (marks over letters,
+  // joined script), points, y upwards.
+  double x_offset = 0, y_offset = 0;
 };
 
-// Consecutive glyphs set in one font.
+// Consecutive glyphs set in one font, in the order they stand from left to
+// right (a right-to-left piece is already turned).
 struct Run {
   std::vector<Glyph> glyphs;
   bool in_face = true;  // false: a substitute font drew these characters
+  // The font file and face the glyph ids belong to, so that a drawer sets
+  // the very glyphs that were measured.
+  std::string path;
+  std::uint64_t face_index = 0;
 };
 
 class OpenFace {
@@ -48,7 +56,9 @@ class OpenFace {
 
 // The faces of a font file; empty when it cannot be read.
 std::vector<FileFace> file_faces(const std::string& path);
-// The face at `index` of the file; null when it cannot be opened.
+// The face at `index` of the file; null when it cannot be opened. Characters
+// the face lacks are set in the first installed font that has them, as the
+// Mac's text engine substitutes a font that has them.
 std::shared_ptr<const OpenFace> open_face(const std::string& path, std::uint64_t index);
 
 // The folders searched for fonts, in the order that decides which of two
