@@ -205,12 +205,13 @@ void settle_written(const plv_json::Value& before, plv_json::Value& after, doubl
   // orientation alone would draw its category axis's settings where the
   // values stand, and no value labels.
   if (horizontal(before) != horizontal(after)) plv_pptx_ui::orientation::ensure_axes_match(after);
-  // An element is drawn from its fractions: one given a new place on the
-  // slide with the fractions it had is drawn where those put it, so they
-  // follow the place. Fractions written with the place (a drag) are kept.
+  // An element outside the chart is drawn from its fractions of the plot:
+  // given a new place on the slide, or a plot that moves inside the chart
+  // (a turn, new margins), the fractions it had would draw it elsewhere, so
+  // they follow its place. Fractions written with the place (a drag) are
+  // kept.
   for (const char* key : {"legend", "sizeKey"}) {
-    const auto place = plv_pptx_ui::legend_anchor::slide_place(after, key);
-    if (!place || place == plv_pptx_ui::legend_anchor::slide_place(before, key)) continue;
+    if (!plv_pptx_ui::legend_anchor::slide_place(after, key)) continue;
     if (!same_member(before, after, key, "x") || !same_member(before, after, key, "y")) continue;
     if (auto moved = anchored_keys(after, left, top, cx, {key})) after = std::move(*moved);
   }

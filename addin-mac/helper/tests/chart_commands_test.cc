@@ -148,7 +148,8 @@ TEST(ChartCommands, SetValuesPlacesLegendsOutsideTheChart) {
 // orientation alone has its axes moved to the sides it now draws them on
 // (a write of the orientation it already has leaves an axis the user moved
 // where it is), and a legend given a slide place alone gets the fractions
-// that put it there, while fractions written with the place are kept.
+// that put it there, and keeps that place when the chart is turned, while
+// fractions written with the place are kept.
 TEST(ChartCommands, SetValuesTurnTheAxesAndPlaceTheLegendWhereTheyAreWritten) {
   auto made = plv_pptx_engine::document::new_document("stackedBar");
   ASSERT_TRUE(made);
@@ -185,13 +186,18 @@ TEST(ChartCommands, SetValuesTurnTheAxesAndPlaceTheLegendWhereTheyAreWritten) {
   Chart placed = chart_of(*made);
   ASSERT_TRUE(
       placed.set_values({{"legend.slideLeft", 700.0}, {"legend.slideTop", 50.0}}, cx()).ok());
-  const auto frame = h::chart::solved_frame(placed.document, cx());
-  ASSERT_TRUE(frame);
-  const auto point = plv_pptx_ui::legend_anchor::slide_point(
-      *frame, plv_json::as_double(*at(placed, "legend.x")),
-      plv_json::as_double(*at(placed, "legend.y")), placed.anchor_left, placed.anchor_top);
-  EXPECT_NEAR(point.first, 700.0, 1e-6);
-  EXPECT_NEAR(point.second, 50.0, 1e-6);
+  // Turned, the plot moves inside the chart; the legend keeps its place.
+  for (const char* orientation : {"vertical", "horizontal"}) {
+    SCOPED_TRACE(orientation);
+    ASSERT_TRUE(placed.set_value("orientation", orientation, cx()).ok());
+    const auto frame = h::chart::solved_frame(placed.document, cx());
+    ASSERT_TRUE(frame);
+    const auto point = plv_pptx_ui::legend_anchor::slide_point(
+        *frame, plv_json::as_double(*at(placed, "legend.x")),
+        plv_json::as_double(*at(placed, "legend.y")), placed.anchor_left, placed.anchor_top);
+    EXPECT_NEAR(point.first, 700.0, 1e-6);
+    EXPECT_NEAR(point.second, 50.0, 1e-6);
+  }
   // A drag writes the fractions with the place: they stand as written.
   Chart dragged = chart_of(*made);
   ASSERT_TRUE(dragged

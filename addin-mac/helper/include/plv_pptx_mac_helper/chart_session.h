@@ -395,9 +395,9 @@ std::optional<plv_json::Value> anchored(const plv_json::Value& document, double 
 // A document written over `before` from outside the overlay (property
 // writes, an agent's whole document) made to draw what it says: a chart
 // turned by its orientation alone gets its axes on the sides the new
-// orientation draws them on, and a legend or size key given a new place on
-// the slide without new fractions gets the fractions that put it there for
-// a chart anchored at (left, top).
+// orientation draws them on, and a legend or size key outside the chart
+// whose fractions were not written gets the fractions that put it at its
+// place on the slide for a chart anchored at (left, top).
 void settle_written(const plv_json::Value& before, plv_json::Value& after, double left, double top,
                     const Cx& cx);
 

@@ -628,8 +628,8 @@ test("a chart turned by its orientation alone keeps its value labels on the slid
 });
 
 // A legend the agent puts outside the chart at a point on the slide stands
-// there, written in a whole document or by its slide place alone; the chart
-// keeps its own place.
+// there, written in a whole document or by its slide place alone, and stays
+// there when the chart is turned; the chart keeps its own place.
 test("a legend placed outside the chart stands at its point on the slide", { skip }, async () => {
   const ref = "pptcom:l1";
   const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
@@ -670,6 +670,10 @@ test("a legend placed outside the chart stands at its point on the slide", { ski
     if (Math.abs(corner.x - left) > 1 || Math.abs(corner.y - top) > 1) wrong.push(`${how}: the legend stands at ${JSON.stringify(corner)}, not (${left}, ${top})`);
     const chart = chartBox(slideBoxes("l1"));
     if (Math.abs(chart.x - before.x) > 0.5 || Math.abs(chart.y - before.y) > 0.5) wrong.push(`${how}: the chart moved from ${JSON.stringify(before)} to ${JSON.stringify(chart)}`);
+    // Turned, the chart's plot moves inside it; the legend stays put.
+    await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "orientation", value: "horizontal" } }] });
+    const turned = legendCorner();
+    if (Math.abs(turned.x - corner.x) > 0.5 || Math.abs(turned.y - corner.y) > 0.5) wrong.push(`${how}: turned, the legend moved from ${JSON.stringify(corner)} to ${JSON.stringify(turned)}`);
     if (process.env.PLV_KEEP_PNG) {
       const png = path.join(s.home, "l1.png");
       await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
