@@ -161,6 +161,7 @@ plv_base::Status Chart::set_values(const std::vector<std::pair<std::string, Valu
     }
   }
   for (const char* key : {"legend", "sizeKey"}) outside_follow_up(work, writes, key, anchor_left, anchor_top, cx);
+  settle_written(document, work, anchor_left, anchor_top, cx);
   return replace_document(std::move(work), cx);
 }
 

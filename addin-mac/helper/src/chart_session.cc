@@ -19,6 +19,7 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 #include "plv_pptx_scene/parts.h"
 #include "plv_pptx_ui/legend_anchor.h"
+#include "plv_pptx_ui/orientation.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/geom/hit.h"
 #include "plv_pptx_ui/text_fit.h"
@@ -143,10 +144,14 @@ std::variant<plv_pptx_scene::Scene, std::string> lay_out_now(
 
 }  // namespace
 
-std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top,
-                                        const Cx& cx) {
+namespace {
+
+// `anchored` for the elements named in `keys` only.
+std::optional<plv_json::Value> anchored_keys(const plv_json::Value& document, double left,
+                                             double top, const Cx& cx,
+                                             std::initializer_list<const char*> keys) {
   std::vector<std::pair<const char*, std::pair<double, double>>> outside;
-  for (const char* key : {"legend", "sizeKey"}) {
+  for (const char* key : keys) {
     if (auto place = plv_pptx_ui::legend_anchor::slide_place(document, key))
       outside.emplace_back(key, *place);
   }
@@ -169,6 +174,47 @@ std::optional<plv_json::Value> anchored(const plv_json::Value& document, double 
     (*changed)[entry.first]["y"] = f.second;
   }
   return changed;
+}
+
+bool same_member(const plv_json::Value& a, const plv_json::Value& b, const char* key,
+                 const char* member) {
+  const auto* ea = plv_json::find(a, key);
+  const auto* eb = plv_json::find(b, key);
+  const auto* ma = ea ? plv_json::find(*ea, member) : nullptr;
+  const auto* mb = eb ? plv_json::find(*eb, member) : nullptr;
+  if (!ma || !mb) return !ma && !mb;
+  return *ma == *mb;
+}
+
+bool horizontal(const plv_json::Value& document) {
+  const auto* o = plv_json::find(document, "orientation");
+  return o && o->is_string() && o->get_ref<const std::string&>() == "horizontal";
+}
+
+}  // namespace
+
+std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top,
+                                        const Cx& cx) {
+  return anchored_keys(document, left, top, cx, {"legend", "sizeKey"});
+}
+
+void settle_written(const plv_json::Value& before, plv_json::Value& after, double left, double top,
+                    const Cx& cx) {
+  // The engine takes the categories and the value scale from the axes
+  // stored on the sides an orientation draws them on: a chart turned by its
+  // orientation alone would draw its category axis's settings where the
+  // values stand, and no value labels.
+  if (horizontal(before) != horizontal(after)) plv_pptx_ui::orientation::ensure_axes_match(after);
+  // An element outside the chart is drawn from its fractions of the plot:
+  // given a new place on the slide, or a plot that moves inside the chart
+  // (a turn, new margins), the fractions it had would draw it elsewhere, so
+  // they follow its place. Fractions written with the place (a drag) are
+  // kept.
+  for (const char* key : {"legend", "sizeKey"}) {
+    if (!plv_pptx_ui::legend_anchor::slide_place(after, key)) continue;
+    if (!same_member(before, after, key, "x") || !same_member(before, after, key, "y")) continue;
+    if (auto moved = anchored_keys(after, left, top, cx, {key})) after = std::move(*moved);
+  }
 }
 
 namespace {

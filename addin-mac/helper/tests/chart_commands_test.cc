@@ -24,6 +24,7 @@
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui_model/menus/chart_writes.h"
 #include "plv_pptx_ui_model/path.h"
 #include "plv_pptx_ui_model/settings.h"
@@ -141,6 +142,75 @@ TEST(ChartCommands, SetValuesPlacesLegendsOutsideTheChart) {
   ASSERT_TRUE(inside.set_value("legend.x", 0.5, cx()).ok());
   EXPECT_FALSE(at(inside, "legend.outsideChart") && at(inside, "legend.outsideChart")->is_boolean() &&
                at(inside, "legend.outsideChart")->get<bool>());
+}
+
+// Writes from outside the overlay draw what they say: a chart turned by its
+// orientation alone has its axes moved to the sides it now draws them on
+// (a write of the orientation it already has leaves an axis the user moved
+// where it is), and a legend given a slide place alone gets the fractions
+// that put it there, and keeps that place when the chart is turned, while
+// fractions written with the place are kept.
+TEST(ChartCommands, SetValuesTurnTheAxesAndPlaceTheLegendWhereTheyAreWritten) {
+  auto made = plv_pptx_engine::document::new_document("stackedBar");
+  ASSERT_TRUE(made);
+  const auto id = [](const Chart& c, const char* side) {
+    const Value* v = at(c, std::string("axes.") + side + ".id");
+    return v && v->is_string() ? v->get<std::string>() : std::string("-");
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Value>> writes;
+    std::string left, bottom, right;
+  };
+  Value moved = *made;
+  std::swap(moved["axes"]["left"], moved["axes"]["right"]);
+  for (const auto& c : std::vector<Case>{
+           {"turned", {{"orientation", "horizontal"}}, "domain", "primaryRange", "unused"},
+           {"turned back",
+            {{"orientation", "horizontal"}, {"orientation", "vertical"}},
+            "primaryRange",
+            "domain",
+            "secondaryRange"},
+       }) {
+    SCOPED_TRACE(c.what);
+    Chart chart = chart_of(*made);
+    for (const auto& w : c.writes) ASSERT_TRUE(chart.set_values({w}, cx()).ok());
+    EXPECT_EQ(id(chart, "left"), c.left);
+    EXPECT_EQ(id(chart, "bottom"), c.bottom);
+    EXPECT_EQ(id(chart, "right"), c.right);
+  }
+  Chart kept = chart_of(moved);
+  ASSERT_TRUE(kept.set_value("orientation", "vertical", cx()).ok());
+  EXPECT_TRUE(plv_json::equal(kept.document["axes"], moved["axes"]));
+
+  Chart placed = chart_of(*made);
+  ASSERT_TRUE(
+      placed.set_values({{"legend.slideLeft", 700.0}, {"legend.slideTop", 50.0}}, cx()).ok());
+  // Turned, the plot moves inside the chart; the legend keeps its place.
+  for (const char* orientation : {"vertical", "horizontal"}) {
+    SCOPED_TRACE(orientation);
+    ASSERT_TRUE(placed.set_value("orientation", orientation, cx()).ok());
+    const auto frame = h::chart::solved_frame(placed.document, cx());
+    ASSERT_TRUE(frame);
+    const auto point = plv_pptx_ui::legend_anchor::slide_point(
+        *frame, plv_json::as_double(*at(placed, "legend.x")),
+        plv_json::as_double(*at(placed, "legend.y")), placed.anchor_left, placed.anchor_top);
+    EXPECT_NEAR(point.first, 700.0, 1e-6);
+    EXPECT_NEAR(point.second, 50.0, 1e-6);
+  }
+  // A drag writes the fractions with the place: they stand as written.
+  Chart dragged = chart_of(*made);
+  ASSERT_TRUE(dragged
+                  .set_values({{"legend.x", 1.25},
+                               {"legend.y", 0.5},
+                               {"legend.position", "free"},
+                               {"legend.outsideChart", true},
+                               {"legend.slideLeft", 700.0},
+                               {"legend.slideTop", 50.0}},
+                              cx())
+                  .ok());
+  EXPECT_EQ(plv_json::dump(*at(dragged, "legend.x")), "1.25");
+  EXPECT_EQ(plv_json::dump(*at(dragged, "legend.y")), "0.5");
 }
 
 TEST(ChartCommands, FailingWriteAppliesNothing) {

@@ -392,6 +392,15 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
 std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top,
                                         const Cx& cx);
 
+// A document written over `before` from outside the overlay (property
+// writes, an agent's whole document) made to draw what it says: a chart
+// turned by its orientation alone gets its axes on the sides the new
+// orientation draws them on, and a legend or size key outside the chart
+// whose fractions were not written gets the fractions that put it at its
+// place on the slide for a chart anchored at (left, top).
+void settle_written(const plv_json::Value& before, plv_json::Value& after, double left, double top,
+                    const Cx& cx);
+
 // The main thread's set of chart ids whose last written state came from
 // in-place text editing rather than from a write: `mark_checkpoint` adds an
 // id, `take_checkpoint` removes it and tells whether it was there,

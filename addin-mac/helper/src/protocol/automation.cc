@@ -424,6 +424,7 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
     }
     Value next = *doc;
     next["id"] = Value(id);
+    chart::settle_written(before, next, chart.anchor_left, chart.anchor_top, c.cx);
     if (auto err = chart.replace_document(std::move(next), c.cx); !err.ok())
       return error_result("invalid_args", err.error());
   } else {

@@ -68,6 +68,14 @@ before(async () => {
     const labelledScatter = chartFile("scatter-stores", (d) => {
       d.annotations.dataLabels.visible = d.annotations.dataLabels.visible.map(() => true);
     });
+    // Upright columns for the agent to turn by their orientation alone, and
+    // a chart whose legend the agent takes out onto the slide.
+    const upright = chartFile("stacked-bar-growth", (d) => {
+      d.id = "upright-copy";
+    }, "stacked-bar-upright");
+    const legendOut = chartFile("stacked-bar-growth", (d) => {
+      d.id = "legend-copy";
+    }, "stacked-bar-legend");
     return [
       // Each chart placed, and the helper's load of it awaited.
       ...[
@@ -81,6 +89,8 @@ before(async () => {
         ["x1", 200, labelledScatter],
         ["g1", 220, growth],
         ["m1", 240, widths],
+        ["t1", 40, upright],
+        ["l1", 30, legendOut],
       ].flatMap(([id, at, file]) => [`place ${id} ${at} ${at} ${file}`, `select-until 30000 -- "ev":"load","chart":"${id}"`]),
       "cat chart.txt",
     ];
@@ -559,4 +569,119 @@ test("a chart turned through set_layout keeps its axis labels on the slide", { s
     const state = await ok("get_chart_state", { chart_ref: ref });
     assert.deepEqual(state.axes.find((a) => a.side === valueSide)?.labels.slice().sort(), values.slice().sort(), orientation);
   }
+});
+
+// The slide's shapes of a chart, by name, with their boxes in slide points.
+function slideBoxes(id) {
+  const deck = JSON.parse(deckText());
+  const chart = deck.slides.flatMap((sl) => sl.charts).find((c) => c.id === id);
+  assert.ok(chart, `no chart ${id} on the slides`);
+  return chart.lines
+    .map((l) => l.split("\t"))
+    .filter((f) => f[0] === "S")
+    .map((f) => ({ name: f[1].split("#")[0], x: Number(f[3]), y: Number(f[4]), w: Number(f[5]), h: Number(f[6]) }));
+}
+
+// An agent that turns an upright chart by writing its orientation alone,
+// in a whole document or as a raw property write, sees the categories down
+// the left and the value labels along the bottom, and reads them back as
+// drawn; written upright again, the chart stands as it did.
+test("a chart turned by its orientation alone keeps its value labels on the slide", { skip }, async () => {
+  const ref = "pptcom:t1";
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const categories = (await ok("get_chart_state", { chart_ref: ref })).categories.map(String).sort();
+  const axisTexts = (side) =>
+    Object.entries(slideTexts("t1"))
+      .filter(([name]) => name.startsWith(`axisLabel-${side}-`))
+      .map(([, text]) => text);
+  const writes = {
+    document: (orientation, doc) => ok("set_chart_data", { chart_ref: ref, chart_data: { ...doc, orientation } }),
+    property: (orientation) =>
+      ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "orientation", value: orientation } }] }),
+  };
+  const wrong = [];
+  for (const [how, write] of Object.entries(writes)) {
+    for (const [orientation, categorySide, valueSide] of [["horizontal", "left", "bottom"], ["vertical", "bottom", "left"]]) {
+      const doc = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+      await write(orientation, doc);
+      const what = `${how} ${orientation}`;
+      const shownCategories = axisTexts(categorySide).sort();
+      if (JSON.stringify(shownCategories) !== JSON.stringify(categories)) wrong.push(`${what}: ${categorySide} shows ${JSON.stringify(shownCategories)}`);
+      const values = axisTexts(valueSide);
+      if (!(values.length > 1 && values.every((t) => Number.isFinite(Number(t))))) wrong.push(`${what}: ${valueSide} shows ${JSON.stringify(values)}`);
+      const state = await ok("get_chart_state", { chart_ref: ref });
+      const read = state.axes.find((a) => a.side === valueSide)?.labels.slice().sort();
+      if (JSON.stringify(read) !== JSON.stringify(values.slice().sort())) wrong.push(`${what}: reads ${JSON.stringify(read)} on the ${valueSide}`);
+      const turned = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+      if (turned.axes[categorySide]?.id !== "domain") wrong.push(`${what}: the ${categorySide} axis is ${JSON.stringify(turned.axes[categorySide]?.id)}`);
+    }
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
+  if (process.env.PLV_KEEP_PNG) {
+    await writes.property("horizontal");
+    const png = path.join(s.home, "t1.png");
+    await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+    fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, "drawn-t1-turned.png"));
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  }
+});
+
+// A legend the agent puts outside the chart at a point on the slide stands
+// there, written in a whole document or by its slide place alone, and stays
+// there when the chart is turned; the chart keeps its own place.
+test("a legend placed outside the chart stands at its point on the slide", { skip }, async () => {
+  const ref = "pptcom:l1";
+  const original = (await ok("get_chart_data", { chart_ref: ref })).chart_data;
+  const chartBox = (boxes) => {
+    const plot = boxes.filter((b) => !b.name.startsWith("legend") && Number.isFinite(b.x) && Number.isFinite(b.y));
+    return { x: Math.min(...plot.map((b) => b.x)), y: Math.min(...plot.map((b) => b.y)) };
+  };
+  const legendCorner = () => {
+    const legend = slideBoxes("l1").filter((b) => b.name.startsWith("legend"));
+    assert.ok(legend.length > 0, "no legend on the slide");
+    return { x: Math.min(...legend.map((b) => b.x)), y: Math.min(...legend.map((b) => b.y)) };
+  };
+  const before = chartBox(slideBoxes("l1"));
+  const places = [
+    ["document", [700, 50], () => ok("set_chart_data", {
+      chart_ref: ref,
+      chart_data: { ...original, legend: { ...original.legend, position: "free", outsideChart: true, slideLeft: 700, slideTop: 50 } },
+    })],
+    ["slide place", [640, 30], () => ok("apply_chart_ops", {
+      chart_ref: ref,
+      ops: [{ tool: "set_property", args: { path: "legend.slideLeft", value: 640 } }, { tool: "set_property", args: { path: "legend.slideTop", value: 30 } }],
+    })],
+    ["outside and place", [700, 50], () => ok("apply_chart_ops", {
+      chart_ref: ref,
+      ops: [
+        { tool: "set_property", args: { path: "legend.position", value: "free" } },
+        { tool: "set_property", args: { path: "legend.outsideChart", value: true } },
+        { tool: "set_property", args: { path: "legend.slideLeft", value: 700 } },
+        { tool: "set_property", args: { path: "legend.slideTop", value: 50 } },
+      ],
+    })],
+  ];
+  const wrong = [];
+  for (const [how, [left, top], write] of places) {
+    await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+    await write();
+    const corner = legendCorner();
+    if (Math.abs(corner.x - left) > 1 || Math.abs(corner.y - top) > 1) wrong.push(`${how}: the legend stands at ${JSON.stringify(corner)}, not (${left}, ${top})`);
+    const chart = chartBox(slideBoxes("l1"));
+    if (Math.abs(chart.x - before.x) > 0.5 || Math.abs(chart.y - before.y) > 0.5) wrong.push(`${how}: the chart moved from ${JSON.stringify(before)} to ${JSON.stringify(chart)}`);
+    // Turned, the chart's plot moves inside it; the legend stays put.
+    await ok("apply_chart_ops", { chart_ref: ref, ops: [{ tool: "set_property", args: { path: "orientation", value: "horizontal" } }] });
+    const turned = legendCorner();
+    if (Math.abs(turned.x - corner.x) > 0.5 || Math.abs(turned.y - corner.y) > 0.5) wrong.push(`${how}: turned, the legend moved from ${JSON.stringify(corner)} to ${JSON.stringify(turned)}`);
+    if (process.env.PLV_KEEP_PNG) {
+      const png = path.join(s.home, "l1.png");
+      await ok("export_chart_png", { chart_ref: ref, file_path: png, scale_factor: 1 });
+      fs.copyFileSync(png, path.join(process.env.PLV_KEEP_PNG, `drawn-l1-${how.replace(/ /g, "-")}.png`));
+      // The chart's picture stops at its frame: the deck shows the slide.
+      fs.writeFileSync(path.join(process.env.PLV_KEEP_PNG, `drawn-l1-${how.replace(/ /g, "-")}-deck.txt`), deckText());
+    }
+  }
+  await ok("set_chart_data", { chart_ref: ref, chart_data: original });
+  assert.deepEqual(wrong, []);
 });
