@@ -103,6 +103,17 @@ def input_taken(c, timeout=20):
         time.sleep(0.02)
 
 
+def frames_drawn(c, count=2, timeout=60):
+    """Waits until the window has drawn COUNT frames since this was asked: a frame drawn whole
+    after the state a script just set or read, so that what the window reports of its picture
+    (the grid's place, the controls) is of that state and not of the one before."""
+    def frames():
+        return c.call("ui.inspect")["result"].get("perf", {}).get("frames", 0)
+
+    start = frames()
+    wait_until(lambda: frames() >= start + count, "%d frames drawn" % count, timeout)
+
+
 def quiet_capture(capture, quiet, timeout, step=0.02):
     """Calls CAPTURE until the window's picture has not changed for QUIET seconds or TIMEOUT
     seconds pass; answers the last picture."""

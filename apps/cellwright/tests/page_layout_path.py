@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from cellwright_control import checker, fresh_work, input_taken, open_window
+from cellwright_control import checker, fresh_work, frames_drawn, input_taken, open_window, wait_until
 
 program, work = sys.argv[1], sys.argv[2]
 home = fresh_work(work)
@@ -63,9 +63,15 @@ def shot(name):
 
 a = c.call("app.open", {"path": book})
 check(a.get("ok"), "app.open: %r" % a)
+# The grid the window reported before is the empty workbook's normal view: on a loaded machine
+# the frames that draw the pages (with the rulers above, which move the cell area down) come
+# later, and a drag aimed from the old place misses the margin marker. So the pages are the
+# active sheet's view and a frame has drawn them before the cell area is read.
+wait_until(lambda: c.call("ui.controls")["result"].get("view") == "pageLayout",
+           "the opened workbook's page layout view", 60)
+frames_drawn(c)
 grid = until(lambda: inspect().get("grid"))
 check(grid, "the grid reports its cell area")
-time.sleep(0.5)
 shot("page-layout")
 left, top = grid[0], grid[1]
 # At 100 % a layout unit is 0.8 screen points and an inch of Letter paper 96 units; the first

@@ -105,6 +105,47 @@ TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
   EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
 }
 
+// Two presses are a double-click by when the window system reported them, however slow the
+// frames that take them in: a loaded machine's frames take the press, the release and the
+// second press a quarter of a second apart each, and the tab is renamed all the same; presses
+// that came too far apart are two clicks on a fast window as well.
+TEST(SheetTabs, ADoubleClickIsTimedByItsPressesNotByTheFrames) {
+  struct Case {
+    double frame_ms;  // the time each frame takes
+    double gap_ms;    // between the two presses, as reported
+    bool renames;
+  };
+  for (const Case c : {Case{16, 100, true}, Case{250, 100, true}, Case{600, 40, true},
+                       Case{16, 400, false}, Case{250, 400, false}}) {
+    Headless h;
+    edit_workbook(h, [](auto& wb) {
+      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+    });
+    h.settle();
+    const auto tab = h.text_rect("Data", "sheet_tabs");
+    ASSERT_TRUE(tab);
+    const tk::Vec2 at = tab->center();
+    std::vector<tk::Event> events{tk::Event::moved(at)};
+    for (const double t : {0.0, c.gap_ms}) {
+      tk::Event press = tk::Event::press(at), release = tk::Event::release(at);
+      press.at_ms = h.clock + t;
+      release.at_ms = h.clock + t + 20;
+      events.push_back(press);
+      events.push_back(release);
+    }
+    // The window's frames as slow as the case's, until every event is taken in.
+    h.frame(std::move(events));
+    for (int i = 0; i < 12; ++i) {
+      h.clock += c.frame_ms - 16;
+      h.frame();
+    }
+    const std::string what = "frames of " + std::to_string(c.frame_ms) + " ms, presses " +
+                             std::to_string(c.gap_ms) + " ms apart";
+    EXPECT_FALSE(h.sent_named("sheet.activate").empty()) << what;
+    EXPECT_EQ(h.app.grid.rename.has_value(), c.renames) << what;
+  }
+}
+
 TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
   Headless h;
   edit_workbook(h, [](auto& wb) {

@@ -392,6 +392,34 @@ void long_column(Headless& h, std::uint32_t rows) {
   h.settle();
 }
 
+// The frames that start a read ahead may also take it in: on a busy machine the worker can
+// finish while the window's thread waits for the processor. So a read ahead is either still
+// going on or one more taken in than ADOPTED; this waits for it, lets a frame take it in and
+// answers whether it was.
+bool read_ahead_taken_in(Headless& h, std::uint64_t adopted) {
+  auto& g = h.app.grid;
+  if (g.filter_prep) {
+    g.filter_prep->index.wait();
+    h.settle();
+  }
+  return !g.filter_prep && g.filter_preps_adopted == adopted + 1;
+}
+
+// A read ahead caught going on, for what happens to one in flight: the pointer comes to rest
+// on the button at `button` (coming from `away`) until a rest's read is still going on when
+// the frames are done, the column made unread again each time the frames took it in first.
+bool read_caught_in_flight(Headless& h, tk::Vec2 button, tk::Vec2 away) {
+  auto& g = h.app.grid;
+  for (int tries = 0; tries < 50 && !g.filter_prep; ++tries) {
+    g.filter_index.reset();
+    g.filter_list.reset();
+    g.filter_kept.clear();
+    h.settle({tk::Event::moved(away)});
+    h.settle({tk::Event::moved(button)});
+  }
+  return static_cast<bool>(g.filter_prep);
+}
+
 // The pointer resting on a long column's drop-down button has its list read on a worker; the
 // click then opens on it without reading the column again, for the document as it is by then.
 TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
@@ -401,10 +429,7 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
   // Drawn with the sheet, the button's column was read ahead at once (the next test); here
   // it is the pointer's rest that reads, so that read is taken in and forgotten first.
-  ASSERT_TRUE(g.filter_prep);
-  g.filter_prep->index.wait();
-  h.settle();
-  ASSERT_FALSE(g.filter_prep);
+  ASSERT_TRUE(read_ahead_taken_in(h, 0)) << "the drawn button's column was read ahead";
   g.filter_index.reset();
   g.filter_list.reset();
   const std::uint64_t adopted = g.filter_preps_adopted;
@@ -415,11 +440,7 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   h.frame({tk::Event::moved(cell("A5").center())});
   EXPECT_FALSE(g.filter_prep);
   h.settle({tk::Event::moved(button.center())});
-  ASSERT_TRUE(g.filter_prep);
-  g.filter_prep->index.wait();
-  h.settle({tk::Event::moved(button.center())});
-  EXPECT_FALSE(g.filter_prep) << "a finished read is taken in at the next frame";
-  EXPECT_EQ(g.filter_preps_adopted, adopted + 1);
+  ASSERT_TRUE(read_ahead_taken_in(h, adopted)) << "the rest on the button read its column";
   ASSERT_TRUE(g.filter_index);
   EXPECT_TRUE(g.filter_index->holds(0, 0));
   h.click(button.center());
@@ -438,10 +459,11 @@ TEST_F(PopupFixture, ALongColumnsListIsReadWhileThePointerRestsOnItsButton) {
   g.filter_index.reset();
   g.filter_list.reset();
   h.settle({tk::Event::moved(button.center())});
-  ASSERT_TRUE(g.filter_prep);
+  ASSERT_TRUE(g.filter_prep || g.filter_preps_adopted == adopted + 2)
+      << "the rest on the button read its column";
   // The read finishes before the edit, however busy the machine: the click then takes in a
   // list read for the state before the edit and brings it up to date.
-  g.filter_prep->index.wait();
+  if (g.filter_prep) g.filter_prep->index.wait();
   run_ok("cell.set", {{"cell", "A3"}, {"input", "aardvark"}});
   h.click(button.center());
   ASSERT_TRUE(g.filter_menu);
@@ -462,15 +484,22 @@ TEST_F(PopupFixture, ALongColumnsListIsReadAsItsButtonIsDrawn) {
   using How = cellwright_engine::cmd::data::DropDownIndex::How;
   long_column(h, grid::kPrepareRows);
   auto& g = h.app.grid;
-  ASSERT_TRUE(g.filter_prep) << "nothing read ahead as the button showed";
-  EXPECT_EQ(g.filter_prep->column, 0u);
-  g.filter_prep->index.wait();
+  ASSERT_TRUE(g.filter_prep || g.filter_preps_adopted == 1)
+      << "nothing read ahead as the button showed";
+  if (g.filter_prep) {
+    EXPECT_EQ(g.filter_prep->column, 0u);
+    g.filter_prep->index.wait();
+  } else {
+    EXPECT_TRUE(g.filter_index && g.filter_index->holds(0, 0));
+  }
+  const std::uint64_t openings = g.filter_worker_openings;
   const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
   std::vector<tk::Event> reach{tk::Event::moved(button.center())};
   for (auto& e : tk::click_at(button.center())) reach.push_back(e);
   h.settle(std::move(reach));
   ASSERT_TRUE(g.filter_menu);
   EXPECT_EQ(g.filter_index->last(), How::Kept);
+  EXPECT_EQ(g.filter_worker_openings, openings) << "the click read the column again";
   const auto& wb = *h.app.active_doc()->workbook;
   EXPECT_EQ(g.filter_list->values->entries(), cellwright_engine::cmd::data::filter_values(wb, 0, 0));
   h.settle({tk::key_tap(tk::Key::Escape)});
@@ -564,8 +593,8 @@ TEST_F(PopupFixture, ClosingTheWorkbookWhileAListIsReadAheadDropsIt) {
   long_column(h, grid::kPrepareRows * 3);
   auto& g = h.app.grid;
   const tk::Rect button = grid::filter_button_rect(*g.last_geo, *h.app.active_sheet(), 0, 0);
-  h.settle({tk::Event::moved(button.center())});
-  ASSERT_TRUE(g.filter_prep);
+  ASSERT_TRUE(read_caught_in_flight(h, button.center(), cell("A5").center()));
+  const std::uint64_t adopted = g.filter_preps_adopted;
   auto prep = g.filter_prep;
   run_ok("file.close", {{"force", true}});
   h.settle();
@@ -574,15 +603,17 @@ TEST_F(PopupFixture, ClosingTheWorkbookWhileAListIsReadAheadDropsIt) {
   h.settle();
   EXPECT_FALSE(g.filter_prep);
   EXPECT_FALSE(g.filter_index);
-  EXPECT_EQ(g.filter_preps_adopted, 0u);
+  EXPECT_EQ(g.filter_preps_adopted, adopted);
   // A window closed in the middle of a read waits for it.
   {
     Headless other;
     long_column(other, grid::kPrepareRows * 3);
     const tk::Rect b =
         grid::filter_button_rect(*other.app.grid.last_geo, *other.app.active_sheet(), 0, 0);
-    other.settle({tk::Event::moved(b.center())});
-    EXPECT_TRUE(other.app.grid.filter_prep);
+    const auto a5 = CellRef::parse("A5");
+    const tk::Rect away = other.app.grid.last_geo->screen_cell_rect(*other.app.active_sheet(),
+                                                                    a5->row, a5->col);
+    EXPECT_TRUE(read_caught_in_flight(other, b.center(), away.center()));
   }
 }
 

@@ -114,6 +114,10 @@ struct Event {
   Modifiers mods;
   std::string text;        // Text: UTF-8 characters typed
   bool repeat = false;     // Key: a press the keyboard's auto-repeat made
+  // PointerButton: when the window system reported it, on the context's clock (below zero:
+  // when a frame takes it in). A window whose frames are slow takes the two presses of a
+  // double-click frames apart; they are a double-click by when they came, not by those frames.
+  double at_ms = -1;
 
   static Event moved(Vec2 p) { return {Kind::PointerMoved, p, {}, false, Key::None, {}, {}, false}; }
   static Event press(Vec2 p, Button b = Button::Primary) {
@@ -490,6 +494,9 @@ class Context {
   void swallow_key(Key k);
   std::optional<Vec2> pointer() const;
   bool pointer_down(Button b = Button::Primary) const;
+  // Whether this frame took in the primary button's second press of a double-click: within
+  // kDoubleClickMs of the first by when each came (`Event::at_ms`), near where it was.
+  bool double_clicked() const;
   // The pointer's shape for this frame: the arrow unless something under the pointer asks
   // for another; the window shows the last one asked for when the frame is presented.
   void set_cursor(Cursor c);

@@ -134,11 +134,28 @@ Context::~Context() {
 void Context::set_clock(std::function<double()> clock) { impl_->clock = std::move(clock); }
 double Context::now_ms() const { return impl_->clock(); }
 
+// The same bounds as the widgets' own: a second press within 300 ms and 6 points of the first.
+void Context::Impl::note_primary_press(const Event& e) {
+  constexpr double kDoubleClickMs = 300;
+  constexpr float kDoubleClickPoints = 6;
+  const double at = e.at_ms >= 0 ? e.at_ms : clock();
+  const float dx = e.pos.x - first_press_at.x, dy = e.pos.y - first_press_at.y;
+  if (at - first_press_ms < kDoubleClickMs &&
+      dx * dx + dy * dy < kDoubleClickPoints * kDoubleClickPoints) {
+    double_click = true;
+    first_press_ms = -1e300;  // a third press begins the next double-click
+    return;
+  }
+  first_press_ms = at;
+  first_press_at = e.pos;
+}
+
 void Context::Impl::apply_input(std::vector<Event> events) {
   ImGuiIO& io = ImGui::GetIO();
   pressed.clear();
   frame_events.clear();
   scroll = {};
+  double_click = false;
   std::vector<Event> all = std::move(waiting);
   waiting.clear();
   all.insert(all.end(), std::make_move_iterator(events.begin()),
@@ -184,6 +201,7 @@ void Context::Impl::apply_input(std::vector<Event> events) {
         // A click carries the modifiers held with it (Shift-click, Command-click).
         mods = e.mods;
         buttons[b] = e.down;
+        if (e.button == Button::Primary && e.down) note_primary_press(e);
         break;
       }
       case Event::Kind::Scroll:
@@ -329,6 +347,7 @@ void Context::swallow_key(Key k) {
 }
 std::optional<Vec2> Context::pointer() const { return impl_->pointer; }
 bool Context::pointer_down(Button b) const { return impl_->buttons[static_cast<int>(b)]; }
+bool Context::double_clicked() const { return impl_->double_click; }
 void Context::set_cursor(Cursor c) { impl_->cursor = c; }
 Cursor Context::cursor() const { return impl_->cursor; }
 std::optional<Vec2> Context::press_origin() const {

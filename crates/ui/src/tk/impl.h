@@ -74,6 +74,11 @@ struct Context::Impl {
   bool keys_down[static_cast<int>(Key::Count)] = {};
   std::optional<Vec2> pointer;
   bool buttons[3] = {};
+  // The primary button's last press that may begin a double-click (when it came and where),
+  // and whether this frame took in the press that ended one.
+  double first_press_ms = -1e300;
+  Vec2 first_press_at;
+  bool double_click = false;
   Vec2 scroll;
   bool focused = true;
 
@@ -206,6 +211,7 @@ struct Context::Impl {
   void each_atlas(const std::function<void(ImFontAtlas&)>& fn);
   void apply_style();
   void apply_input(std::vector<Event> events);
+  void note_primary_press(const Event& e);
   // Paints the frame's backdrops under every window, all but those of the clear colour.
   void paint_backdrops();
 };

@@ -199,7 +199,7 @@ Response Ui::interact(Rect r, std::string_view id_salt, Sense sense) {
     }
   }
   resp.clicked = pressed && !dragging_before && !resp.dragged && sense != Sense::Drag;
-  resp.double_clicked = hovered && io.MouseDoubleClicked[0];
+  resp.double_clicked = hovered && ctx_->double_clicked();
   resp.secondary_clicked =
       ImGui::IsMouseHoveringRect(bb.Min, bb.Max) && io.MouseClicked[1] && ImGui::IsWindowHovered();
   return resp;

@@ -302,6 +302,7 @@ void Window::Impl::install_callbacks() {
                                                        : Button::Primary;
     Event e = action == GLFW_PRESS ? Event::press(p, btn) : Event::release(p, btn);
     e.mods = mods_of(mods);
+    e.at_ms = m->ctx.now_ms();
     m->events.push_back(std::move(e));
   });
   glfwSetScrollCallback(win, [](GLFWwindow* gw, double dx, double dy) {
