@@ -152,7 +152,10 @@ got = [value(a) for a in ("K8", "M6")]
 check(got == [12, 9], "AutoSum totals the subtotals, or the numbers after one: %r" % got)
 ui.shot("05-autosum.png")
 
-# A double-click on the fill handle of P1:Q3 fills both columns down as far as O runs.
+# A double-click on the fill handle of P1:Q3 fills both columns down as far as O runs. The
+# long number typed into E widened its column, as Excel's does, so the cells there are read
+# again (R4 last, so no real click follows the channel's own on the same cell).
+centre.update({a: click_centre(c, a, True) for a in ("P1", "Q3", "R4")})
 shift_select("P1", "Q3")
 # The handle sits on the corner P1:Q3 shares with R4.
 hx = (centre["Q3"]["x"] + centre["R4"]["x"]) / 2 - 1
