@@ -594,6 +594,25 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks the cells of 1 chart series range on a sheet the workbook lacks: "
        "those sheets are gone, and the file gives the ranges as #REF!.",
        true},
+      {"a chart whose series names a sheet the file lacks, with the values it cached",
+       with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>'Gone'!$B$2:$B$3</c:f><c:numCache>"
+                  "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>4</c:v></c:pt><c:pt idx=\"1\">"
+                  "<c:v>6</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart>"),
+       nullptr, "gone-cached.xlsx",
+       "chart xl/charts/chart1.xml: 1 chart series link to cells that cannot be followed (its "
+       "cached values are kept) was left out",
+       "The saved file lacks 1 chart series link to cells that cannot be followed (its cached "
+       "values are kept) of the file that was opened: they were removed when it was read.",
+       false},
+      {"a chart whose series names a name of a sheet the file lacks",
+       with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>'Gone'!Sales</c:f></c:numRef>"
+                  "</c:val></c:ser></c:barChart>"),
+       nullptr, "gone-name.xlsx",
+       "a chart on sheet \"Data\" draws nothing of 1 chart series range on a sheet the workbook "
+       "lacks: the file has no such sheet",
+       "The saved file lacks the cells of 1 chart series range on a sheet the workbook lacks: "
+       "those sheets are gone, and the file gives the ranges as #REF!.",
+       true},
       {"a chart with a series its filter hides",
        with_chart("<c:barChart><c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef>"
                   "</c:val></c:ser><c:extLst><c:ext uri=\"{02D57815-91ED-43cb-92C2-25804820EDAC}\" "

@@ -2698,6 +2698,82 @@ TEST(ChartPackage, AChartPartWithoutAPlotIsSkippedAndCounted) {
 
 // A kept chart whose part shows what its record cannot hold is named on reading with what it
 // loses, and the counts go with the workbook's other losses for the save that follows.
+// A file's chart over cells of a sheet the file came without draws what its file cached, as
+// Excel and LibreOffice draw it, a reference or a sheet's own name alike; a range over one of
+// the file's sheets (in any letter case), without a sheet, or over a name of the workbook's own
+// keeps its link. Read without the file's sheets, every range keeps it.
+TEST(ChartPackage, RangesOnASheetTheFileLacksKeepWhatTheirCachesHold) {
+  struct Case {
+    std::string range;
+    bool lost;
+  };
+  const std::vector<Case> cases = {
+      {"Gone!$A$1:$A$2", true},     {"'Gone'!$B$2", true},        {"'Gone'!Sales", true},
+      {"Gone!Sales", true},         {"DATA!$A$1:$A$2", false},    {"'My Sheet'!$A$1", false},
+      {"Data!Sales", false},        {"[0]!Sales", false},         {"$A$1:$A$2", false},
+      {"Sales", false},
+  };
+  std::string plot;
+  for (const Case& c : cases)
+    plot += "<c:ser><c:val><c:numRef><c:f>" + c.range +
+            "</c:f><c:numCache><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt><c:pt "
+            "idx=\"1\"><c:v>8.5</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>";
+  const auto root = parse("<c:chartSpace xmlns:c=\"c\"><c:chart><c:plotArea><c:barChart>" + plot +
+                          "</c:barChart></c:plotArea></c:chart></c:chartSpace>");
+  const chart::FileSheets sheets = {"data", "my sheet"};
+  const auto read = chart::read_chart(root, &sheets);
+  const auto unaware = chart::read_chart(root);
+  ASSERT_TRUE(read && unaware);
+  ASSERT_EQ(read->series.size(), cases.size());
+  ASSERT_EQ(unaware->series.size(), cases.size());
+  std::uint64_t lost = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].range);
+    EXPECT_EQ(read->series[i].values, cases[i].lost ? "{7,8.5}" : cases[i].range);
+    EXPECT_EQ(unaware->series[i].values, cases[i].range);
+    lost += cases[i].lost;
+  }
+  // Each lost link is named as a link that cannot be followed, its cached values kept.
+  EXPECT_EQ(chart::unkept_elements(root, {}, &sheets).chart_held_ranges, lost);
+  EXPECT_EQ(chart::unkept_elements(root, {}).chart_held_ranges, 0u);
+}
+
+// A series range names a sheet the workbook lacks by a reference or by a sheet's own name; a
+// save gives it as lost cells.
+TEST(ChartPackage, ASheetsOwnNameOnASheetTheWorkbookLacksNamesAMissingSheet) {
+  const workbook::Workbook wb = book();  // its one sheet is "My Data"
+  struct Case {
+    std::string range;
+    std::optional<std::string> sheet;
+    bool missing;
+  };
+  const std::vector<Case> cases = {
+      {"'Gone'!$A$1:$A$3", "Gone", true},  {"'Gone'!Sales", "Gone", true},
+      {" Gone!Sales ", "Gone", true},      {"'My Data'!Sales", "My Data", false},
+      {"'my data'!$B$2", "my data", false}, {"[0]!Sales", std::nullopt, false},
+      {"Sales", std::nullopt, false},       {"$A$1", std::nullopt, false},
+      {"{1,2}", std::nullopt, false},       {"#REF!", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    EXPECT_EQ(chart::named_sheet(c.range), c.sheet);
+    EXPECT_EQ(chart::names_missing_sheet(wb, c.range), c.missing);
+  }
+  // A series name that is no reference is written as its text, and loses no cells.
+  Chart ch = sample(ChartKind::ColumnClustered);
+  ch.series[0].values = "'Gone'!Sales";
+  ch.series[0].name = "Gone!$B$1";
+  ch.series[1].name = "Gone!Title";
+  EXPECT_EQ(chart::ranges_on_missing_sheets(wb, ch), 2u);
+  const std::string part = chart::write_chart(wb, 0, ch);
+  EXPECT_NE(part.find("<c:val><c:numRef><c:f>#REF!</c:f></c:numRef></c:val>"), std::string::npos)
+      << part;
+  EXPECT_NE(part.find("<c:tx><c:strRef><c:f>#REF!</c:f>"), std::string::npos) << part;
+  EXPECT_NE(part.find("<c:tx><c:v>Gone!Title</c:v></c:tx>"), std::string::npos) << part;
+  EXPECT_EQ(part.find("Gone!$"), std::string::npos) << part;
+  EXPECT_EQ(part.find("Gone!Sales"), std::string::npos) << part;
+}
+
 TEST(ChartPackage, AKeptChartNamesWhatItsRecordCannotHold) {
   const std::string ser = "<c:val><c:numRef><c:f>'My Data'!$B$2:$B$9</c:f></c:numRef></c:val>";
   struct Case {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -28,9 +29,13 @@ inline constexpr std::size_t kMaxCachedCells = 100000;
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
-// Whether a text is a reference to one sheet by a name the workbook lacks (the sheet was
-// deleted, or the chart came without it): such cells are lost, and a save gives the range as
-// kLostRange.
+// The sheet a series range names its cells on by name, unquoted: a single reference's sheet,
+// or the sheet of a sheet's own name ("Data!Sales"). None for anything else, a reference
+// without a sheet, a name of the workbook's own ("[0]!Sales") or a span of sheets.
+std::optional<std::string> named_sheet(std::string_view text);
+// Whether a text names cells on a sheet by a name the workbook lacks, as a reference or a
+// sheet's own name (the sheet was deleted, or the chart came without it): such cells are
+// lost, and a save gives the range as kLostRange.
 bool names_missing_sheet(const cellwright_model::workbook::Workbook& wb, std::string_view text);
 // A range whose cells are lost, as a chart part gives it.
 inline constexpr std::string_view kLostRange = "#REF!";
@@ -110,8 +115,10 @@ std::string rich_lines(const xml::El& rich);
 // Whether a series range a file gives names cells this workbook cannot follow: cells lost
 // (Excel writes #REF! once their sheet is deleted), a link to another workbook (whose link the
 // read does not keep) or a text that is no formula at all. Such a range draws, and is saved
-// with, the values its file cached.
-bool unfollowable(std::string_view text);
+// with, the values its file cached. Given the ASCII-lowered names of the file's worksheets,
+// cells on a sheet of another name are lost too: the file came without that sheet.
+using FileSheets = std::unordered_set<std::string>;
+bool unfollowable(std::string_view text, const FileSheets* sheets = nullptr);
 
 // The points of a literal, a cache or an extended chart part's level as an array constant:
 // each at its index (a point left out keeping its place, as #N/A among numbers and an empty
@@ -119,8 +126,10 @@ bool unfollowable(std::string_view text);
 std::string cached_constant(const xml::El& points, bool text);
 
 // The chart record of a chart part's root; none without a supported plot group. Identity and
-// anchor are left for the drawing reader.
-std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root);
+// anchor are left for the drawing reader. `sheets`, when given, are the file's worksheets
+// (see unfollowable).
+std::optional<cellwright_model::features::Chart> read_chart(const xml::El& root,
+                                                            const FileSheets* sheets = nullptr);
 // The series of the chart part's plot groups that read_chart passes over (groups of a kind no
 // chart record holds, such as surface plots, beside groups it reads): a save that follows
 // lacks them.
@@ -137,8 +146,9 @@ std::size_t unread_series(const xml::El& root);
 // pulled out and bubble scales), empty cells shown otherwise than as gaps, hidden cells plotted,
 // legend entries hidden one by one, titles of axes but the horizontal and the vertical one, and
 // titles that follow a cell. Counted in the chart fields of the result. `theme` resolves the
-// colours of points.
-DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme);
+// colours of points; `sheets` are as read_chart takes them.
+DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme,
+                               const FileSheets* sheets = nullptr);
 
 // The complete chart part of a chart of any kind but the extended ones. `sheet` is the
 // position of the chart's sheet.

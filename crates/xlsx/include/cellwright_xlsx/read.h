@@ -92,6 +92,9 @@ struct Ctx {
   // The hidden "_xlchart." names of the workbook (lower case) with their formulas, which the
   // ranges of extended chart parts name; read before the sheets.
   std::unordered_map<std::string, std::string> chart_names;
+  // The names of the file's worksheets (ASCII lower case), read before the sheets: a chart
+  // series over cells of a sheet the file came without draws the values its part cached.
+  std::optional<std::unordered_set<std::string>> file_sheets;
   // The workbook's theme once its part is read, for the colours chart parts name by scheme.
   cellwright_model::style::Theme theme;
   // The workbook lists links to external workbooks, which the read does not keep: formulas

@@ -130,9 +130,27 @@ std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_targe
   return std::make_pair(index, ref->range());
 }
 
+std::optional<std::string> named_sheet(std::string_view text) {
+  text = plv_base::ascii::trim_c_space(text);
+  if (cellwright_formula::table_refs::workbook_name_text(text)) return std::nullopt;
+  const auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+  if (!parsed) return std::nullopt;
+  if (parsed->kind == ast::Kind::Ref && parsed->ref) {
+    if (parsed->ref->sheet.kind != ast::SheetSel::Kind::One) return std::nullopt;
+    return parsed->ref->sheet.first;
+  }
+  // The parser keeps a name's sheet unquoted before the last "!", as the name's lookup reads
+  // it; a link to another workbook ("[1]") names none of this workbook's sheets.
+  if (parsed->kind != ast::Kind::Name) return std::nullopt;
+  const std::string_view name = parsed->text_view();
+  const auto bang = name.rfind('!');
+  if (bang == std::string_view::npos || bang == 0 || name.front() == '[') return std::nullopt;
+  return std::string(name.substr(0, bang));
+}
+
 bool names_missing_sheet(const cellwright_model::workbook::Workbook& wb, std::string_view text) {
-  const auto ref = single_ref(plv_base::ascii::trim_c_space(text));
-  return ref && ref->sheet.kind == ast::SheetSel::Kind::One && !wb.sheet_index(ref->sheet.first);
+  const auto sheet = named_sheet(text);
+  return sheet && !wb.sheet_index(*sheet);
 }
 
 std::uint64_t ranges_on_missing_sheets(const cellwright_model::workbook::Workbook& wb,
@@ -141,8 +159,10 @@ std::uint64_t ranges_on_missing_sheets(const cellwright_model::workbook::Workboo
   for (std::size_t i = 0; i < std::min(chart.series.size(), kMaxChartSeries); ++i) {
     const auto& ser = chart.series[i];
     for (const std::optional<std::string>& range :
-         {ser.name, std::optional(ser.values), ser.categories, ser.bubble_sizes})
+         {std::optional(ser.values), ser.categories, ser.bubble_sizes})
       if (range && names_missing_sheet(wb, *range)) ++n;
+    // A name is written as a range only when it is a reference, any other text as itself.
+    if (ser.name && single_ref(*ser.name) && names_missing_sheet(wb, *ser.name)) ++n;
   }
   return n;
 }

@@ -119,7 +119,7 @@ const xml::El* cache_of(const xml::El& ref, std::string_view name) {
                                       : "multiLvlStrCache");
 }
 
-std::optional<std::string> data_ref(const xml::El* el) {
+std::optional<std::string> data_ref(const xml::El* el, const FileSheets* sheets) {
   if (!el) return std::nullopt;
   for (std::string_view name : {"numRef", "strRef", "multiLvlStrRef"})
     if (const xml::El* r = el->child(name))
@@ -129,7 +129,7 @@ std::optional<std::string> data_ref(const xml::El* el) {
         // draws it: held as they are, not as a reference to nothing, which would draw and save
         // nothing. Categories of several levels keep their innermost level, the labels beside
         // each point.
-        if (unfollowable(held))
+        if (unfollowable(held, sheets))
           if (const xml::El* cache = cache_of(*r, name)) {
             if (name != "multiLvlStrRef") return cached_constant(*cache, name == "strRef");
             if (const xml::El* inner = cache->child("lvl")) {
@@ -374,13 +374,13 @@ std::string given_name(const xml::El& ser) {
   return {};
 }
 
-Series series(const xml::El& ser) {
+Series series(const xml::El& ser, const FileSheets* sheets) {
   Series s;
   if (const xml::El* tx = ser.child("tx")) {
     if (const xml::El* f = path(tx, {"strRef", "f"})) {
       s.name = formula_text(f->text);
       // A name whose cell cannot be followed is the text its cache kept, as a literal.
-      if (unfollowable(*s.name))
+      if (unfollowable(*s.name, sheets))
         if (const xml::El* v = path(tx, {"strRef", "strCache", "pt", "v"}))
           s.name = "\"" + v->text + "\"";
     } else if (const xml::El* v = tx->child("v"))
@@ -391,14 +391,14 @@ Series series(const xml::El& ser) {
   s.color = drawing::dml_color(path(&ser, {"spPr", "solidFill"}));
   if (!s.color) s.color = drawing::dml_color(path(&ser, {"spPr", "ln", "solidFill"}));
   if (!s.color) s.color = drawing::dml_color(path(&ser, {"marker", "spPr", "solidFill"}));
-  s.categories = data_ref(ser.child("cat"));
+  s.categories = data_ref(ser.child("cat"), sheets);
   if (s.categories) s.category_format = category_format(ser.child("cat"));
-  if (!s.categories) s.categories = data_ref(ser.child("xVal"));
+  if (!s.categories) s.categories = data_ref(ser.child("xVal"), sheets);
   s.marker = marker(ser.child("marker"));
-  auto values = data_ref(ser.child("val"));
-  if (!values) values = data_ref(ser.child("yVal"));
+  auto values = data_ref(ser.child("val"), sheets);
+  if (!values) values = data_ref(ser.child("yVal"), sheets);
   s.values = values.value_or(std::string());
-  s.bubble_sizes = data_ref(ser.child("bubbleSize"));
+  s.bubble_sizes = data_ref(ser.child("bubbleSize"), sheets);
   s.smooth = bool_val(ser, "smooth");
   ser.each("trendline", [&](const xml::El& t) {
     if (auto line = trendline(t)) s.trendlines.push_back(std::move(*line));
@@ -890,10 +890,15 @@ std::string rich_lines(const xml::El& rich) {
   return s;
 }
 
-bool unfollowable(std::string_view text) {
+bool unfollowable(std::string_view text, const FileSheets* sheets) {
   if (text.find("#REF!") != std::string_view::npos) return true;
   if (cellwright_formula::table_refs::workbook_name_text(text)) return false;
-  return !cellwright_formula::parser::parse_syntax(text, false);
+  if (!cellwright_formula::parser::parse_syntax(text, false)) return true;
+  // Excel and LibreOffice draw what the file cached of cells on a sheet the file came
+  // without; a reference to them would draw nothing.
+  if (!sheets) return false;
+  const auto sheet = named_sheet(text);
+  return sheet && !sheets->contains(plv_base::ascii::lower(*sheet));
 }
 
 std::size_t unread_series(const xml::El& root) {
@@ -905,7 +910,8 @@ std::size_t unread_series(const xml::El& root) {
   return n;
 }
 
-DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme) {
+DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::style::Theme& theme,
+                               const FileSheets* sheets) {
   DroppedObjects out;
   const xml::El* plot = path(&root, {"chart", "plotArea"});
   if (!plot) return out;
@@ -922,7 +928,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
           if (!f) continue;
           const std::string text = formula_text(f->text);
           const xml::El* cache = cache_of(*r, name);
-          if (!cache || !unfollowable(text)) continue;
+          if (!cache || !unfollowable(text, sheets)) continue;
           std::size_t levels = 0;
           cache->each("lvl", [&](const xml::El&) { ++levels; });
           if (text.find("#REF!") == std::string::npos || levels > 1) ++out.chart_held_ranges;
@@ -1097,7 +1103,7 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   return out;
 }
 
-std::optional<Chart> read_chart(const xml::El& root) {
+std::optional<Chart> read_chart(const xml::El& root, const FileSheets* sheets) {
   const xml::El* ch = root.child("chart");
   const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
   if (!plot) return std::nullopt;
@@ -1127,7 +1133,7 @@ std::optional<Chart> read_chart(const xml::El& root) {
     const bool secondary = gi > 0 && ids != first_axes && !hidden_value_axis(ids);
     if (shows_values(*g)) c.data_labels = true;
     g->each("ser", [&](const xml::El& ser) {
-      Series s = series(ser);
+      Series s = series(ser, sheets);
       // Each series of a combination names its kind, the first group's too, so that a save
       // writes every series in the group it came from.
       if (groups.size() > 1) s.kind = kind;

@@ -222,6 +222,11 @@ struct Reader {
   const std::vector<package::Rel>& rels;
   DroppedObjects unkept = {};
 
+  // The file's worksheets by name, where the read knows them.
+  const chart::FileSheets* file_sheets() const {
+    return ctx.file_sheets ? &*ctx.file_sheets : nullptr;
+  }
+
   // An extended chart's ranges as the workbook's hidden chart names give them; a range whose
   // cells cannot be followed then takes the points its part cached, as Excel draws it. Gives
   // how many links to cells that loses (cells lost, #REF!, are held as Excel holds them).
@@ -232,7 +237,7 @@ struct Reader {
       if (const auto it = ctx.chart_names.find(plv_base::ascii::lower(text));
           it != ctx.chart_names.end())
         text = it->second;
-      if (!points || !chart::unfollowable(text)) return;
+      if (!points || !chart::unfollowable(text, file_sheets())) return;
       if (text.find("#REF!") == std::string::npos) ++held;
       text = *points;
     };
@@ -271,7 +276,7 @@ struct Reader {
     std::optional<features::Chart> chart_record;
     if (tree->has_value())
       chart_record = kind.find("chartex") != kind.npos ? chartex::read_chartex(**tree)
-                                                       : chart::read_chart(**tree);
+                                                       : chart::read_chart(**tree, file_sheets());
     if (!chart_record) {
       ctx.report.warn("chart " + rel->target + " has no supported plot and was skipped");
       ctx.dropped.charts += 1;
@@ -302,7 +307,7 @@ struct Reader {
                         (unread == 1 ? "was" : "were") + " left out");
         ctx.dropped.chart_series += unread;
       }
-      DroppedObjects unkept = chart::unkept_elements(**tree, ctx.theme);
+      DroppedObjects unkept = chart::unkept_elements(**tree, ctx.theme, file_sheets());
       // Plotting the cells of hidden rows and columns loses data only where a series crosses
       // such a line, which is known once every sheet the series refer to is read.
       if (unkept.chart_hidden_cells != 0)

@@ -370,20 +370,27 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   std::vector<std::optional<std::size_t>> positions;
   std::vector<std::pair<std::string, std::string>> renamed;  // name in the file, name here
   std::unordered_set<std::string> file_names;                // lowered
+  const auto rel_of = [&](const xml::El& s) -> const package::Rel* {
+    if (const std::string* id = s.attr("id"))
+      for (const package::Rel& r : wb_rels)
+        if (r.id == *id) return &r;
+    return nullptr;
+  };
   if (const xml::El* sheets = root.child("sheets")) {
+    // Every worksheet's name before any is read: a chart on the first may draw the last.
+    ctx.file_sheets.emplace();
+    for (const xml::El& s : sheets->children)
+      if (const package::Rel* rel = s.name == "sheet" ? rel_of(s) : nullptr;
+          rel && rel->type == "worksheet")
+        if (const std::string* name = s.attr("name"))
+          ctx.file_sheets->insert(plv_base::ascii::lower(*name));
     std::size_t k = 0;
     for (const xml::El& s : sheets->children) {
       if (s.name != "sheet") continue;
       const std::size_t position = k++;
       const std::string* name_attr = s.attr("name");
       std::string file_name = name_attr ? *name_attr : std::string();
-      const package::Rel* rel = nullptr;
-      if (const std::string* id = s.attr("id"))
-        for (const package::Rel& r : wb_rels)
-          if (r.id == *id) {
-            rel = &r;
-            break;
-          }
+      const package::Rel* rel = rel_of(s);
       if (!rel) {
         ctx.report.warn("sheet \"" + file_name + "\" has no part; skipped");
         positions.emplace_back();
@@ -540,7 +547,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
     ctx.report.warn_at(c->warning, chart_left_out(c->part, unkept));
     ctx.dropped += unkept;
   }
-  // A series over a sheet the file lacks draws nothing, and its cache is not kept: said here,
+  // A series over a sheet the file lacks whose part cached nothing draws nothing: said here,
   // once every sheet is known, and again by the save that gives those ranges as lost.
   for (std::size_t i = 0; i < wb.sheets.size(); ++i)
     for (const auto& c : wb.sheets[i]->charts)
