@@ -146,6 +146,52 @@ TEST(SheetTabs, ADoubleClickIsTimedByItsPressesNotByTheFrames) {
   }
 }
 
+// Keys typed at once after a double-click on a tab reach the rename field it opens, though the
+// field takes the keyboard focus only a frame or two after the double-click's release: the keys
+// may come in the very batch of that release or in the frame after it.
+TEST(SheetTabs, KeysTypedRightAfterTheDoubleClickRenameTheTab) {
+  for (const bool same_batch : {true, false}) {
+    Headless h;
+    edit_workbook(h, [](auto& wb) {
+      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+    });
+    h.settle();
+    const auto tab = h.text_rect("Data", "sheet_tabs");
+    ASSERT_TRUE(tab);
+    const tk::Vec2 at = tab->center();
+    std::vector<tk::Event> clicks{tk::Event::moved(at), tk::Event::press(at),
+                                  tk::Event::release(at), tk::Event::press(at),
+                                  tk::Event::release(at)};
+    std::vector<tk::Event> keys;
+    for (const auto& [key, text] : {std::pair{tk::Key::R, "R"}, std::pair{tk::Key::E, "e"},
+                                    std::pair{tk::Key::N, "n"}}) {
+      keys.push_back(tk::Event::key_down(key));
+      keys.push_back(tk::Event::typed(text));
+      keys.push_back(tk::Event::key_up(key));
+    }
+    for (const tk::Event& e : tk::key_tap(tk::Key::Enter)) keys.push_back(e);
+    const std::string what = same_batch ? "keys in the release's batch" : "keys a frame later";
+    if (same_batch) {
+      clicks.insert(clicks.end(), keys.begin(), keys.end());
+      h.frame(std::move(clicks));
+    } else {
+      // The frames take the presses and releases one a frame; the keys come in the frame
+      // after the one that took the last release.
+      h.frame(std::move(clicks));
+      while (h.ctx.pending_events() > 0) h.frame();
+      h.frame(std::move(keys));
+    }
+    for (int i = 0; i < 16; ++i) h.frame();
+    const auto ren = h.sent_named("sheet.rename");
+    ASSERT_EQ(ren.size(), 1u) << what;
+    EXPECT_EQ(ren[0].params, json({{"name", "Ren"}, {"sheet", 1}})) << what;
+    EXPECT_FALSE(h.app.grid.rename) << what;
+    // No key went to the grid: nothing was typed into a cell and the active cell stayed.
+    EXPECT_FALSE(h.app.edit) << what;
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1") << what;
+  }
+}
+
 TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
   Headless h;
   edit_workbook(h, [](auto& wb) {
