@@ -105,6 +105,17 @@ TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
   EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
 }
 
+// Adds a second sheet, "Data", and answers the middle of its tab.
+tk::Vec2 second_sheet_tab(Headless& h) {
+  edit_workbook(h, [](auto& wb) {
+    wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+  });
+  h.settle();
+  const auto tab = h.text_rect("Data", "sheet_tabs");
+  EXPECT_TRUE(tab);
+  return tab ? tab->center() : tk::Vec2{};
+}
+
 // Two presses are a double-click by when the window system reported them, however slow the
 // frames that take them in: a loaded machine's frames take the press, the release and the
 // second press a quarter of a second apart each, and the tab is renamed all the same; presses
@@ -118,13 +129,7 @@ TEST(SheetTabs, ADoubleClickIsTimedByItsPressesNotByTheFrames) {
   for (const Case c : {Case{16, 100, true}, Case{250, 100, true}, Case{600, 40, true},
                        Case{16, 400, false}, Case{250, 400, false}}) {
     Headless h;
-    edit_workbook(h, [](auto& wb) {
-      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
-    });
-    h.settle();
-    const auto tab = h.text_rect("Data", "sheet_tabs");
-    ASSERT_TRUE(tab);
-    const tk::Vec2 at = tab->center();
+    const tk::Vec2 at = second_sheet_tab(h);
     std::vector<tk::Event> events{tk::Event::moved(at)};
     for (const double t : {0.0, c.gap_ms}) {
       tk::Event press = tk::Event::press(at), release = tk::Event::release(at);
@@ -152,13 +157,7 @@ TEST(SheetTabs, ADoubleClickIsTimedByItsPressesNotByTheFrames) {
 TEST(SheetTabs, KeysTypedRightAfterTheDoubleClickRenameTheTab) {
   for (const bool same_batch : {true, false}) {
     Headless h;
-    edit_workbook(h, [](auto& wb) {
-      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
-    });
-    h.settle();
-    const auto tab = h.text_rect("Data", "sheet_tabs");
-    ASSERT_TRUE(tab);
-    const tk::Vec2 at = tab->center();
+    const tk::Vec2 at = second_sheet_tab(h);
     std::vector<tk::Event> clicks{tk::Event::moved(at), tk::Event::press(at),
                                   tk::Event::release(at), tk::Event::press(at),
                                   tk::Event::release(at)};

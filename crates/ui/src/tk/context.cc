@@ -158,11 +158,9 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   double_click = false;
   std::vector<Event> all = std::move(waiting);
   waiting.clear();
-  // Keys held for a field that asked for the focus last frame come before the newer events;
-  // with no field asking they go nowhere.
-  if (!held_keys.empty() && focus_asked_frame != 0 && focus_asked_frame == frame)
-    all.insert(all.begin(), std::make_move_iterator(held_keys.begin()),
-               std::make_move_iterator(held_keys.end()));
+  // Keys held for the field that asked for the focus last frame come before the newer events.
+  all.insert(all.begin(), std::make_move_iterator(held_keys.begin()),
+             std::make_move_iterator(held_keys.end()));
   held_keys.clear();
   all.insert(all.end(), std::make_move_iterator(events.begin()),
              std::make_move_iterator(events.end()));
