@@ -243,12 +243,10 @@ x.button(True)
 x.button(False)
 x.button(True)
 x.button(False)
-# The window takes a button change a frame, opens the field at the second press and gives it
-# the keys a frame after it is drawn; keys sent before then are lost (as a person's would be
-# who types at once on a busy machine). So the keys wait for the frames that take the four
-# button changes and the field's focus, counted from when the X server has them all.
+# Typed at once, as a person does: the keys may come before the field the double-click opens
+# has the focus, and are kept for it. The sync only has the X server take the buttons before
+# the keys, which another connection sends.
 x.sync()
-frames_drawn(c, 8)
 xdo("R", "e", "n", "Return")
 check(waited(lambda: doc()["sheets"][0]["name"] == "Ren"),
       "the tab was renamed: %r" % doc()["sheets"][0]["name"])

@@ -105,6 +105,17 @@ TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
   EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
 }
 
+// Adds a second sheet, "Data", and answers the middle of its tab.
+tk::Vec2 second_sheet_tab(Headless& h) {
+  edit_workbook(h, [](auto& wb) {
+    wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+  });
+  h.settle();
+  const auto tab = h.text_rect("Data", "sheet_tabs");
+  EXPECT_TRUE(tab);
+  return tab ? tab->center() : tk::Vec2{};
+}
+
 // Two presses are a double-click by when the window system reported them, however slow the
 // frames that take them in: a loaded machine's frames take the press, the release and the
 // second press a quarter of a second apart each, and the tab is renamed all the same; presses
@@ -118,13 +129,7 @@ TEST(SheetTabs, ADoubleClickIsTimedByItsPressesNotByTheFrames) {
   for (const Case c : {Case{16, 100, true}, Case{250, 100, true}, Case{600, 40, true},
                        Case{16, 400, false}, Case{250, 400, false}}) {
     Headless h;
-    edit_workbook(h, [](auto& wb) {
-      wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
-    });
-    h.settle();
-    const auto tab = h.text_rect("Data", "sheet_tabs");
-    ASSERT_TRUE(tab);
-    const tk::Vec2 at = tab->center();
+    const tk::Vec2 at = second_sheet_tab(h);
     std::vector<tk::Event> events{tk::Event::moved(at)};
     for (const double t : {0.0, c.gap_ms}) {
       tk::Event press = tk::Event::press(at), release = tk::Event::release(at);
@@ -143,6 +148,46 @@ TEST(SheetTabs, ADoubleClickIsTimedByItsPressesNotByTheFrames) {
                              std::to_string(c.gap_ms) + " ms apart";
     EXPECT_FALSE(h.sent_named("sheet.activate").empty()) << what;
     EXPECT_EQ(h.app.grid.rename.has_value(), c.renames) << what;
+  }
+}
+
+// Keys typed at once after a double-click on a tab reach the rename field it opens, though the
+// field takes the keyboard focus only a frame or two after the double-click's release: the keys
+// may come in the very batch of that release or in the frame after it.
+TEST(SheetTabs, KeysTypedRightAfterTheDoubleClickRenameTheTab) {
+  for (const bool same_batch : {true, false}) {
+    Headless h;
+    const tk::Vec2 at = second_sheet_tab(h);
+    std::vector<tk::Event> clicks{tk::Event::moved(at), tk::Event::press(at),
+                                  tk::Event::release(at), tk::Event::press(at),
+                                  tk::Event::release(at)};
+    std::vector<tk::Event> keys;
+    for (const auto& [key, text] : {std::pair{tk::Key::R, "R"}, std::pair{tk::Key::E, "e"},
+                                    std::pair{tk::Key::N, "n"}}) {
+      keys.push_back(tk::Event::key_down(key));
+      keys.push_back(tk::Event::typed(text));
+      keys.push_back(tk::Event::key_up(key));
+    }
+    for (const tk::Event& e : tk::key_tap(tk::Key::Enter)) keys.push_back(e);
+    const std::string what = same_batch ? "keys in the release's batch" : "keys a frame later";
+    if (same_batch) {
+      clicks.insert(clicks.end(), keys.begin(), keys.end());
+      h.frame(std::move(clicks));
+    } else {
+      // The frames take the presses and releases one a frame; the keys come in the frame
+      // after the one that took the last release.
+      h.frame(std::move(clicks));
+      while (h.ctx.pending_events() > 0) h.frame();
+      h.frame(std::move(keys));
+    }
+    for (int i = 0; i < 16; ++i) h.frame();
+    const auto ren = h.sent_named("sheet.rename");
+    ASSERT_EQ(ren.size(), 1u) << what;
+    EXPECT_EQ(ren[0].params, json({{"name", "Ren"}, {"sheet", 1}})) << what;
+    EXPECT_FALSE(h.app.grid.rename) << what;
+    // No key went to the grid: nothing was typed into a cell and the active cell stayed.
+    EXPECT_FALSE(h.app.edit) << what;
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1") << what;
   }
 }
 

@@ -143,6 +143,57 @@ TEST(Frame, DroppingWidgetFocusTakesTheKeyboardFromAField) {
   EXPECT_FALSE(ctx.text_field_focused()) << "the drop holds until something asks again";
 }
 
+// Keys that come in the frame a text field asks for the focus are kept for it: the field gets
+// them once it has the focus. Kept only for the next frame: when the field is gone by then they
+// reach that frame's readers, a typed key as a new press.
+TEST(Frame, KeysTypedAsAFieldAsksForTheFocusAreKeptForIt) {
+  tk::Context ctx;
+  std::string text;
+  // The field asks until the Enter typed with the letters ends it.
+  bool ended = false;
+  const auto frame = [&](bool field, std::vector<tk::Event> events = {}) {
+    ctx.begin_frame({400, 300}, std::move(events));
+    ctx.central_panel(tk::PanelFrame::none(tk::Color::rgb(255, 255, 255)), [&](tk::Ui& ui) {
+      if (field && ui.text_field("name", &text, 120, {}, {}, !ended).lost_focus) ended = true;
+    });
+    ctx.end_frame();
+  };
+  frame(false);
+  frame(true, {tk::Event::typed("a"), tk::Event::typed("b"), tk::Event::key_down(tk::Key::Enter)});
+  EXPECT_FALSE(ctx.text_field_focused());
+  for (int i = 0; i < 4; ++i) frame(true);
+  EXPECT_EQ(text, "ab");
+  EXPECT_TRUE(ended) << "the kept Enter reaches the field as a press and ends it";
+
+  tk::Context gone;
+  const auto texts = [&] {
+    std::string t;
+    for (const tk::Event& e : gone.frame_events())
+      if (e.kind == tk::Event::Kind::Text) t += e.text;
+    return t;
+  };
+  const auto gone_frame = [&](bool field, std::vector<tk::Event> events = {}) {
+    gone.begin_frame({400, 300}, std::move(events));
+    gone.central_panel(tk::PanelFrame::none(tk::Color::rgb(255, 255, 255)), [&](tk::Ui& ui) {
+      if (field) ui.text_field("name", &text, 120, {}, {}, true);
+    });
+  };
+  gone_frame(false);
+  gone.end_frame();
+  gone_frame(true, {tk::Event::key_down(tk::Key::Enter), tk::Event::typed("q")});
+  EXPECT_EQ(texts(), "") << "held from the field's ask";
+  EXPECT_FALSE(gone.key_pressed(tk::Key::Enter));
+  gone.end_frame();
+  gone_frame(false);
+  EXPECT_EQ(texts(), "q") << "with the field gone the keys reach the next frame";
+  EXPECT_TRUE(gone.key_pressed(tk::Key::Enter));
+  gone.end_frame();
+  gone_frame(false);
+  EXPECT_EQ(texts(), "") << "and only that frame";
+  EXPECT_FALSE(gone.key_pressed(tk::Key::Enter));
+  gone.end_frame();
+}
+
 TEST(Frame, InterfaceScaleSetsTheZoomOnce) {
   Headless h;
   EXPECT_FLOAT_EQ(h.ctx.zoom_factor(), 1.0f);

@@ -707,6 +707,30 @@ TEST_F(GridFixture, ClicksWithin449msEditAndFrom450msSelect) {
   }
 }
 
+// Letters typed at once after the double-click that opens a cell's edit go into that edit,
+// whether they come in the batch of the second release or in the frame after it.
+TEST_F(GridFixture, KeysTypedRightAfterADoubleClickGoIntoTheCellsEdit) {
+  for (const bool same_batch : {true, false}) {
+    Headless hh;
+    hh.settle();
+    const Geo g = *hh.app.grid.last_geo;
+    const tk::Vec2 c = g.screen_cell_rect(*hh.app.active_sheet(), 2, 2).center();
+    std::vector<tk::Event> events{tk::Event::moved(c), tk::Event::press(c), tk::Event::release(c),
+                                  tk::Event::press(c), tk::Event::release(c)};
+    const std::vector<tk::Event> keys{tk::Event::key_down(tk::Key::X), tk::Event::typed("x"),
+                                      tk::Event::key_up(tk::Key::X), tk::Event::key_down(tk::Key::Y),
+                                      tk::Event::typed("y"), tk::Event::key_up(tk::Key::Y)};
+    if (same_batch) events.insert(events.end(), keys.begin(), keys.end());
+    hh.frame(std::move(events));
+    while (hh.ctx.pending_events() > 0) hh.frame();
+    if (!same_batch) hh.frame(keys);
+    for (int i = 0; i < 12; ++i) hh.frame();
+    ASSERT_TRUE(hh.app.edit) << same_batch;
+    EXPECT_EQ(CellRef(hh.app.edit->row, hh.app.edit->col).a1(), "C3") << same_batch;
+    EXPECT_EQ(hh.app.edit->text, "xy") << same_batch;
+  }
+}
+
 TEST_F(GridFixture, CommandDragAddsTheDraggedRangeLast) {
   h.click(center("A1"));
   // A Command-press on B2 adds it to A1; dragging to D5 then replaces only that last range.

@@ -158,6 +158,10 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   double_click = false;
   std::vector<Event> all = std::move(waiting);
   waiting.clear();
+  // Keys held for the field that asked for the focus last frame come before the newer events.
+  all.insert(all.begin(), std::make_move_iterator(held_keys.begin()),
+             std::make_move_iterator(held_keys.end()));
+  held_keys.clear();
   all.insert(all.end(), std::make_move_iterator(events.begin()),
              std::make_move_iterator(events.end()));
   bool key_changed[static_cast<int>(Key::Count)] = {};
@@ -250,6 +254,31 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   io.KeyShift = mods.shift;
   io.KeyAlt = mods.alt;
   io.KeySuper = mods.super;
+}
+
+void Context::Impl::hold_keys_for_focus() {
+  if (focus_asked_frame == 0 || focus_asked_frame + 1 < frame) focus_asked_since = frame;
+  focus_asked_frame = frame;
+  if (frame - focus_asked_since >= 2) return;
+  ImGuiIO& io = ImGui::GetIO();
+  auto is_key = [](const Event& e) {
+    return e.kind == Event::Kind::Key || e.kind == Event::Kind::Text;
+  };
+  for (const Event& e : frame_events) {
+    if (!is_key(e)) continue;
+    held_keys.push_back(e);
+    if (e.kind != Event::Kind::Key || !e.down) continue;
+    // Seen up until the replay, so the replayed press is a new press to every reader.
+    const int k = static_cast<int>(e.key);
+    keys_down[k] = false;
+    io.KeysDown[k] = false;
+    io.KeysDownDuration[k] = -1;
+  }
+  frame_events.erase(std::remove_if(frame_events.begin(), frame_events.end(), is_key),
+                     frame_events.end());
+  pressed.clear();
+  io.InputQueueCharacters.resize(0);
+  repaint = true;
 }
 
 void Context::Impl::paint_backdrops() {

@@ -143,6 +143,7 @@ Response Ui::text_area(const std::string& id, std::string* text, Vec2 size, cons
   if (request_focus) {
     ImGui::SetKeyboardFocusHere();
     ctx_->request_repaint();
+    if (ImGui::GetActiveID() != item) ctx_->impl().hold_keys_for_focus();
   }
   const std::string before = *text;
   if (caret_to_end) {
@@ -188,6 +189,7 @@ Response Ui::text_edit(const std::string& id, std::string* text, float width, in
   if (request_focus && !ImGui::IsAnyItemActive()) {
     ImGui::SetKeyboardFocusHere();
     ctx_->request_repaint();
+    ctx_->impl().hold_keys_for_focus();
   }
   const std::string before = *text;
   const char* label = rows > 1 ? "##m" : "##p";

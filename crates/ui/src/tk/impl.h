@@ -56,6 +56,15 @@ struct Context::Impl {
   // Set while a dialog window that came up this frame draws its body, until a text field
   // takes the keyboard focus from it.
   bool focus_first_field = false;
+  // A text field that asks for the keyboard focus gets it a frame or two later; keys typed
+  // meanwhile (at once after the double-click that opened it) would reach no field, or the
+  // grid. So the frame's keys are held from the ask and replayed in the next frame, held again
+  // while the field still asks, for at most two frames of asking: a field that never takes the
+  // focus cannot keep them, and they then reach the window as keys typed that much later.
+  std::vector<Event> held_keys;
+  std::uint64_t focus_asked_frame = 0;
+  std::uint64_t focus_asked_since = 0;
+  void hold_keys_for_focus();
   std::function<double()> clock;
   std::vector<Event> waiting;
   std::uint64_t frame = 0;

@@ -267,6 +267,7 @@ Response Ui::text_field(const std::string& id, std::string* text, float width,
   if (request_focus && !ImGui::IsAnyItemActive()) {
     ImGui::SetKeyboardFocusHere();
     ctx_->request_repaint();
+    ctx_->impl().hold_keys_for_focus();
   }
   std::string before = *text;
   const ImGuiInputTextFlags flags = select_on_click ? ImGuiInputTextFlags_AutoSelectAll : 0;
