@@ -2023,4 +2023,158 @@ print(len(names), names[0][1], sum("Gone" in t for _, t in names), names[-1][1])
             "255 #REF! 0 'My Data'!$B$2:$B$9\n");
 }
 
+namespace formatted_values {
+
+// A chart over cells of a number format of their own: Cellwright labels its value axes and data
+// labels in the format of each axis' first series' first cell, and LibreOffice, which labels a
+// source-linked axis in the format the file gives it, must show the same texts rather than the
+// bare numbers.
+struct Case {
+  std::string_view what;
+  ChartKind kind;
+  std::string_view format;     // of the values' cells
+  std::vector<double> values;  // one series over A1:A4's categories
+  bool data_labels;
+  std::vector<std::string> shown;  // words LibreOffice's drawing must hold
+  std::vector<std::string> not_shown;
+  // A second series, of lines on the secondary axis, over cells of this format.
+  std::string_view second_format = {};
+};
+
+workbook::Workbook book_of(const Case& c) {
+  cellwright_formula::install_model_syntax();
+  workbook::Workbook wb;
+  // The chart stands on a sheet of its own and its cells on a hidden one, so that the drawing
+  // LibreOffice prints holds only the chart's texts, not the cells' own.
+  wb.sheets[0]->name = "Chart";
+  wb.sheets.push_back(std::make_shared<sheet::Sheet>(std::string("Data")));
+  auto& sh = *wb.sheets[1];
+  sh.visibility = sheet::Visibility::Hidden;
+  style::Style own;
+  own.num_fmt = style::NumFmtCode(std::string(c.format));
+  const auto id = wb.styles.intern(own);
+  const char* regions[] = {"North", "South", "East", "West"};
+  for (std::uint32_t r = 0; r < c.values.size(); ++r) {
+    sh.set_value(r, 0, Value::text(regions[r % 4]));
+    sh.set_value(r, 1, Value::number(c.values[r]));
+    sh.set_style(r, 1, id);
+    sh.set_value(r, 2, Value::number(1000.0 * (r + 1)));
+    sh.set_value(r, 3, Value::number(0.1 * (r + 1)));
+    if (!c.second_format.empty()) {
+      style::Style second;
+      second.num_fmt = style::NumFmtCode(std::string(c.second_format));
+      sh.set_style(r, 3, wb.styles.intern(second));
+    }
+  }
+  features::Chart ch;
+  ch.id = 1;
+  ch.kind = c.kind;
+  ch.data_labels = c.data_labels;
+  ch.anchor.cell = cellwright_core::addr::CellRef(0, 4);
+  ch.anchor.width = 520;
+  ch.anchor.height = 300;
+  features::Series s;
+  s.name = "\"Amount\"";
+  s.categories = "Data!$A$1:$A$" + std::to_string(c.values.size());
+  s.values = "Data!$B$1:$B$" + std::to_string(c.values.size());
+  if (c.kind == ChartKind::Scatter)
+    s.categories = "Data!$C$1:$C$" + std::to_string(c.values.size());
+  ch.series = {s};
+  if (!c.second_format.empty()) {
+    s.name = "\"Share\"";
+    s.values = "Data!$D$1:$D$" + std::to_string(c.values.size());
+    s.kind = ChartKind::Line;
+    s.secondary = true;
+    ch.series.push_back(s);
+  }
+  wb.sheets[0]->charts.push_back(ch);
+  return wb;
+}
+
+TEST(ChartPeers, LibreOfficeLabelsValuesInTheFormatOfTheirCells) {
+  if (!have("command -v soffice") || !have("command -v pdftotext"))
+    GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+  const Case cases[] = {
+      {"currency axis",
+       ChartKind::ColumnClustered,
+       "\"$\"#,##0",
+       {45500, 80250, 120000, 97000},
+       false,
+       {"$100,000", "$120,000"},
+       {"100000", "120000"}},
+      {"currency labels",
+       ChartKind::BarClustered,
+       "\"$\"#,##0",
+       {45500, 80250, 120000, 97000},
+       true,
+       {"$45,500", "$80,250"},
+       {"45500", "80250"}},
+      {"percent line",
+       ChartKind::LineMarkers,
+       "0.0%",
+       {0.125, 0.4, 0.35, 0.2},
+       true,
+       {"12.5%", "40.0%"},
+       {"0.125", "0.35"}},
+      {"thousands area",
+       ChartKind::Area,
+       "#,##0",
+       {1500, 8250, 4000, 6000},
+       true,
+       {"8,250", "1,500"},
+       {"8250", "1500"}},
+      {"currency pie",
+       ChartKind::Pie,
+       "\"$\"#,##0",
+       {45500, 80250, 120000, 97000},
+       true,
+       {"$45,500"},
+       {"45500"}},
+      {"scatter y in currency",
+       ChartKind::Scatter,
+       "\"$\"#,##0",
+       {45500, 80250, 120000, 97000},
+       true,
+       {"$45,500", "$120,000"},
+       {"45500", "120000"}},
+      {"percent on the secondary axis",
+       ChartKind::ColumnClustered,
+       "\"$\"#,##0",
+       {45500, 80250, 120000, 97000},
+       false,
+       {"$100,000", "10%", "40%"},
+       {"100000", "0.1", "0.4"},
+       "0%"},
+  };
+  TempDir dir;
+  std::string files;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto bytes =
+        cellwright_xlsx::write::write_xlsx(book_of(cases[i]), cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    files += " " + spit(dir.path / ("case" + std::to_string(i) + ".xlsx"), *bytes).string();
+  }
+  run("cd " + dir.path.string() + " && timeout 400 soffice -env:UserInstallation=file://" +
+      (dir.path / "profile").string() + " --headless --convert-to pdf --outdir " +
+      dir.path.string() + files + " >/dev/null 2>&1");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const fs::path pdf = dir.path / ("case" + std::to_string(i) + ".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    std::vector<std::string> words;
+    std::istringstream in(run("pdftotext " + pdf.string() + " - 2>&1"));
+    for (std::string w; in >> w;) words.push_back(w);
+    const auto has = [&](const std::string& w) {
+      return std::find(words.begin(), words.end(), w) != words.end();
+    };
+    std::string all;
+    for (const auto& w : words) all += w + " ";
+    for (const auto& w : c.shown) EXPECT_TRUE(has(w)) << w << " in: " << all;
+    for (const auto& w : c.not_shown) EXPECT_FALSE(has(w)) << w << " in: " << all;
+  }
+}
+
+}  // namespace formatted_values
+
 }  // namespace chart_peers_test

@@ -84,6 +84,13 @@ bool crosses_hidden_lines(const cellwright_model::workbook::Workbook& wb, std::s
 bool all_cells_hidden(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                       std::string_view text);
 
+// The number format a series range's values are shown in: that of the first cell it covers (a
+// reference, a structured reference or a defined name of cells), as the chart view labels them;
+// "General" for a literal or a text naming no cells. Excel caches the range in it, and a reader
+// labels an axis linked to its source, and the data labels, in the format the cache gives.
+std::string source_format(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                          std::string_view text);
+
 // `<c:{tag}>` numeric data: an array constant as a literal, anything else as a reference with
 // the cache of its numbers, the literal and the cache with the format code `format`.
 std::string num_data(std::string_view tag, std::string_view text,

@@ -351,6 +351,16 @@ bool all_cells_hidden(const cellwright_model::workbook::Workbook& wb, std::size_
              std::size_t{last_col} - r.start.col + 1;
 }
 
+std::string source_format(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                          std::string_view text) {
+  const auto target = data_target(wb, sheet, text);
+  if (!target) return "General";
+  const auto& first = target->second.start;
+  const std::string& code =
+      wb.styles.get(wb.sheets[target->first]->style_id(first.row, first.col)).num_fmt.text();
+  return code.empty() ? std::string("General") : code;
+}
+
 std::optional<std::vector<Value>> ref_values(const cellwright_model::workbook::Workbook& wb,
                                              std::size_t sheet, std::string_view text) {
   auto b = block_of(wb, sheet, text);

@@ -160,12 +160,33 @@ Axis categories_of(Axis a, const Ctx& ctx) {
   a.unit = c.date_unit;
   a.major = c.date_major;
   a.major_unit = c.date_major_unit;
-  if (!a.category) return a;
+  if (!a.category) {
+    // Numbers across read like the first series' x values that are numbers.
+    for (const Series& ser : c.series)
+      if (ser.categories && !labels_x(ctx.wb, ctx.sheet, *ser.categories)) {
+        a.format = source_format(ctx.wb, ctx.sheet, *ser.categories);
+        break;
+      }
+    return a;
+  }
   for (const Series& ser : c.series) {
     if (!ser.categories) continue;
     if (const auto format = category_format(ctx.wb, ctx.sheet, ser)) a.format = *format;
     break;
   }
+  return a;
+}
+
+// A value axis is labelled in the format of the first series it plots (of the secondary side
+// when `secondary`, else of the primary, or of any side when that has none), as the chart view
+// labels it.
+Axis values_of(Axis a, const Ctx& ctx, bool secondary) {
+  const auto& series = ctx.chart.series;
+  const std::size_t n = std::min(series.size(), kMaxChartSeries);
+  auto first = std::find_if(series.begin(), series.begin() + n,
+                            [&](const Series& s) { return s.secondary == secondary; });
+  if (first == series.begin() + n && !secondary) first = series.begin();
+  if (first != series.begin() + n) a.format = source_format(ctx.wb, ctx.sheet, first->values);
   return a;
 }
 
@@ -381,14 +402,17 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       if (labels_x(ctx.wb, ctx.sheet, *ser.categories))
         s += str_data("xVal", *ser.categories, ctx.wb, ctx.sheet);
       else
-        s += num_data("xVal", *ser.categories, ctx.wb, ctx.sheet);
+        s += num_data("xVal", *ser.categories, ctx.wb, ctx.sheet,
+                      source_format(ctx.wb, ctx.sheet, *ser.categories));
     }
-    s += num_data("yVal", ser.values, ctx.wb, ctx.sheet);
+    s += num_data("yVal", ser.values, ctx.wb, ctx.sheet,
+                  source_format(ctx.wb, ctx.sheet, ser.values));
     if (form.family == Family::Scatter) {
       s += val("smooth", ser.smooth ? "1" : "0");
     } else {
-      s += num_data("bubbleSize", ser.bubble_sizes ? *ser.bubble_sizes : ser.values, ctx.wb,
-                    ctx.sheet);
+      const std::string& sizes = ser.bubble_sizes ? *ser.bubble_sizes : ser.values;
+      s +=
+          num_data("bubbleSize", sizes, ctx.wb, ctx.sheet, source_format(ctx.wb, ctx.sheet, sizes));
       s += "<c:bubble3D val=\"0\"/>";
     }
   } else {
@@ -402,7 +426,8 @@ std::string series_xml(const Series& ser, std::size_t i, const Form& form, const
       else
         s += str_data("cat", *ser.categories, ctx.wb, ctx.sheet);
     }
-    s += num_data("val", ser.values, ctx.wb, ctx.sheet);
+    s += num_data("val", ser.values, ctx.wb, ctx.sheet,
+                  source_format(ctx.wb, ctx.sheet, ser.values));
     if (form.family == Family::Line) s += val("smooth", ser.smooth ? "1" : "0");
   }
   return s + "</c:ser>";
@@ -486,17 +511,19 @@ std::string single_kind(const Ctx& ctx) {
     case Family::Scatter:
     case Family::Bubble:
       s += axis_xml(categories_of({c.x_title, "b", 1, 2, false, false, false, false}, ctx));
-      s += axis_xml({c.y_title, "l", 2, 1, false, false, c.gridlines, false});
+      s +=
+          axis_xml(values_of({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, ctx, false));
       break;
     default:
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
                                    1, 2, true, false, false, false},
                                   ctx));
-      s += axis_xml(
-          shares_of(values_across({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
+      s += axis_xml(shares_of(
+          values_across(values_of({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
                                    2, 1, false, false, c.gridlines, false},
-                                  c, form.family != Family::Radar && form.family != Family::Stock),
-                    form.family == Family::Bar && form.grouping == "percentStacked"));
+                                  ctx, false),
+                        c, form.family != Family::Radar && form.family != Family::Stock),
+          form.family == Family::Bar && form.grouping == "percentStacked"));
   }
   return s;
 }
@@ -590,14 +617,16 @@ std::string combo(const Ctx& ctx, const std::optional<ChartKind>& default_kind) 
       return g.form.family == Family::Bar && g.form.grouping == "percentStacked";
     });
   };
-  s += axis_xml(shares_of(values_across({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, c,
-                                        !only_scatter(primary)),
-                          all_shares(primary)));
+  s += axis_xml(shares_of(
+      values_across(values_of({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, ctx, false),
+                    c, !only_scatter(primary)),
+      all_shares(primary)));
   if (!secondary.empty()) {
     s += axis_xml({std::nullopt, "b", 3, 4, !only_scatter(secondary), true, false, false});
-    s += axis_xml(shares_of(values_across({std::nullopt, "r", 4, 3, false, false, false, true}, c,
-                                          !only_scatter(secondary)),
-                            all_shares(secondary)));
+    s += axis_xml(shares_of(
+        values_across(values_of({std::nullopt, "r", 4, 3, false, false, false, true}, ctx, true), c,
+                      !only_scatter(secondary)),
+        all_shares(secondary)));
   }
   for (int side = 0; side < 2; ++side) {
     if (!hidden[side]) continue;
