@@ -2177,4 +2177,60 @@ TEST(ChartPeers, LibreOfficeLabelsValuesInTheFormatOfTheirCells) {
 
 }  // namespace formatted_values
 
+namespace extended_names {
+
+// An extended chart's series named by a cell of a sheet the workbook lacks: the save counts that
+// name among the lost ranges and writes it so, as #REF! with no cached text, where it wrote the
+// reference as the series' literal name. The count a save reports and the lost ranges openpyxl
+// finds in the file agree, for names and values alike.
+TEST(ChartPeers, AnExtendedChartsLostRangesAreTheOnesTheSaveCounts) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl'")) GTEST_SKIP() << "openpyxl is missing";
+  const struct {
+    std::string_view what;
+    std::string name;
+    std::string values;
+    std::uint64_t lost;
+    std::string_view file_says;  // lost data names; the series' name: "f" for a formula, its text
+  } cases[] = {
+      {"name on a missing sheet", "Gone!$B$1", "'My Data'!$B$2:$B$9", 1, "1 f"},
+      {"quoted name on a missing sheet", "'Gone Too'!$C$1", "'My Data'!$B$2:$B$9", 1, "1 f"},
+      {"values on a missing sheet", "'My Data'!$B$1", "Gone!$B$2:$B$9", 1, "1 f Sales"},
+      {"literal name", "\"Gone!B1\"", "'My Data'!$B$2:$B$9", 0, "0 Gone!B1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    workbook::Workbook wb = book();
+    features::Chart ch;
+    ch.id = 5;
+    ch.kind = ChartKind::Funnel;
+    ch.anchor.width = 400;
+    ch.anchor.height = 240;
+    features::Series ser;
+    ser.name = c.name;
+    ser.values = c.values;
+    ch.series = {ser};
+    wb.sheet_mut(0)->charts = {ch};
+    EXPECT_EQ(cellwright_xlsx::write::left_out(wb).chart_lost_ranges, c.lost);
+    auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx);
+    ASSERT_TRUE(bytes);
+    TempDir dir;
+    const fs::path file = spit(dir.path / "funnel.xlsx", *bytes);
+    EXPECT_EQ(openpyxl_says(dir, R"(import sys, re, zipfile, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+dn = wb.defined_names
+pairs = dn.items() if hasattr(dn, "items") else [(d.name, d) for d in dn.definedName]
+lost = sum(d.attr_text == "#REF!" for n, d in pairs if n.startswith("_xlchart"))
+part = zipfile.ZipFile(sys.argv[1]).read("xl/charts/chartEx1.xml").decode()
+part = part[part.index("<cx:series"):]
+tx = re.search(r"<cx:tx><cx:txData>(.*?)</cx:txData></cx:tx>", part).group(1)
+shown = re.search(r"<cx:v>(.*?)</cx:v>", tx).group(1)
+print(lost, " ".join((["f"] if "<cx:f" in tx else []) + ([shown] if shown else [])))
+)",
+                            file),
+              std::string(c.file_says) + "\n");
+  }
+}
+
+}  // namespace extended_names
+
 }  // namespace chart_peers_test

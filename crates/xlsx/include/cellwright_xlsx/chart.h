@@ -29,6 +29,11 @@ inline constexpr std::size_t kMaxCachedCells = 100000;
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text);
 
+// Whether a text is a single reference, to a sheet the workbook has or not: a series name
+// that is one is written as a range (lost, as kLostRange, when its sheet is missing), any
+// other name as its own text.
+bool is_reference(std::string_view text);
+
 // The sheet a series range names its cells on by name, unquoted: a single reference's sheet,
 // or the sheet of a sheet's own name ("Data!Sales"). None for anything else, a reference
 // without a sheet, a name of the workbook's own ("[0]!Sales") or a span of sheets.

@@ -117,6 +117,8 @@ std::optional<ast::Reference> single_ref(std::string_view text) {
 
 }  // namespace
 
+bool is_reference(std::string_view text) { return single_ref(text).has_value(); }
+
 std::optional<std::pair<std::size_t, cellwright_core::addr::RangeRef>> ref_target(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, std::string_view text) {
   const auto ref = single_ref(text);
@@ -162,7 +164,7 @@ std::uint64_t ranges_on_missing_sheets(const cellwright_model::workbook::Workboo
          {std::optional(ser.values), ser.categories, ser.bubble_sizes})
       if (range && names_missing_sheet(wb, *range)) ++n;
     // A name is written as a range only when it is a reference, any other text as itself.
-    if (ser.name && single_ref(*ser.name) && names_missing_sheet(wb, *ser.name)) ++n;
+    if (ser.name && is_reference(*ser.name) && names_missing_sheet(wb, *ser.name)) ++n;
   }
   return n;
 }

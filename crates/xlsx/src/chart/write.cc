@@ -296,11 +296,6 @@ std::string trendline_xml(const Trendline& t, const Ctx& ctx) {
   return s + "</c:trendline>";
 }
 
-bool is_reference(std::string_view text) {
-  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
-  return parsed && parsed->kind == cellwright_formula::ast::Kind::Ref;
-}
-
 // The outline of the markers lines are drawn with: 0.75 points of white.
 constexpr std::string_view kMarkerOutline =
     "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill></a:ln>";

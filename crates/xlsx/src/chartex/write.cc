@@ -76,9 +76,10 @@ std::string text_title(std::string_view open, std::string_view text) {
          "</cx:v></cx:txData></cx:tx></cx:title>";
 }
 
-// The text of a series' name: its cell's, or the literal; empty without a name.
+// The text of a series' name: its cell's, or the literal; empty without a name and for a cell
+// of a sheet the workbook lacks.
 std::string name_text(const Workbook& wb, std::size_t sheet, const std::string& name) {
-  if (!chart::ref_target(wb, sheet, name)) return chart::literal_name(name);
+  if (!chart::is_reference(name)) return chart::literal_name(name);
   const auto v = chart::ref_values(wb, sheet, name);
   return v && !v->empty() ? (*v)[0].display() : std::string();
 }
@@ -158,7 +159,8 @@ std::string write_chartex(const Workbook& wb, std::size_t sheet, const Chart& ch
          "\" uniqueId=\"{00000000-0000-0000-0000-" + hex(chart.id, 8) + hex(i, 4) + "}\">";
     if (ser.name) {
       const std::string text = xml::esc(name_text(wb, sheet, *ser.name));
-      if (ref_range(wb, sheet, *ser.name))
+      // A cell of a sheet the workbook lacks is lost, as a chart part writes it.
+      if (chart::is_reference(*ser.name))
         s += "<cx:tx><cx:txData>" + f_xml(wb, sheet, *ser.name, formulas) + "<cx:v>" + text +
              "</cx:v></cx:txData></cx:tx>";
       else
