@@ -1,0 +1,101 @@
+// A chart edited in Cellwright (its data range, a series removed, its categories, its type, a
+// series' colour) and saved is the edited chart when the file is opened again: Cellwright draws
+// the same series with the same names, values, kinds and colours over the same categories, and
+// LibreOffice finds the same ranges.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cellwright_chart/resolve.h"
+#include "cellwright_model/features_json.h"
+#include "engine_fixture.h"
+
+namespace chart_edits_peers_test {
+
+using cellwright_model::features::Chart;
+using engine_fixture::Json;
+using engine_fixture::ok;
+using engine_fixture::run;
+
+// What Cellwright draws of a chart: its categories, and each series' name, kind, axis, colour,
+// values and their format, as the chart view resolves them against the workbook.
+std::string drawn(const cellwright_model::workbook::Workbook& wb, const Chart& c) {
+  const cellwright_chart::ChartData d = cellwright_chart::resolve::resolve(wb, 0, c);
+  std::string out = std::string(cellwright_model::features::name(c.kind)) + " |";
+  for (const auto& cat : d.categories) out += " " + cat;
+  for (const auto& ser : d.series) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%02X%02X%02X", ser.color.r, ser.color.g, ser.color.b);
+    out += "\n" + ser.name + " " + std::string(cellwright_model::features::name(ser.kind)) +
+           (ser.secondary ? " secondary " : " ") + colour + " " + ser.number_format + ":";
+    for (const auto& v : ser.values) out += v ? " " + std::to_string(*v) : std::string(" -");
+  }
+  return out;
+}
+
+struct ChartEdits : engine_fixture::PeerBook {
+  // Region names down A2:A7, quarters across B1:D1, numbers inside.
+  void quarters() {
+    set("A1", "Region");
+    const char* q[] = {"Q1", "Q2", "Q3"};
+    for (int c = 0; c < 3; ++c) set(std::string(1, char('B' + c)) + "1", q[c]);
+    for (int r = 2; r <= 7; ++r) {
+      set("A" + std::to_string(r), "R" + std::to_string(r));
+      for (int c = 0; c < 3; ++c)
+        set(std::string(1, char('B' + c)) + std::to_string(r), std::to_string(r * 10 + c));
+    }
+  }
+};
+
+TEST_F(ChartEdits, AnEditedChartIsTheEditedOneWhenItsFileIsOpenedAgain) {
+  using Edit = std::pair<std::string, std::string>;
+  const struct {
+    std::string what;
+    std::vector<Edit> edits;
+  } cases[] = {
+      {"range widened", {{"chart.selectData", R"({"range":"Sheet1!A1:D7"})"}}},
+      {"first series removed", {{"chart.selectData", R"({"removeSeries":[0]})"}}},
+      {"categories narrowed", {{"chart.selectData", R"({"categories":"Sheet1!$A$2:$A$5"})"}}},
+      {"by rows", {{"chart.selectData", R"({"range":"Sheet1!A1:D4","byRows":true})"}}},
+      {"to lines with markers", {{"chart.changeType", R"({"type":"line","subtype":"markers"})"}}},
+      {"to stacked bars", {{"chart.changeType", R"({"type":"bar","subtype":"stacked"})"}}},
+      {"to a pie", {{"chart.changeType", R"({"type":"pie"})"}}},
+      {"to a combination", {{"chart.changeType", R"({"type":"combo"})"}}},
+      {"recoloured, then a series added",
+       {{"chart.formatSelection", R"({"series":1,"color":"#336699"})"},
+        {"chart.selectData", R"({"range":"Sheet1!A1:D7"})"}}},
+  };
+  quarters();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    while (!sheet().charts.empty()) ok(s, "chart.delete");
+    ok(s, "insert.chart", R"({"range":"A1:C7","type":"column"})");
+    for (const auto& [id, params] : c.edits) ok(s, id, params);
+    const Chart edited = sheet().charts.back();
+    const std::string file = at("edited.xlsx");
+    ok(s, "file.save", Json{{"path", file}}.dump());
+
+    cellwright_engine::Session other;
+    ok(other, "file.open", Json{{"path", file}}.dump());
+    const auto& charts = other.active_doc()->workbook->sheet(0)->charts;
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(drawn(*other.active_doc()->workbook, charts[0]), drawn(*doc().workbook, edited));
+
+    // LibreOffice draws the series over the ranges the edit left.
+    const std::string lo = run("timeout 300 /usr/bin/python3 " + std::string(plv_test_data_dir) +
+                               "/../../../xlsx/tools/lo_objects.py --charts " +
+                               (dir / "profile").string() + " " + file + " 2>&1");
+    for (const auto& ser : edited.series) {
+      const std::size_t bang = ser.values.find('!');
+      const std::string cells =
+          "\"$" + ser.values.substr(0, bang) + "." + ser.values.substr(bang + 1) + "\"";
+      EXPECT_NE(lo.find(cells), std::string::npos) << cells << " in " << lo;
+    }
+  }
+}
+
+}  // namespace chart_edits_peers_test
