@@ -22,10 +22,11 @@ using engine_fixture::ok;
 using engine_fixture::run;
 
 // What Cellwright draws of a chart: its categories, and each series' name, kind, axis, colour,
-// values and their format, as the chart view resolves them against the workbook.
+// values and their format, as the chart view resolves them against the workbook. (A chart of
+// one kind and a combination of series of that kind are drawn alike.)
 std::string drawn(const cellwright_model::workbook::Workbook& wb, const Chart& c) {
   const cellwright_chart::ChartData d = cellwright_chart::resolve::resolve(wb, 0, c);
-  std::string out = std::string(cellwright_model::features::name(c.kind)) + " |";
+  std::string out = "categories:";
   for (const auto& cat : d.categories) out += " " + cat;
   for (const auto& ser : d.series) {
     char colour[16];
@@ -95,6 +96,55 @@ TEST_F(ChartEdits, AnEditedChartIsTheEditedOneWhenItsFileIsOpenedAgain) {
           "\"$" + ser.values.substr(0, bang) + "." + ser.values.substr(bang + 1) + "\"";
       EXPECT_NE(lo.find(cells), std::string::npos) << cells << " in " << lo;
     }
+  }
+}
+
+// A chart of one kind whose second series is drawn on the secondary axis (as a JSON workbook or
+// a script gives it) keeps that axis through a save: Cellwright draws the opened file's series
+// on the same axes, and openpyxl finds the second series in a plot group of its own on the
+// secondary value axis, where the save put both series on the primary one.
+TEST_F(ChartEdits, ASeriesOnTheSecondaryAxisStaysThereThroughASave) {
+  quarters();
+  using cellwright_model::features::ChartKind;
+  for (const ChartKind kind : {ChartKind::ColumnClustered, ChartKind::ColumnStacked,
+                               ChartKind::LineMarkers, ChartKind::Area}) {
+    SCOPED_TRACE(std::string(cellwright_model::features::name(kind)));
+    edit_book([&](cellwright_model::workbook::Workbook& wb) {
+      Chart c;
+      c.id = 1;
+      c.kind = kind;
+      c.anchor.cell = cellwright_core::addr::CellRef(0, 6);
+      c.anchor.width = 400;
+      c.anchor.height = 240;
+      for (const char* col : {"B", "C", "D"}) {
+        cellwright_model::features::Series ser;
+        ser.name = std::string("Sheet1!$") + col + "$1";
+        ser.values = std::string("Sheet1!$") + col + "$2:$" + col + "$7";
+        ser.categories = "Sheet1!$A$2:$A$7";
+        c.series.push_back(ser);
+      }
+      c.series[1].secondary = true;
+      wb.sheet_mut(0)->charts = {c};
+    });
+    const Chart made = sheet().charts.back();
+    const std::string file = at("secondary.xlsx");
+    ok(s, "file.save", Json{{"path", file}}.dump());
+    cellwright_engine::Session other;
+    ok(other, "file.open", Json{{"path", file}}.dump());
+    const auto& charts = other.active_doc()->workbook->sheet(0)->charts;
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(drawn(*other.active_doc()->workbook, charts[0]), drawn(*doc().workbook, made));
+    // openpyxl ties no axes to an area group it reads: the areas are held by the open above.
+    if (made.kind == ChartKind::Area) continue;
+    const std::string group = made.kind == ChartKind::LineMarkers ? "lineChart" : "barChart";
+    EXPECT_EQ(python(R"(import sys, openpyxl
+ch = openpyxl.load_workbook(sys.argv[1]).active._charts[0]
+for group in ch._charts:
+    print(group.tagname, group.y_axis.axPos, [s.val.numRef.f for s in group.series])
+)",
+                     file),
+              group + " l ['Sheet1!$B$2:$B$7', 'Sheet1!$D$2:$D$7']\n" + group +
+                  " r ['Sheet1!$C$2:$C$7']\n");
   }
 }
 

@@ -1103,6 +1103,34 @@ DroppedObjects unkept_elements(const xml::El& root, const cellwright_model::styl
   return out;
 }
 
+namespace {
+
+// The series of several plot groups in the order the file numbers them: a chart lists and
+// colours its series by their order across the groups, so that a series on the secondary axis
+// between two on the primary keeps its place (and its colour) though its group follows theirs.
+// Series left without a number, or numbered twice, stay in the groups' order, and so do the
+// series of a group numbered out of its own order, which a record cannot hold (named when
+// left out).
+void in_file_order(std::vector<Series>& series,
+                   const std::vector<std::optional<std::uint64_t>>& orders,
+                   const std::vector<std::size_t>& group_of) {
+  std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (!orders[i]) return;
+    if (i > 0 && group_of[i] == group_of[i - 1] && *orders[i] < *orders[i - 1]) return;
+    keyed.emplace_back(*orders[i], i);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 1; i < keyed.size(); ++i)
+    if (keyed[i].first == keyed[i - 1].first) return;
+  std::vector<Series> sorted;
+  sorted.reserve(series.size());
+  for (const auto& [order, at] : keyed) sorted.push_back(std::move(series[at]));
+  series = std::move(sorted);
+}
+
+}  // namespace
+
 std::optional<Chart> read_chart(const xml::El& root, const FileSheets* sheets) {
   const xml::El* ch = root.child("chart");
   const xml::El* plot = ch ? ch->child("plotArea") : nullptr;
@@ -1126,6 +1154,9 @@ std::optional<Chart> read_chart(const xml::El& root, const FileSheets* sheets) {
     });
     return hidden;
   };
+  // Each series' order number and plot group.
+  std::vector<std::optional<std::uint64_t>> orders;
+  std::vector<std::size_t> group_of;
   for (std::size_t gi = 0; gi < groups.size(); ++gi) {
     const xml::El* g = groups[gi].first;
     const ChartKind kind = groups[gi].second;
@@ -1149,8 +1180,11 @@ std::optional<Chart> read_chart(const xml::El& root, const FileSheets* sheets) {
       s.secondary = secondary;
       if (shows_values(ser)) c.data_labels = true;
       c.series.push_back(std::move(s));
+      orders.push_back(small_unsigned(ser.child_val("order"), 4294967295u));
+      group_of.push_back(gi);
     });
   }
+  in_file_order(c.series, orders, group_of);
   plot->each("valAx", [&](const xml::El& a) {
     if (a.child("majorGridlines")) c.gridlines = true;
   });

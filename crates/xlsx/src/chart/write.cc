@@ -678,10 +678,31 @@ std::uint64_t combination_changes(const Chart& chart) {
   return n;
 }
 
+namespace {
+
+// Whether a chart of one kind draws some of its series on a secondary value axis: columns,
+// lines and areas do, when some series are on it and some are not (bars across draw every
+// series on one axis, as does any other kind).
+bool draws_two_axes(const Chart& chart) {
+  const Form form = group_for(chart.kind);
+  if (form.family != Family::Line && form.family != Family::Area &&
+      !(form.family == Family::Bar && !form.first))
+    return false;
+  bool primary = false, secondary = false;
+  for (std::size_t i = 0; i < std::min(chart.series.size(), kMaxChartSeries); ++i)
+    (chart.series[i].secondary ? secondary : primary) = true;
+  return primary && secondary;
+}
+
+}  // namespace
+
 ChartKind written_kind(const Chart& chart) {
   if (chart.kind == ChartKind::Combo || extended(chart.kind)) return chart.kind;
   for (const Series& s : chart.series)
     if (s.kind && *s.kind != chart.kind && *s.kind != ChartKind::Combo) return ChartKind::Combo;
+  // A plot group stands on one pair of axes: the series of the secondary axis need one of
+  // their own, as in a combination.
+  if (draws_two_axes(chart)) return ChartKind::Combo;
   return chart.kind;
 }
 
