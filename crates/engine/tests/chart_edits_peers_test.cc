@@ -39,6 +39,17 @@ std::string drawn(const cellwright_model::workbook::Workbook& wb, const Chart& c
 }
 
 struct ChartEdits : engine_fixture::PeerBook {
+  // Saves the book at `file` and opens it in a session of its own, whose one chart must be drawn
+  // as this book's last chart is.
+  void expect_drawn_alike_when_opened(const std::string& file) {
+    ok(s, "file.save", Json{{"path", file}}.dump());
+    cellwright_engine::Session other;
+    ok(other, "file.open", Json{{"path", file}}.dump());
+    const auto& charts = other.active_doc()->workbook->sheet(0)->charts;
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(drawn(*other.active_doc()->workbook, charts[0]),
+              drawn(*doc().workbook, sheet().charts.back()));
+  }
   // Region names down A2:A7, quarters across B1:D1, numbers inside.
   void quarters() {
     set("A1", "Region");
@@ -78,13 +89,7 @@ TEST_F(ChartEdits, AnEditedChartIsTheEditedOneWhenItsFileIsOpenedAgain) {
     for (const auto& [id, params] : c.edits) ok(s, id, params);
     const Chart edited = sheet().charts.back();
     const std::string file = at("edited.xlsx");
-    ok(s, "file.save", Json{{"path", file}}.dump());
-
-    cellwright_engine::Session other;
-    ok(other, "file.open", Json{{"path", file}}.dump());
-    const auto& charts = other.active_doc()->workbook->sheet(0)->charts;
-    ASSERT_EQ(charts.size(), 1u);
-    EXPECT_EQ(drawn(*other.active_doc()->workbook, charts[0]), drawn(*doc().workbook, edited));
+    expect_drawn_alike_when_opened(file);
 
     // LibreOffice draws the series over the ranges the edit left.
     const std::string lo = run("timeout 300 /usr/bin/python3 " + std::string(plv_test_data_dir) +
@@ -128,12 +133,7 @@ TEST_F(ChartEdits, ASeriesOnTheSecondaryAxisStaysThereThroughASave) {
     });
     const Chart made = sheet().charts.back();
     const std::string file = at("secondary.xlsx");
-    ok(s, "file.save", Json{{"path", file}}.dump());
-    cellwright_engine::Session other;
-    ok(other, "file.open", Json{{"path", file}}.dump());
-    const auto& charts = other.active_doc()->workbook->sheet(0)->charts;
-    ASSERT_EQ(charts.size(), 1u);
-    EXPECT_EQ(drawn(*other.active_doc()->workbook, charts[0]), drawn(*doc().workbook, made));
+    expect_drawn_alike_when_opened(file);
     // openpyxl ties no axes to an area group it reads: the areas are held by the open above.
     if (made.kind == ChartKind::Area) continue;
     const std::string group = made.kind == ChartKind::LineMarkers ? "lineChart" : "barChart";
