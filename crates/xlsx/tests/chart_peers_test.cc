@@ -2037,8 +2037,11 @@ struct Case {
   bool data_labels;
   std::vector<std::string> shown;  // words LibreOffice's drawing must hold
   std::vector<std::string> not_shown;
-  // A second series, of lines on the secondary axis, over cells of this format.
+  // A second series, on the secondary axis, over cells of this format, of its own kind; listed
+  // before the first when `secondary_first`.
   std::string_view second_format = {};
+  bool secondary_first = false;
+  std::optional<ChartKind> second_kind = ChartKind::Line;
 };
 
 workbook::Workbook book_of(const Case& c) {
@@ -2083,9 +2086,9 @@ workbook::Workbook book_of(const Case& c) {
   if (!c.second_format.empty()) {
     s.name = "\"Share\"";
     s.values = "Data!$D$1:$D$" + std::to_string(c.values.size());
-    s.kind = ChartKind::Line;
+    s.kind = c.second_kind;
     s.secondary = true;
-    ch.series.push_back(s);
+    ch.series.insert(c.secondary_first ? ch.series.begin() : ch.series.end(), s);
   }
   wb.sheets[0]->charts.push_back(ch);
   return wb;
@@ -2145,6 +2148,10 @@ TEST(ChartPeers, LibreOfficeLabelsValuesInTheFormatOfTheirCells) {
        {"$100,000", "10%", "40%"},
        {"100000", "0.1", "0.4"},
        "0%"},
+      // Bars across draw every series on one axis, labelled in the first series' format.
+      {"bars across, the first series on the secondary axis", ChartKind::BarClustered,
+       "\"$\"#,##0", {45500, 80250, 120000, 97000}, false, {"0%", "10000000%"},
+       {"$20,000", "$100,000"}, "0%", true, std::nullopt},
   };
   TempDir dir;
   std::string files;

@@ -177,16 +177,18 @@ Axis categories_of(Axis a, const Ctx& ctx) {
   return a;
 }
 
-// A value axis is labelled in the format of the first series it plots (of the secondary side
-// when `secondary`, else of the primary, or of any side when that has none), as the chart view
-// labels it.
-Axis values_of(Axis a, const Ctx& ctx, bool secondary) {
+// A value axis is labelled in the format of the first series it plots, as the chart view
+// labels it: of the series on the secondary axis when `secondary`, on the primary one (or of
+// any, when none is) when not, and of the first series of all for a chart whose series share
+// one axis (none given).
+Axis values_of(Axis a, const Ctx& ctx, std::optional<bool> secondary) {
   const auto& series = ctx.chart.series;
-  const std::size_t n = std::min(series.size(), kMaxChartSeries);
-  auto first = std::find_if(series.begin(), series.begin() + n,
-                            [&](const Series& s) { return s.secondary == secondary; });
-  if (first == series.begin() + n && !secondary) first = series.begin();
-  if (first != series.begin() + n) a.format = source_format(ctx.wb, ctx.sheet, first->values);
+  const auto end = series.begin() + std::min(series.size(), kMaxChartSeries);
+  auto first = std::find_if(series.begin(), end, [&](const Series& s) {
+    return !secondary || s.secondary == *secondary;
+  });
+  if (first == end && secondary == false) first = series.begin();
+  if (first != end) a.format = source_format(ctx.wb, ctx.sheet, first->values);
   return a;
 }
 
@@ -506,8 +508,8 @@ std::string single_kind(const Ctx& ctx) {
     case Family::Scatter:
     case Family::Bubble:
       s += axis_xml(categories_of({c.x_title, "b", 1, 2, false, false, false, false}, ctx));
-      s +=
-          axis_xml(values_of({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, ctx, false));
+      s += axis_xml(
+          values_of({c.y_title, "l", 2, 1, false, false, c.gridlines, false}, ctx, std::nullopt));
       break;
     default:
       s += axis_xml(categories_of({c.x_title, form.first && form.family == Family::Bar ? "l" : "b",
@@ -516,7 +518,7 @@ std::string single_kind(const Ctx& ctx) {
       s += axis_xml(shares_of(
           values_across(values_of({c.y_title, form.first && form.family == Family::Bar ? "b" : "l",
                                    2, 1, false, false, c.gridlines, false},
-                                  ctx, false),
+                                  ctx, std::nullopt),
                         c, form.family != Family::Radar && form.family != Family::Stock),
           form.family == Family::Bar && form.grouping == "percentStacked"));
   }
