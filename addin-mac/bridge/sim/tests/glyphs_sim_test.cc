@@ -378,7 +378,8 @@ TEST_F(GlyphsSim, ATitleTypedInPlaceShowsAsTypedWhileTheEditRuns) {
 
 // A title of CJK text too long for one line has no spaces to break at: the
 // helper's measurer breaks it between characters and makes room for two
-// lines, and the slide draws the same two lines inside the title's box.
+// lines, and the slide draws the same two lines inside the title's box,
+// clear of the value axis' top label below it.
 TEST_F(GlyphsSim, ALongCjkTitleBreaksBetweenCharactersInsideItsBox) {
   std::string doc = sim_run::slurp(fs::path(PLV_TEST_DATA_DIR) / "scripts-chart.json");
   const std::string title = "☃ 売上 مبيعات Ωμέγα 🎉";
@@ -407,6 +408,21 @@ TEST_F(GlyphsSim, ALongCjkTitleBreaksBetweenCharactersInsideItsBox) {
   EXPECT_EQ(ink.missing_boxes, 0);
   EXPECT_LE(ink.x1, int(box.x + box.w) + 1);
   EXPECT_GT(ink.y1 - ink.y0, 11 * 1.5);  // two lines drawn
+  // The layout made room for both lines: the plot starts below the title,
+  // and the top value label's ink begins below the second line's.
+  const auto& shapes = lists[0];
+  const Box* top_label = nullptr;
+  for (const auto& [name, b] : shapes)
+    if (name.rfind("axisLabel-left-", 0) == 0 && (!top_label || b.y < top_label->y)) top_label = &b;
+  ASSERT_NE(top_label, nullptr) << out;
+  const Ink label = ink_in(*img, *top_label, 0);
+  ASSERT_GT(label.pixels, 10);
+  // The title's ink left of the label, where nothing else is drawn.
+  const Ink title_left = ink_in(*img, int(box.x), int(box.y), label.x0 - 2, label.y1);
+  ASSERT_GT(title_left.pixels, 50);
+  const int title_bottom = title_left.y1;
+  EXPECT_LT(title_bottom, label.y0 - 1) << "the title's second line runs into the top label";
+  EXPECT_LE(box.y + box.h, shapes.at("axisLine-left").y);
 }
 
 }  // namespace glyphs_sim_test
