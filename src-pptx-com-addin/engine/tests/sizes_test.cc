@@ -200,13 +200,44 @@ TEST(DocumentSizes, LinesFromMarkupAndWrapping) {
   const std::string long_line(20, 'a');
   const std::string text = "First line<br>" + long_line + " " + long_line;  // 205 px
   const SizesRun r = run(
-      chart_of(Value::object({{"subtitle", Value::object({{"visible", true}, {"text", text}, {"fontFamily", "Arial"}})}}), 200));
+      chart_of(Value::object(
+                   {{"subtitle",
+                     Value::object({{"visible", true}, {"text", text}, {"fontFamily", "Arial"}})}}),
+               200));
   EXPECT_EQ(r.m.subtitle_height, 16 * 3);
   EXPECT_EQ(r.m.subtitle, (plv_pptx_scene::Rect{0, 0, 100, 8 + 48}));
 
-  const SizesRun empty = run(chart_of(Value::object({{"footnote", Value::object({{"visible", true}, {"text", "<br>"}})}})));
+  const SizesRun empty = run(chart_of(
+      Value::object({{"footnote", Value::object({{"visible", true}, {"text", "<br>"}})}})));
   EXPECT_EQ(empty.m.footnote_height, 20);  // one empty line
   EXPECT_EQ(empty.m.footnote, (plv_pptx_scene::Rect{0, 0, 0, 28}));
+}
+
+TEST(DocumentSizes, AWordWiderThanTheLineTakesTheLinesItIsBrokenInto) {
+  // Wrapping at 188 px, five pixels a character: 37 characters a line. A
+  // word of 80 (a CJK title has no spaces) is broken between characters,
+  // as the presentation program breaks it in the title's box: three lines.
+  // Words that fit are wrapped at their spaces as before.
+  struct Case {
+    std::string text;
+    double lines;
+    double width;
+  } cases[] = {
+      {std::string(80, 'x'), 3, 185},
+      {"ab " + std::string(80, 'x'), 4, 185},
+      {std::string(30, 'a') + " " + std::string(30, 'b'), 2, 150},
+      {std::string(37, 'x'), 1, 185},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SizesRun r = run(chart_of(
+        Value::object(
+            {{"title",
+              Value::object({{"visible", true}, {"text", c.text}, {"fontFamily", "Arial"}})}}),
+        200));
+    EXPECT_EQ(r.m.title_height, 16 * c.lines);
+    EXPECT_EQ(r.m.title, (plv_pptx_scene::Rect{0, 0, c.width, 8 + 16 * c.lines}));
+  }
 }
 
 TEST(DocumentSizes, HiddenBlocksLoseSampleSizes) {
@@ -217,7 +248,8 @@ TEST(DocumentSizes, HiddenBlocksLoseSampleSizes) {
     m.subtitle_height = 30;
     m.subtitle = plv_pptx_scene::Rect{0, 0, 50, 38};
     m.samples["subtitle"] = {{300, 30}};
-    const SizesRun r = run(chart_of(Value::object({{"subtitle", plv_json::must_parse(subtitle)}})), m);
+    const SizesRun r =
+        run(chart_of(Value::object({{"subtitle", plv_json::must_parse(subtitle)}})), m);
     EXPECT_FALSE(r.m.subtitle_height.has_value());
     EXPECT_FALSE(r.m.subtitle.has_value());
     EXPECT_EQ(r.m.samples.at("subtitle").size(), 1u);  // samples stay as they were
@@ -230,8 +262,8 @@ TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
                                 {"position", "right"},
                                 {"orientation", "horizontal"},
                                 {"text", Value::object({{"fontFamily", "Inter"}})}});
-  const SizesRun shown =
-      run(chart_of(Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", legend}})));
+  const SizesRun shown = run(chart_of(
+      Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", legend}})));
   // Two cells of 25 px text, 18.8 px markers and one 9.5 px gap: 97.1 x 15.4.
   ASSERT_TRUE(shown.m.legend_size.has_value());
   EXPECT_DOUBLE_EQ(shown.m.legend_size->first, 2 * (25 + 4.5 + 14.3) + 9.5);
@@ -251,8 +283,10 @@ TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
     Measured m;
     m.legend_size = std::make_pair(5.0, 5.0);
     m.legend = plv_pptx_scene::Rect{0, 0, 5, 5};
-    const SizesRun r =
-        run(chart_of(Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", hidden}})), m);
+    const SizesRun r = run(
+        chart_of(
+            Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", hidden}})),
+        m);
     EXPECT_FALSE(r.m.legend_size.has_value());
     EXPECT_FALSE(r.m.legend.has_value());
   }
@@ -265,12 +299,11 @@ TEST(DocumentSizes, RightLegendNarrowsTheTitle) {
   const Value legend =
       Value::object({{"visible", true}, {"position", "rightTop"}, {"orientation", "horizontal"}});
   const std::string words = std::string(69, 'a') + " " + std::string(70, 'b');  // 700 px
-  const SizesRun r =
-      run(chart_of(Value::object(
-          {{"chartType", "stackedBar"},
-           {"seriesData", rows},
-           {"legend", legend},
-           {"title", Value::object({{"visible", true}, {"text", words}, {"fontFamily", "Arial"}})}})));
+  const SizesRun r = run(chart_of(Value::object(
+      {{"chartType", "stackedBar"},
+       {"seriesData", rows},
+       {"legend", legend},
+       {"title", Value::object({{"visible", true}, {"text", words}, {"fontFamily", "Arial"}})}})));
   EXPECT_EQ(r.m.title_height, 32);
 }
 

@@ -780,7 +780,8 @@ std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck,
   // A text PowerPoint edits in place shows as typed so far.
   const auto shapes =
       editing.on ? deck.shapes_editing(editing.chart, editing.key, editing.shape) : deck.shapes();
-  const auto slide = plvmac_sim::render(shapes, deck.page(g_win.zoom * px));
+  const double scale = g_win.zoom * px;
+  const auto slide = plvmac_sim::render(shapes, deck.page(scale));
   if (!slide) return std::nullopt;
   plvmac_sim::Image out;
   out.width = static_cast<int>(g_win.view_w * px);
@@ -794,6 +795,28 @@ std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck,
   g_win.slide(r);
   const long x0 = std::lround((r[0] - g_win.view_x) * px);
   const long y0 = std::lround((g_win.view_y + g_win.view_h - (r[1] + r[3])) * px);
+  // PowerPoint draws what hangs off the slide on the pasteboard around it,
+  // where the overlay takes presses on it too: the whole view is drawn over
+  // the pasteboard's grey, without the slide's background, and the slide
+  // itself is put over it as drawn on its own page.
+  {
+    std::vector<plvmac_sim::Shape> around;
+    plvmac_sim::Shape board;
+    board.name = "Pasteboard";
+    board.x = board.y = -plvmac_sim::kMaxCoordinate / 2;
+    board.w = board.h = plvmac_sim::kMaxCoordinate;
+    board.fill = 0xD8D8D8;
+    around.push_back(board);
+    for (const auto& s : shapes)
+      if (s.name != "Background") around.push_back(s);
+    const plvmac_sim::Page view{-static_cast<double>(x0) / scale, -static_cast<double>(y0) / scale,
+                                out.width / scale, out.height / scale, scale};
+    if (const auto drawn = plvmac_sim::render(around, view))
+      for (int y = 0; y < std::min(drawn->height, out.height); ++y)
+        for (int x = 0; x < std::min(drawn->width, out.width); ++x)
+          out.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) +
+                 static_cast<std::size_t>(x)] = drawn->at(x, y);
+  }
   for (int y = 0; y < slide->height; ++y)
     for (int x = 0; x < slide->width; ++x) {
       const long wx = x0 + x, wy = y0 + y;
@@ -812,7 +835,6 @@ std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck,
   constexpr std::uint32_t kLine = 0xFF5B7FA6u, kHandle = 0xFFFFFFFFu;
   const long line = std::max(1L, std::lround(px)), half = std::lround(3 * px);
   for (const auto& b : selected_boxes(deck)) {
-    const double scale = g_win.zoom * px;
     const long l = x0 + std::lround(b[0] * scale), t = y0 + std::lround(b[1] * scale);
     const long r = x0 + std::lround(b[2] * scale), bo = y0 + std::lround(b[3] * scale);
     fill(l, t, r, t + line - 1, kLine);

@@ -42,28 +42,26 @@ struct Ink {
   int missing_boxes = 0;
 };
 
-// The ink of a region of the picture, and how many of its pieces look like
-// missing-glyph boxes: a connected piece of a text's height (6 to 24
-// pixels) whose outline is inked all round.
-Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
+// A connected piece of ink: its box (inclusive) and whether its outline is
+// inked all round, as a missing-glyph box's is.
+struct Piece {
+  int x0, y0, x1, y1;
+  bool outline;
+};
+
+// The connected pieces of ink of a region of the picture, left to right by
+// where they start.
+std::vector<Piece> pieces_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
   rx0 = std::max(rx0, 0), ry0 = std::max(ry0, 0);
   rx1 = std::min(rx1, img.width - 1), ry1 = std::min(ry1, img.height - 1);
-  Ink out;
+  std::vector<Piece> out;
   const int w = rx1 - rx0 + 1, h = ry1 - ry0 + 1;
   if (w <= 0 || h <= 0) return out;
   std::vector<int> piece(static_cast<std::size_t>(w) * h, -1);
   auto on = [&](int x, int y) { return inked(img.at(rx0 + x, ry0 + y)); };
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!on(x, y)) continue;
-      ++out.pixels;
-      out.colour += coloured(img.at(rx0 + x, ry0 + y));
-      out.x0 = std::min(out.x0, rx0 + x), out.x1 = std::max(out.x1, rx0 + x);
-      out.y0 = std::min(out.y0, ry0 + y), out.y1 = std::max(out.y1, ry0 + y);
-    }
   int pieces = 0;
-  for (int sy = 0; sy < h; ++sy)
-    for (int sx = 0; sx < w; ++sx) {
+  for (int sx = 0; sx < w; ++sx)
+    for (int sy = 0; sy < h; ++sy) {
       if (!on(sx, sy) || piece[sy * w + sx] >= 0) continue;
       const int id = pieces++;
       std::vector<std::pair<int, int>> todo{{sx, sy}};
@@ -84,7 +82,6 @@ Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
           }
       }
       const int bw = bx1 - bx0 + 1, bh = by1 - by0 + 1;
-      if (bw < 4 || bh < 6 || bh > 24) continue;
       // The outline: its top and bottom rows and its outer columns inked
       // (boxes side by side make one piece, their outline still whole).
       auto share = [&](int x0, int y0, int dx, int dy, int n) {
@@ -94,8 +91,28 @@ Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
       };
       const bool outline = share(bx0, by0, 1, 0, bw) > 0.85 && share(bx0, by1, 1, 0, bw) > 0.85 &&
                            share(bx0, by0, 0, 1, bh) > 0.85 && share(bx1, by0, 0, 1, bh) > 0.85;
-      out.missing_boxes += outline;
+      out.push_back(Piece{rx0 + bx0, ry0 + by0, rx0 + bx1, ry0 + by1, outline});
     }
+  return out;
+}
+
+// The ink of a region of the picture, and how many of its pieces look like
+// missing-glyph boxes: a connected piece of a text's height (6 to 24
+// pixels) whose outline is inked all round.
+Ink ink_in(const plvmac_sim::Image& img, int rx0, int ry0, int rx1, int ry1) {
+  Ink out;
+  for (int y = std::max(ry0, 0); y <= std::min(ry1, img.height - 1); ++y)
+    for (int x = std::max(rx0, 0); x <= std::min(rx1, img.width - 1); ++x) {
+      if (!inked(img.at(x, y))) continue;
+      ++out.pixels;
+      out.colour += coloured(img.at(x, y));
+      out.x0 = std::min(out.x0, x), out.x1 = std::max(out.x1, x);
+      out.y0 = std::min(out.y0, y), out.y1 = std::max(out.y1, y);
+    }
+  for (const Piece& p : pieces_in(img, rx0, ry0, rx1, ry1)) {
+    const int bw = p.x1 - p.x0 + 1, bh = p.y1 - p.y0 + 1;
+    out.missing_boxes += bw >= 4 && bh >= 6 && bh <= 24 && p.outline;
+  }
   return out;
 }
 
@@ -250,6 +267,61 @@ TEST_F(GlyphsSim, TheSettingsPanelShowsTheUsersNameAsItself) {
   EXPECT_EQ(all.missing_boxes, 0);
 }
 
+// An Arabic name in the Settings panel is set as Arabic is written: its
+// letters joined into words and the words running from the right. The
+// name's first word, eight letters long, stands right of its second, and
+// each word is one joined piece of ink (letters drawn apart, or in the
+// order they are typed, would show ten pieces or the long word first).
+TEST_F(GlyphsSim, TheSettingsPanelJoinsAnArabicNameAndRunsItFromTheRight) {
+  auto settings = [&](const std::string& name, const std::string& file) {
+    sim_run::sign_in(*this, name);
+    const fs::path picture = root / file;
+    const std::string out = sim_run::run_attached(
+        root, "kit-open st\nkit-wait 1 General\nkit-png 1 " + picture.string() + "\n");
+    EXPECT_NE(out.find("kit-png 1 written"), std::string::npos) << out;
+    return plvmac_sim::read_png(picture.string());
+  };
+  const auto arabic = settings("سلسلسلسل سل", "arabic.png");
+  const auto latin = settings("Z", "latin.png");
+  ASSERT_TRUE(arabic && latin);
+  ASSERT_EQ(arabic->width, latin->width);
+  ASSERT_EQ(arabic->height, latin->height);
+  if (const char* to = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(root / "arabic.png", fs::path(to) / "settings-arabic.png",
+                  fs::copy_options::overwrite_existing, ec);
+  }
+  // The pictures differ only on the account line, from where the name
+  // starts on: the rows and the first column that differ.
+  int y0 = arabic->height, y1 = -1, start = arabic->width;
+  for (int y = 0; y < arabic->height; ++y)
+    for (int x = 0; x < arabic->width; ++x)
+      if (arabic->at(x, y) != latin->at(x, y)) {
+        y0 = std::min(y0, y), y1 = std::max(y1, y), start = std::min(start, x);
+      }
+  ASSERT_GE(y1, y0);
+  ASSERT_LT(y1 - y0, 30) << "more than the account line changed";
+  // The line's text after the name (" (ann@example.com).") is the same ink
+  // in both, ending the line; where it starts after "Z" gives where it
+  // starts after the Arabic name.
+  const int band0 = y0 - 4, band1 = y1 + 4;
+  auto last_ink = [&](const plvmac_sim::Image& img) {
+    return ink_in(img, 0, band0, img.width - 1, band1).x1;
+  };
+  std::vector<Piece> after_z;
+  for (const Piece& p : pieces_in(*latin, start, band0, latin->width - 1, band1))
+    if (p.x0 >= start) after_z.push_back(p);
+  ASSERT_GE(after_z.size(), 2u);
+  const int tail = last_ink(*latin) - after_z[1].x0;  // "(" on to the end
+  const int name_end = last_ink(*arabic) - tail - 2;
+  std::vector<Piece> words;
+  for (const Piece& p : pieces_in(*arabic, start, band0, name_end, band1))
+    if (p.x1 - p.x0 + 1 >= 3) words.push_back(p);  // dots and specks aside
+  ASSERT_EQ(words.size(), 2u) << "the name's letters are not joined into its two words";
+  const int left = words[0].x1 - words[0].x0 + 1, right = words[1].x1 - words[1].x0 + 1;
+  EXPECT_GT(right, 2 * left) << "the first word does not stand on the right";
+}
+
 // A user double-clicks the title and types CJK, a snowman and an emoji:
 // while the edit runs the window shows the text as typed (PowerPoint edits
 // its own text box in place), each character as itself, and after the edit
@@ -306,7 +378,8 @@ TEST_F(GlyphsSim, ATitleTypedInPlaceShowsAsTypedWhileTheEditRuns) {
 
 // A title of CJK text too long for one line has no spaces to break at: the
 // helper's measurer breaks it between characters and makes room for two
-// lines, and the slide draws the same two lines inside the title's box.
+// lines, and the slide draws the same two lines inside the title's box,
+// clear of the value axis' top label below it.
 TEST_F(GlyphsSim, ALongCjkTitleBreaksBetweenCharactersInsideItsBox) {
   std::string doc = sim_run::slurp(fs::path(PLV_TEST_DATA_DIR) / "scripts-chart.json");
   const std::string title = "☃ 売上 مبيعات Ωμέγα 🎉";
@@ -335,6 +408,21 @@ TEST_F(GlyphsSim, ALongCjkTitleBreaksBetweenCharactersInsideItsBox) {
   EXPECT_EQ(ink.missing_boxes, 0);
   EXPECT_LE(ink.x1, int(box.x + box.w) + 1);
   EXPECT_GT(ink.y1 - ink.y0, 11 * 1.5);  // two lines drawn
+  // The layout made room for both lines: the plot starts below the title,
+  // and the top value label's ink begins below the second line's.
+  const auto& shapes = lists[0];
+  const Box* top_label = nullptr;
+  for (const auto& [name, b] : shapes)
+    if (name.rfind("axisLabel-left-", 0) == 0 && (!top_label || b.y < top_label->y)) top_label = &b;
+  ASSERT_NE(top_label, nullptr) << out;
+  const Ink label = ink_in(*img, *top_label, 0);
+  ASSERT_GT(label.pixels, 10);
+  // The title's ink left of the label, where nothing else is drawn.
+  const Ink title_left = ink_in(*img, int(box.x), int(box.y), label.x0 - 2, label.y1);
+  ASSERT_GT(title_left.pixels, 50);
+  const int title_bottom = title_left.y1;
+  EXPECT_LT(title_bottom, label.y0 - 1) << "the title's second line runs into the top label";
+  EXPECT_LE(box.y + box.h, shapes.at("axisLine-left").y);
 }
 
 }  // namespace glyphs_sim_test

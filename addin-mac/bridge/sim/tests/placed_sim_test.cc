@@ -1283,3 +1283,51 @@ TEST_F(Placed, BarsStopAtAValueAxisThatStartsAboveZero) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A chart hanging off the slide shows on the pasteboard below it, as
+// PowerPoint shows it, the same as it shows on the slide when placed
+// higher up; a press on the part below the slide selects the chart.
+TEST_F(Placed, AChartHangingOffTheSlideShowsOnThePasteboardAndTakesPressesThere) {
+  const fs::path example = fs::absolute(std::string(PLV_SOURCE_DIR) + "/examples/pie-costs.json");
+  auto shown = [&](double top, const std::string& file, const std::string& after) {
+    const std::string out =
+        run("place c1 300 " + std::to_string(top) + " " + example.string() +
+            "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nshapes c1\n"
+            "window-png " +
+            (root / file).string() + "\n" + after);
+    return std::pair{out, plvmac_sim::read_png((root / file).string())};
+  };
+  const auto [high_out, high] = shown(150, "high.png", "");
+  const std::string press = "down 600 550\nup 600 550\nwait 300\ncat chart.txt\n";
+  const auto [low_out, low] = shown(250, "low.png", press);
+  ASSERT_TRUE(high && low) << high_out << low_out;
+  // The pie reaches below the slide's bottom (540) when placed 100 lower.
+  Box pie{0, 0, 0, 0};
+  for (const auto& [name, b] : shapes_of(low_out, "c1"))
+    if (name.rfind("slice-", 0) == 0) pie = b;
+  ASSERT_GT(pie.y + pie.h, 545) << low_out;
+  // The rows of the pie below the slide, in the window: as the higher
+  // chart showed them 100 points up, and not the bare pasteboard.
+  // (The pie's edges blend into the slide's white on the one and into the
+  // pasteboard's grey on the other.)
+  long same = 0, bare = 0, all = 0;
+  for (int y = int(kSlideY + 541); y < int(kSlideY + pie.y + pie.h - 1); ++y)
+    for (int x = int(kSlideX + pie.x); x < int(kSlideX + pie.x + pie.w); ++x) {
+      const std::uint32_t want = high->at(x, y - 100), got = low->at(x, y);
+      if (want == 0xFFFFFFFFu) continue;  // the bare slide beside the pie
+      ++all;
+      same += want == got;
+      bare += got == 0xFFD8D8D8u;
+    }
+  ASSERT_GT(all, 200);
+  EXPECT_LT(bare, all / 50) << "the pie's part below the slide is not shown";
+  EXPECT_GT(same, all * 85 / 100) << "the pie's part below the slide is not shown as drawn";
+  EXPECT_NE(low_out.find("down swallow"), std::string::npos) << low_out;
+  const std::vector<std::string> seen = sim_run::chart_selections(low_out);
+  ASSERT_EQ(seen.size(), 1u) << low_out;
+  EXPECT_EQ(seen.back(), "c1") << low_out;
+}
+
+}  // namespace placed_sim_test

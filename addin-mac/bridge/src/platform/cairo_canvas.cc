@@ -6,6 +6,7 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <array>
@@ -13,14 +14,51 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
+#include "plv_base/bidi.h"
 #include "plv_base/utf8.h"
 #include "plvmac/canvas.h"
 
 namespace plvmac {
 namespace {
+
+// The font file and face index behind each face the canvas draws with, so
+// HarfBuzz sets its texts from the same file Cairo draws the glyphs of.
+struct FaceFile {
+  std::string path;
+  int index = 0;
+};
+std::map<cairo_font_face_t*, FaceFile>& face_files() {
+  static std::map<cairo_font_face_t*, FaceFile> files;
+  return files;
+}
+
+// The face fontconfig matches for a pattern, with its file noted; null when
+// it matches none or, with `must_have` set, none that has that character.
+cairo_font_face_t* matched_face(FcPattern* pattern, std::optional<std::uint32_t> must_have) {
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (!match) return nullptr;
+  cairo_font_face_t* face = nullptr;
+  FcCharSet* has = nullptr;
+  if (!must_have || (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
+                     FcCharSetHasChar(has, *must_have))) {
+    face = cairo_ft_font_face_create_for_pattern(match);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      face_files()[face] = FaceFile{reinterpret_cast<const char*>(file), index};
+    }
+  }
+  FcPatternDestroy(match);
+  return face;
+}
 
 // Faces by family and weight, kept for the process. The overlay uses a few
 // families; past a small number every new name gets the interface font, so
@@ -31,9 +69,17 @@ cairo_font_face_t* face_for(const std::string& family, bool bold) {
   if (faces.size() >= 16 && !faces.count(key)) key.first = "DejaVu Sans";
   auto it = faces.find(key);
   if (it != faces.end()) return it->second;
-  cairo_font_face_t* f =
-      cairo_toy_font_face_create(key.first.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                                 bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_face_t* f = nullptr;
+  if (FcPattern* pattern = FcPatternCreate()) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(key.first.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    f = matched_face(pattern, std::nullopt);
+    FcPatternDestroy(pattern);
+  }
+  // Without fontconfig's answer Cairo's own lookup still draws the text.
+  if (!f)
+    f = cairo_toy_font_face_create(key.first.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                   bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   faces.emplace(key, f);
   return f;
 }
@@ -53,21 +99,32 @@ cairo_font_face_t* substitute_for(std::uint32_t c, bool bold) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddCharSet(pattern, FC_CHARSET, chars);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-      FcCharSet* has = nullptr;
-      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && has &&
-          FcCharSetHasChar(has, c))
-        face = cairo_ft_font_face_create_for_pattern(match);
-      FcPatternDestroy(match);
-    }
+    face = matched_face(pattern, c);
   }
   if (chars) FcCharSetDestroy(chars);
   if (pattern) FcPatternDestroy(pattern);
   if (found.size() < 4096) found.emplace(key, face);
   return face;
+}
+
+// HarfBuzz's font for a face's file, one per file and index for the process
+// (the substitutes of many characters share a few files); null when the face
+// has no file of its own, and its texts are then set glyph by glyph.
+hb_font_t* shaper_for(cairo_font_face_t* face) {
+  static std::map<std::pair<std::string, int>, hb_font_t*> fonts;
+  auto file = face_files().find(face);
+  if (file == face_files().end()) return nullptr;
+  const std::pair<std::string, int> key{file->second.path, file->second.index};
+  if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+  if (fonts.size() >= 64) return nullptr;
+  hb_blob_t* blob = hb_blob_create_from_file(key.first.c_str());
+  hb_face_t* hb_face = hb_face_create(blob, static_cast<unsigned int>(key.second));
+  hb_blob_destroy(blob);
+  hb_font_t* font = nullptr;
+  if (hb_face_get_glyph_count(hb_face) > 0) font = hb_font_create(hb_face);
+  hb_face_destroy(hb_face);
+  fonts.emplace(key, font);
+  return font;
 }
 
 class CairoCanvas final : public Canvas {
@@ -177,9 +234,13 @@ class CairoCanvas final : public Canvas {
     key += text;
     if (auto it = measured_.find(key); it != measured_.end()) return it->second;
     double advance = 0;
-    for (const FontPiece& p : pieces_of(text, font)) advance += p.advance;
+    std::size_t clusters = 0;
+    for (const FontPiece& p : pieces_of(text, font)) {
+      advance += p.advance;
+      clusters += p.clusters;
+    }
     const cairo_font_extents_t& fe = sf.extents;
-    const double spacing = kern * static_cast<double>(text.empty() ? 0 : glyphs(text) - 1);
+    const double spacing = kern * static_cast<double>(clusters > 0 ? clusters - 1 : 0);
     const std::pair<double, double> size{advance + spacing, fe.ascent + fe.descent};
     if (measured_.size() >= kMeasured) measured_.clear();
     measured_.emplace(std::move(key), size);
@@ -190,27 +251,21 @@ class CairoCanvas final : public Canvas {
     const double baseline = y + use(font).extents.ascent;
     source(c);
     double at = x;
+    bool first = true;
+    std::vector<cairo_glyph_t> placed;
     for (const FontPiece& p : pieces_of(text, font)) {
+      placed.clear();
+      for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+        const SetGlyph& g = p.glyphs[i];
+        // Letter spacing goes between characters, not inside one (a letter
+        // and its marks, a joined pair set as one glyph).
+        if (!first && (i == 0 || g.cluster != p.glyphs[i - 1].cluster)) at += kern;
+        first = false;
+        placed.push_back(cairo_glyph_t{g.index, at + g.dx, baseline - g.dy});
+        at += g.advance;
+      }
       cairo_set_scaled_font(cr_, p.font);
-      if (kern == 0) {
-        cairo_move_to(cr_, at, baseline);
-        cairo_show_text(cr_, p.text.c_str());
-        at += p.advance;
-        continue;
-      }
-      // Letter spacing: one character at a time.
-      std::size_t i = 0;
-      while (i < p.text.size()) {
-        std::size_t len = 1;
-        while (i + len < p.text.size() && plv_base::utf8::is_continuation(p.text[i + len])) ++len;
-        const std::string ch = p.text.substr(i, len);
-        cairo_move_to(cr_, at, baseline);
-        cairo_show_text(cr_, ch.c_str());
-        cairo_text_extents_t e;
-        cairo_scaled_font_text_extents(p.font, ch.c_str(), &e);
-        at += e.x_advance + kern;
-        i += len;
-      }
+      cairo_show_glyphs(cr_, placed.data(), static_cast<int>(placed.size()));
     }
   }
   void draw_image(const Bitmap& img, double x, double y, double w, double h) override {
@@ -338,11 +393,6 @@ class CairoCanvas final : public Canvas {
     double blur;
     std::optional<Colour> shadow;
   };
-  static std::size_t glyphs(const std::string& t) {
-    std::size_t n = 0;
-    for (unsigned char ch : t) n += (ch & 0xC0) != 0x80;
-    return n;
-  }
   void source(const Colour& c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
   // A face at a size, made once per canvas: looking the scaled font up
   // again for every label costs more than measuring the label.
@@ -378,38 +428,120 @@ class CairoCanvas final : public Canvas {
     cairo_set_scaled_font(cr_, it->second.font);
     return it->second;
   }
-  // A text cut where the font that draws it changes: the interface font
-  // where it has the characters, else the installed font that has them.
+  // A glyph as set: its index in the piece's font, its advance and its
+  // offset from the pen (y up), in user space, and the character it is of.
+  struct SetGlyph {
+    unsigned long index;
+    double advance, dx, dy;
+    std::uint32_t cluster;
+  };
+  // A text cut where the font that draws it changes, in the order the pieces
+  // stand from left to right: the interface font where it has the
+  // characters, else the installed font that has them. Each piece is set
+  // by HarfBuzz in its direction, so Arabic letters join and right-to-left
+  // words run from the right, as the helper measured them.
   struct FontPiece {
     std::string text;
     cairo_scaled_font_t* font;
-    double advance;
+    cairo_font_face_t* face;
+    double advance = 0;
+    std::size_t clusters = 0;
+    std::vector<SetGlyph> glyphs;
   };
   std::vector<FontPiece> pieces_of(const std::string& text, const Font& f) {
     const Scaled& primary = use(f);
     cairo_scaled_font_t* main_font = primary.font;
-    auto advance_of = [](cairo_scaled_font_t* font, const std::string& t) {
-      cairo_text_extents_t e;
-      cairo_scaled_font_text_extents(font, t.c_str(), &e);
-      return e.x_advance;
-    };
-    if (covers(main_font, text)) return {FontPiece{text, main_font, advance_of(main_font, text)}};
+    cairo_font_face_t* main_face = cairo_scaled_font_get_font_face(main_font);
     const double size = f.size > 0 && std::isfinite(f.size) ? f.size : 1;
     std::vector<FontPiece> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-      const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, i);
-      const std::string ch = text.substr(i, d.size);
-      cairo_scaled_font_t* font = main_font;
-      if (d.valid && !covers(main_font, ch)) {
-        if (cairo_font_face_t* sub = substitute_for(d.code, f.bold)) font = scaled(sub, size).font;
+    for (const plv_base::bidi::Run& run : plv_base::bidi::visual_runs(text)) {
+      const std::string_view part(text.data() + run.start, run.end - run.start);
+      std::vector<FontPiece> here;
+      if (covers(main_font, std::string(part))) {
+        here.push_back(FontPiece{std::string(part), main_font, main_face});
+      } else {
+        std::size_t i = 0;
+        while (i < part.size()) {
+          const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(part, i);
+          const std::string ch(part.substr(i, d.size));
+          cairo_scaled_font_t* font = main_font;
+          cairo_font_face_t* face = main_face;
+          // Marks, joiners and variation selectors stay with the letter
+          // before them, as the helper measures them.
+          const std::uint32_t c = d.code;
+          const bool follows =
+              i > 0 && (hb_unicode_general_category(hb_unicode_funcs_get_default(), c) ==
+                            HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                        c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) ||
+                        (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F));
+          if (follows && !here.empty() && covers(here.back().font, ch)) {
+            font = here.back().font;
+            face = here.back().face;
+          } else if (d.valid && !covers(main_font, ch)) {
+            if (cairo_font_face_t* sub = substitute_for(d.code, f.bold)) {
+              font = scaled(sub, size).font;
+              face = sub;
+            }
+          }
+          if (here.empty() || here.back().font != font) here.push_back(FontPiece{"", font, face});
+          here.back().text += ch;
+          i += d.size;
+        }
       }
-      if (out.empty() || out.back().font != font) out.push_back(FontPiece{"", font, 0});
-      out.back().text += ch;
-      i += d.size;
+      if (run.rtl) std::reverse(here.begin(), here.end());
+      for (FontPiece& p : here) {
+        set(p, size, run.rtl);
+        out.push_back(std::move(p));
+      }
     }
-    for (FontPiece& p : out) p.advance = advance_of(p.font, p.text);
+    // Looking a font up may have changed the context's font; the next piece
+    // sets its own.
+    cairo_set_scaled_font(cr_, main_font);
     return out;
+  }
+  // The piece's glyphs: HarfBuzz's from the face's own file, else Cairo's
+  // one per character.
+  void set(FontPiece& p, double size, bool rtl) {
+    p.glyphs.clear();
+    if (hb_font_t* shaper = shaper_for(p.face)) {
+      hb_buffer_t* buf = hb_buffer_create();
+      hb_buffer_add_utf8(buf, p.text.data(), static_cast<int>(p.text.size()), 0,
+                         static_cast<int>(p.text.size()));
+      hb_buffer_guess_segment_properties(buf);
+      hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+      hb_shape(shaper, buf, nullptr, 0);
+      unsigned int n = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+      int x_scale = 0, y_scale = 0;
+      hb_font_get_scale(shaper, &x_scale, &y_scale);
+      const double k = x_scale > 0 ? size / x_scale : 0;
+      for (unsigned int i = 0; i < n; ++i)
+        p.glyphs.push_back(SetGlyph{info[i].codepoint, pos[i].x_advance * k, pos[i].x_offset * k,
+                                    pos[i].y_offset * k, info[i].cluster});
+      hb_buffer_destroy(buf);
+    }
+    if (p.glyphs.empty() && !p.text.empty()) {
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      if (cairo_scaled_font_text_to_glyphs(p.font, 0, 0, p.text.c_str(),
+                                           static_cast<int>(p.text.size()), &glyphs, &count,
+                                           nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < count; ++i) {
+          cairo_text_extents_t e;
+          cairo_scaled_font_glyph_extents(p.font, &glyphs[i], 1, &e);
+          p.glyphs.push_back(
+              SetGlyph{glyphs[i].index, e.x_advance, 0, 0, static_cast<std::uint32_t>(i)});
+        }
+        cairo_glyph_free(glyphs);
+      }
+    }
+    p.advance = 0;
+    p.clusters = 0;
+    for (std::size_t i = 0; i < p.glyphs.size(); ++i) {
+      p.advance += p.glyphs[i].advance;
+      p.clusters += i == 0 || p.glyphs[i].cluster != p.glyphs[i - 1].cluster;
+    }
   }
   // Whether the font has a glyph of its own for every character of the text.
   static bool covers(cairo_scaled_font_t* font, const std::string& text) {

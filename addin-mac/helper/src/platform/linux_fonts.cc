@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb.h>
-#include <unicode/ubidi.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "plv_base/bidi.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/platform/fonts.h"
 
@@ -254,76 +254,13 @@ class Substitutes {
   std::map<std::pair<std::string, std::uint64_t>, std::shared_ptr<const HbFace>> faces_;
 };
 
-// Right-to-left letters (Hebrew, Arabic, Syriac, Thaana, N'Ko and their
-// presentation forms): a line without them needs no reordering.
-bool right_to_left_letter(hb_codepoint_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
-         (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) ||
-         (c >= 0x1E800 && c <= 0x1EFFF);
-}
-
-// A piece of a line in one direction: byte range and direction, in the
-// order the pieces stand from left to right.
-struct Directed {
-  std::size_t start, end;
-  bool rtl;
-};
-
-// The line's pieces in visual order by the Unicode bidirectional rules, the
-// paragraph's direction taken from its first strong letter, as a text box
-// of the presentation program sets it.
-std::vector<Directed> directed_pieces(std::string_view text) {
-  // Most lines hold no right-to-left letter: they are one piece, found
-  // without building the text ICU reads.
-  bool any_rtl = false;
-  for (std::size_t pos = 0; pos < text.size() && !any_rtl;) {
-    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, pos);
-    any_rtl = d.valid && right_to_left_letter(d.code);
-    pos += d.size;
-  }
-  if (!any_rtl) return {Directed{0, text.size(), false}};
-  std::vector<std::size_t> byte_at;  // UTF-16 unit -> byte offset
-  std::u16string units;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, pos);
-    const std::uint32_t c = d.valid ? d.code : 0xFFFD;
-    if (c >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      byte_at.push_back(pos);
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-    byte_at.push_back(pos);
-    pos += d.size;
-  }
-  byte_at.push_back(text.size());
-  UErrorCode err = U_ZERO_ERROR;
-  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &err);
-  std::vector<Directed> out;
-  if (U_SUCCESS(err)) {
-    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(units.data()),
-                  static_cast<int32_t>(units.size()), UBIDI_DEFAULT_LTR, nullptr, &err);
-  }
-  const int32_t count = U_SUCCESS(err) ? ubidi_countRuns(bidi, &err) : 0;
-  for (int32_t i = 0; U_SUCCESS(err) && i < count; ++i) {
-    int32_t start = 0, length = 0;
-    const UBiDiDirection dir = ubidi_getVisualRun(bidi, i, &start, &length);
-    out.push_back(Directed{byte_at[static_cast<std::size_t>(start)],
-                           byte_at[static_cast<std::size_t>(start + length)], dir == UBIDI_RTL});
-  }
-  if (bidi) ubidi_close(bidi);
-  if (U_FAILURE(err) || out.empty()) return {Directed{0, text.size(), false}};
-  return out;
-}
-
 std::optional<std::vector<Run>> HbFace::runs(std::string_view text, double size,
                                              bool with_features) const {
   // Each directed piece is cut into pieces the face covers and pieces set
   // in the face that has their characters; a right-to-left piece lists its
   // font pieces from its end, as they stand.
   std::vector<Run> runs;
-  for (const Directed& piece : directed_pieces(text)) {
+  for (const plv_base::bidi::Run& piece : plv_base::bidi::visual_runs(text)) {
     std::vector<Run> here_runs;
     std::size_t start = piece.start, pos = piece.start;
     const HbFace* current = this;

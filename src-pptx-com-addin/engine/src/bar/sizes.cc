@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
+#include <vector>
 
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
@@ -16,6 +18,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/text/powerpoint.h"
 #include "plv_pptx_engine/text/richtext.h"
 #include "plv_pptx_engine/text/sample.h"
 
@@ -200,7 +203,22 @@ void document_sizes(const model::Chart& chart, const Spacing& spacing,
         continue;
       }
       for (std::string& piece : wrap_lines(line, kNoLineLimit, line_w, wrap_w)) {
-        lines.push_back(std::move(piece));
+        // A word wider than the line (a CJK title has no spaces to break
+        // at) stays whole here, but the presentation program breaks it
+        // between characters in the title's text box: room is made for the
+        // lines it will show, so they stay clear of the plot.
+        if (line_w(piece) <= wrap_w) {
+          lines.push_back(std::move(piece));
+          continue;
+        }
+        const auto broken = text::powerpoint::wrap_lines(
+            piece,
+            [&](std::string_view s) -> text::powerpoint::FitResult { return line_w(s) <= wrap_w; });
+        if (const auto* parts = std::get_if<std::vector<std::string>>(&broken)) {
+          for (const std::string& part : *parts) lines.push_back(part);
+        } else {
+          lines.push_back(std::move(piece));
+        }
       }
     }
     if (lines.empty()) lines.emplace_back();
