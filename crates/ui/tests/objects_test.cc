@@ -112,8 +112,8 @@ TEST(ObjectHit, GrowsTheSelectedChartOrShapeAlone) {
 }
 
 // On a sheet with frozen rows and columns scrolled on, an object anchored in the scrolling part
-// is covered by the frozen ones and met only where it shows; one anchored in the frozen part
-// reaches across them and is met everywhere on itself.
+// is covered by the frozen ones and met only where it shows; one anchored in the frozen rows is
+// met on its part in them.
 TEST(ObjectHit, FrozenPanesCoverWhatScrollsUnderThem) {
   Sheet sheet("S");
   sheet.freeze = cellwright_core::addr::CellRef{2, 2};
@@ -345,6 +345,73 @@ TEST(ObjectPanes, AnObjectOfTheScrollingPaneNeverCoversTheFrozenOne) {
   EXPECT_FLOAT_EQ(frozen.clip.left, geo.cells_left);
   EXPECT_FLOAT_EQ(frozen.clip.top, geo.cells_top);
   EXPECT_EQ(cv.clip(), geo.cells_rect());
+}
+
+// Each pane shows an object anchored in the frozen rows and columns as its own scroll places
+// it, like the cells under it: unscrolled the four parts meet into the whole picture, scrolled
+// on the parts beyond the split slide under the frozen panes, and a press meets the picture
+// only where one of its parts is seen. The sheet: 3 frozen rows, 2 frozen columns, a picture
+// at B2 of 200 x 150, at 100 %: on screen from (79.2, 37) to (239.2, 157) unscrolled, the
+// split at x 130.4 and y 69.
+TEST(ObjectPanes, EachPaneShowsTheFrozenObjectWhereItsScrollPutsIt) {
+  Sheet sheet("S");
+  sheet.freeze = cellwright_core::addr::CellRef{3, 2};
+  f::Image im;
+  im.id = 7;
+  im.anchor = anchor(1, 1, 200, 150);
+  im.data = std::vector<std::uint8_t>{'G', 'I', 'F'};
+  sheet.images.push_back(im);
+  struct Case {
+    float scroll;                  // both ways, sheet points
+    std::vector<tk::Rect> pieces;  // as painted, corner pane first
+    std::vector<std::pair<tk::Vec2, bool>> presses;
+  };
+  const std::vector<Case> cases = {
+      {0,
+       {{79.2f, 37, 239.2f, 157}, {79.2f, 37, 239.2f, 157}, {79.2f, 37, 239.2f, 157},
+        {79.2f, 37, 239.2f, 157}},
+       {{{100, 40}, true}, {{200, 50}, true}, {{100, 140}, true}, {{200, 140}, true},
+        {{245, 140}, false}}},
+      // Scrolled 100 points on, the parts that scroll move 80 screen points up and left.
+      {100,
+       {{79.2f, 37, 239.2f, 157}, {-0.8f, 37, 159.2f, 157}, {79.2f, -43, 239.2f, 77},
+        {-0.8f, -43, 159.2f, 77}},
+       {{{100, 60}, true},     // corner pane: the part that stays
+        {{150, 50}, true},     // frozen rows, scrolled columns: what is left of it
+        {{200, 50}, false},    // where it stood before the columns scrolled
+        {{100, 73}, true},     // frozen columns, scrolled rows
+        {{100, 100}, false},   // slid up under the frozen rows
+        {{150, 73}, true},     // the scrolling pane
+        {{200, 140}, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scroll);
+    const grid::Geo geo = grid::Geo::make(sheet, {0, 0, 800, 600}, c.scroll, c.scroll);
+    ASSERT_FLOAT_EQ(geo.cells_left + geo.frozen_width, 130.4f);
+    ASSERT_FLOAT_EQ(geo.cells_top + geo.frozen_height, 69);
+    Headless h;
+    grid::Canvas cv(geo.cells_rect(), &h.ctx);
+    cellwright_model::workbook::Workbook wb;
+    const auto painted = chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
+    ASSERT_EQ(painted.size(), c.pieces.size());
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+      EXPECT_EQ(painted[i].id, 7u);
+      EXPECT_NEAR(painted[i].rect.left, c.pieces[i].left, 0.01);
+      EXPECT_NEAR(painted[i].rect.top, c.pieces[i].top, 0.01);
+      EXPECT_NEAR(painted[i].rect.right, c.pieces[i].right, 0.01);
+      EXPECT_NEAR(painted[i].rect.bottom, c.pieces[i].bottom, 0.01);
+    }
+    for (const auto& [at, met] : c.presses) {
+      SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
+      const auto got = chartview::hit(geo, sheet, at.x, at.y);
+      EXPECT_EQ(got.has_value(), met);
+      // The part met is the one seen there: its corner is the resize handle dragged.
+      if (got) {
+        EXPECT_TRUE(at.x >= got->rect.left && at.x <= got->rect.right &&
+                    at.y >= got->rect.top && at.y <= got->rect.bottom);
+      }
+    }
+  }
 }
 
 // ---- object drags
