@@ -9,7 +9,9 @@ scrolled to the top, then one row down and then past row 8 by the wheel; each ti
 window's own picture is read down a line through the picture: the green must run from the
 picture's top to where the sheet puts its bottom in the scrolling pane (never further), and
 real presses just above and just below the split, and on the picture's scrolled part, select
-the picture or the cell shown there. Screenshots are left in WORKDIR. Exits non-zero after the
+the picture or the cell shown there. Then columns A and B alone are frozen and a blue picture
+at A8 reaching past them is scrolled right by the wheel: it shows up to the split and no
+further, and a press beyond the split selects the cell there. Screenshots are left in WORKDIR. Exits non-zero after the
 last check when any failed."""
 import base64
 import time
@@ -116,5 +118,57 @@ for zoom in (50, 100, 200):
         x.tap("Escape")
         input_taken(c)
         wait_until(lambda: not ui.controls().get("popupOpen"), "Escape closes the menu", 5)
+
+# The same across frozen columns: columns A and B frozen, a blue picture at A8 reaching 72
+# points past them, scrolled right by the wheel until that part has slid under them.
+BLUE = (40, 60, 220)
+must("view.zoom", {"percent": 100})
+must("view.unfreezePanes", {})
+wheel(4, lambda y: y <= 0, "the wheel scrolls the sheet back to the top")
+must("view.freezePanes", {"cell": "C1"})
+must("insert.picture", {"base64": base64.b64encode(png_of(40, 40, BLUE)).decode(), "at": "A8",
+                        "width": 200, "height": 60})
+blue = [o["id"] for o in ui.controls()["objects"] if o["at"] == "A8"]
+check(len(blue) == 1, "the blue picture at A8: %r" % ui.controls()["objects"])
+
+
+def scroll_x():
+    return inspect()["scroll"][0]
+
+
+g = inspect()["grid"]
+x.move(int(ox + g[0] + g[2] - 60), int(oy + g[1] + g[3] - 60))
+for _ in range(200):
+    if scroll_x() > 80:
+        break
+    x.button(True, 7)
+    x.button(False, 7)
+    time.sleep(0.03)
+    input_taken(c)
+wait_until(lambda: scroll_x() > 80, "the wheel scrolls the sheet right past the picture's part", 10)
+input_taken(c)
+pixels = quiet_capture(ui.capture, 0.4, 10)
+ui.shot("split-columns.png")
+s = 0.8
+g = inspect()["grid"]
+split = g[0] + 128 * s
+py = int(g[1] + (7 * 20 + 30) * s)  # through the picture's middle, on row 9
+xs = [px for px in range(int(g[0]), int(g[0] + g[2]))
+      if pixels[(py * W + px) * 4:(py * W + px) * 4 + 3] == bytes((BLUE[2], BLUE[1], BLUE[0]))]
+check(xs and abs(xs[0] - g[0]) <= 2 and xs[-1] <= split + 1,
+      "scrolled right, the blue picture shows from the cells' left edge %.1f to the split %.1f: %r"
+      % (g[0], split, (xs[0], xs[-1]) if xs else None))
+if blue:
+    c.call("ui.cell.click", {"cell": "Z40"})
+    input_taken(c)
+    ui.click_at(split - 3, py)
+    check(inspect().get("selectedChart") == blue[0],
+          "a press left of the column split selects the blue picture: %r" % inspect().get("selectedChart"))
+    c.call("ui.cell.click", {"cell": "Z40"})
+    input_taken(c)
+    ui.click_at(split + 6, py)
+    got = inspect().get("selectedChart"), ui.doc().get("activeCell")
+    check(got[0] is None and got[1] is not None and got[1][0] != "A" and got[1][1:] == "9",
+          "a press right of the split, where the picture's part has scrolled away, selects a cell on row 9: %r" % (got,))
 
 end_walk(ui)
