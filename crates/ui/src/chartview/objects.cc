@@ -47,9 +47,9 @@ constexpr float kHandleRadius = 4;
 // The selection frame's eight handles: the corners and the edges' midpoints.
 std::array<tk::Vec2, 8> frame_handles(tk::Rect r) {
   const float mx = r.center().x, my = r.center().y;
-  return {tk::Vec2{r.left, r.top}, tk::Vec2{mx, r.top},        tk::Vec2{r.right, r.top},
-          tk::Vec2{r.left, my},    tk::Vec2{r.right, my},      tk::Vec2{r.left, r.bottom},
-          tk::Vec2{mx, r.bottom},  tk::Vec2{r.right, r.bottom}};
+  return {tk::Vec2{r.left, r.top},    tk::Vec2{mx, r.top},      tk::Vec2{r.right, r.top},
+          tk::Vec2{r.left, my},       tk::Vec2{r.right, my},    tk::Vec2{r.left, r.bottom},
+          tk::Vec2{mx, r.bottom},     tk::Vec2{r.right, r.bottom}};
 }
 
 // Whether a point lies on what the selection frame draws outside the rectangle: its outline or
@@ -150,12 +150,13 @@ std::vector<std::string> wrap(const grid::Canvas& cv, std::string_view text, con
 void shape_text(grid::Canvas& cv, const f::Shape& sh, tk::Rect r, float s, const Workbook& wb) {
   const bool box = sh.kind == f::ShapeKind::TextBox;
   const float size_px = sh.format.font_size ? *sh.format.font_size * 96.0f / 72.0f : 14.0f;
-  const tk::Font font{
-      theme::cell_family(sh.format.font.value_or(""), sh.format.bold, sh.format.italic),
-      s * std::clamp(size_px, 1.0f, 2000.0f)};
-  const tk::Color colour = sh.format.text_color
-                               ? rgb_of(*sh.format.text_color, wb, tk::Color::rgb(0, 0, 0))
-                               : (box ? tk::Color::rgb(0, 0, 0) : tk::Color::rgb(255, 255, 255));
+  const tk::Font font{theme::cell_family(sh.format.font.value_or(""), sh.format.bold,
+                                         sh.format.italic),
+                      s * std::clamp(size_px, 1.0f, 2000.0f)};
+  const tk::Color colour =
+      sh.format.text_color
+          ? rgb_of(*sh.format.text_color, wb, tk::Color::rgb(0, 0, 0))
+          : (box ? tk::Color::rgb(0, 0, 0) : tk::Color::rgb(255, 255, 255));
   const f::ShapeTextAlign align =
       sh.format.align.value_or(box ? f::ShapeTextAlign::Left : f::ShapeTextAlign::Center);
   const f::ShapeTextAnchor anchor =
@@ -176,12 +177,9 @@ void shape_text(grid::Canvas& cv, const f::Shape& sh, tk::Rect r, float s, const
   cv.set_clip(meet(keep, r));
   auto place = [&](std::size_t i) {
     switch (align) {
-      case f::ShapeTextAlign::Left:
-        return r.left + 4;
-      case f::ShapeTextAlign::Center:
-        return r.center().x - widths[i] / 2;
-      case f::ShapeTextAlign::Right:
-        return r.right - 4 - widths[i];
+      case f::ShapeTextAlign::Left: return r.left + 4;
+      case f::ShapeTextAlign::Center: return r.center().x - widths[i] / 2;
+      case f::ShapeTextAlign::Right: return r.right - 4 - widths[i];
     }
     return r.left + 4;
   };
@@ -215,9 +213,8 @@ void paint_shape(grid::Canvas& cv, const f::Shape& sh, tk::Rect r, float s, cons
                  bool selected, bool edited) {
   const tk::Color fill = rgb_of(sh.fill, wb, tk::Color::transparent());
   const std::optional<tk::Color> line =
-      sh.format.no_line
-          ? std::nullopt
-          : std::optional<tk::Color>(rgb_of(sh.line, wb, tk::Color::rgb(0x60, 0x60, 0x60)));
+      sh.format.no_line ? std::nullopt
+                        : std::optional<tk::Color>(rgb_of(sh.line, wb, tk::Color::rgb(0x60, 0x60, 0x60)));
   auto outline_path = [&](std::vector<tk::Vec2> pts) {
     cv.polygon(pts, fill);
     if (line) cv.polyline(std::move(pts), 1, *line, true);
@@ -227,7 +224,8 @@ void paint_shape(grid::Canvas& cv, const f::Shape& sh, tk::Rect r, float s, cons
     case f::ShapeKind::Rectangle:
     case f::ShapeKind::TextBox:
     case f::ShapeKind::RoundedRectangle: {
-      const float rad = sh.kind == f::ShapeKind::RoundedRectangle ? radius_of(10 * s) : 0.0f;
+      const float rad =
+          sh.kind == f::ShapeKind::RoundedRectangle ? radius_of(10 * s) : 0.0f;
       cv.fill_rect(r, rad, fill);
       if (line) cv.stroke_rect(r, rad, 1, *line);
       break;
@@ -304,8 +302,8 @@ void paint_slicer(grid::Canvas& cv, const f::Slicer& sl, tk::Rect r, float s, bo
   cv.stroke_rect(r, rad, 1, pal.separator);
   const SlicerLayout lay = slicer_layout(r, items.size(), sl.columns, s);
   cv.fill_rect(lay.header, rad, pal.header);
-  cv.fill_rect({lay.header.left, lay.header.bottom - 4 * s, lay.header.right, lay.header.bottom}, 0,
-               pal.header);
+  cv.fill_rect({lay.header.left, lay.header.bottom - 4 * s, lay.header.right, lay.header.bottom},
+               0, pal.header);
   const tk::Font caption{"ui-bold", 12.5f * s};
   const std::string& title = sl.caption.empty() ? sl.column : sl.caption;
   const tk::Vec2 m = cv.measure(title, caption);
@@ -451,10 +449,9 @@ bool hidden_with_cells(const Sheet& sheet, const f::Anchor& a) {
 SlicerLayout slicer_layout(tk::Rect r, std::size_t items, std::uint32_t columns, float s) {
   SlicerLayout out;
   const std::uint32_t n = std::max<std::uint32_t>(columns, 1);
-  const float w =
-      std::max((std::max(r.width() - 12 * s, 1.0f) - 3 * s * static_cast<float>(n - 1)) /
-                   static_cast<float>(n),
-               1.0f);
+  const float w = std::max((std::max(r.width() - 12 * s, 1.0f) - 3 * s * static_cast<float>(n - 1)) /
+                               static_cast<float>(n),
+                           1.0f);
   out.header = {r.left, r.top, r.right, r.top + 26 * s};
   const float cy = r.top + 13 * s;
   out.clear = {r.right - 6 * s - 16 * s, cy - 8 * s, r.right - 6 * s, cy + 8 * s};
@@ -587,8 +584,7 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
                           : it->kind == ObjectKind::Chart ? 4.0f
                           : it->kind == ObjectKind::Shape ? 3.0f
                                                           : 0.0f;
-    const bool framed = chosen &&
-                        (it->kind == ObjectKind::Image || it->kind == ObjectKind::Slicer) &&
+    const bool framed = chosen && (it->kind == ObjectKind::Image || it->kind == ObjectKind::Slicer) &&
                         on_selection_frame(r, p);
     if (!(inside(r.expand(handles), p) || framed)) continue;
     const char* kind = it->kind == ObjectKind::Shape   ? "shape"
