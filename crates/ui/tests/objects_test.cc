@@ -1150,6 +1150,43 @@ TEST(Notes, HoverShowsTheNoteButNotUnderAFrozenPane) {
   }
 }
 
+// A shown note whose cell's row or column is hidden, by hand or by folding an outline group,
+// shows no box, and a press where the box stood is the cell's under it, not the hidden one's.
+// Shown again, the box is back and a press on it selects the note's cell.
+TEST(Notes, APinnedNoteOfAHiddenCellShowsNoBoxAndTakesNoPress) {
+  struct Case {
+    const char* what;
+    const char* command;
+    json params;
+  };
+  const std::vector<Case> cases = {
+      {"row hidden", "home.hideRows", {{"rows", "9:9"}}},
+      {"column hidden", "home.hideColumns", {{"cols", "B:B"}}},
+      {"rows folded", "data.group", {{"rows", "8:10"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless h;
+    run_ok(h, "review.newNote", {{"cell", "B9"}, {"text", "Pinned beside B9"}, {"author", "Ann"}});
+    run_ok(h, "review.showNote", {{"cell", "B9"}});
+    h.settle();
+    const auto box = h.text_rect("Pinned beside B9");
+    ASSERT_TRUE(box);
+    h.click(box->center());
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B9");
+    run_ok(h, "selection.set", {{"cell", "H30"}});
+    run_ok(h, c.command, c.params);
+    if (std::string_view(c.command) == "data.group")
+      run_ok(h, "data.hideDetail", {{"rows", "8:10"}});
+    h.settle();
+    ASSERT_TRUE(active(h).row_height(8) == 0 || active(h).col_width(1) == 0);
+    EXPECT_FALSE(h.has_text_starting("Pinned beside B9"));
+    EXPECT_FALSE(h.has_text_starting("Ann:"));
+    h.click(box->center());
+    EXPECT_NE(h.app.active_doc()->selection.active.a1(), "B9");
+  }
+}
+
 TEST(Notes, ShowAllNotesLeavesThreadedCommentsToHover) {
   Headless h;
   run_ok(h, "review.newNote", {{"cell", "B3"}, {"text", "A note"}, {"author", "Ann"}});

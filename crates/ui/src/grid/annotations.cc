@@ -181,6 +181,19 @@ bool note_pinned(const SheetApp& app, const cellwright_model::features::Comment&
   return c.visible || (app.session().show_all_notes && !c.threaded);
 }
 
+// The rectangle of a note's cell when its box can show: the cell reaches the cells shown, is not
+// scrolled under the frozen panes, and its row and column are not hidden (a hidden cell has no
+// size), as Excel hides the note of a cell whose row or column is hidden, or folded away in an
+// outline, and a box pointing at no cell would take presses for a cell the user cannot see.
+std::optional<tk::Rect> note_cell_shown(const Geo& geo, const Sheet& sheet,
+                                        const cellwright_core::addr::CellRef& at, tk::Rect area) {
+  const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
+  if (r.width() <= 0 || r.height() <= 0 || !touches(r, area) ||
+      geo.hidden_under_frozen(sheet, at.row, at.col))
+    return std::nullopt;
+  return r;
+}
+
 }  // namespace
 
 namespace {
@@ -237,8 +250,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
   const tk::Rect area = geo.cells_rect();
   for (const auto& [at, c] : sheet.comments) {
     if (!note_pinned(app, c)) continue;
-    const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
-    if (!touches(r, area) || geo.hidden_under_frozen(sheet, at.row, at.col)) continue;
+    const auto shown = note_cell_shown(geo, sheet, at, area);
+    if (!shown) continue;
+    const tk::Rect r = *shown;
     const std::string id = note_box_id(at.row, at.col);
     const auto size = ctx.area_size(id, true);
     if (!size) continue;
@@ -284,8 +298,9 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
     const bool pinned = note_pinned(app, c);
     const bool hovered = app.grid.hover_cell == std::make_pair(at.row, at.col);
     if (gesture || !(pinned || hovered)) continue;
-    const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
-    if (!touches(r, area) || geo.hidden_under_frozen(sheet, at.row, at.col)) continue;
+    const auto shown = note_cell_shown(geo, sheet, at, area);
+    if (!shown) continue;
+    const tk::Rect r = *shown;
     cv.line({r.right, r.top}, {r.right + 10, r.top + 6}, 1, tk::Color::rgb(0x5A, 0x5A, 0x5A));
     const std::string id = note_box_id(at.row, at.col);
     const tk::Vec2 pos = box_at(ctx, geo, id, {r.right + 10, r.top});
