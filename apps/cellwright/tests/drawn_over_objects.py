@@ -13,6 +13,8 @@ chart and over a cell with a note: a press, a right press, a double click or a d
 leaves the cell selected, moves and selects nothing beneath it and opens only the cells' menu,
 and the pointer resting on it points at no cell. A pinned note's box over another cell's
 drop-down arrow takes a press and a right press there for the note's cell and opens no list.
+Notes pinned on the last rows and the last column shown are cut at the cells' edge instead of
+lying over the sheet tabs, the status bar and the scroll bar, and the tab beneath takes a press.
 Screenshots of each step are left in WORKDIR.
 Exits non-zero after the last check when any failed."""
 import base64
@@ -317,5 +319,43 @@ if covered:
     check(until(popup_open, 5), "a press on the arrow no box covers opens the list")
     ui.keys("Escape")
     wait_until(lambda: not popup_open(), "Escape closing the list", 5)
+
+# A note pinned on a cell of the last rows shown, and one on the last column shown, would
+# reach below the cells over the sheet tabs and the status bar, and right over the scroll bar:
+# their boxes are cut at the cells' edge, as Excel cuts them at the sheet window's, so the tab
+# under where the box would reach shows and takes the press.
+must("home.insertSheet", {})
+must("sheet.activate", {"sheet": "Sheet1"})
+g = inspect()["grid"]
+cells_right, cells_bottom = g[0] + g[2], g[1] + g[3]
+last_row = int(g[3] // rh)
+lines = "\n".join("line %d of a long note" % i for i in range(1, 9))
+must("review.newNote", {"cell": "B%d" % (last_row - 1), "text": lines})
+must("review.showNote", {"cell": "B%d" % (last_row - 1)})
+n = int(g[2] // cw)  # the last column wholly shown, one-based
+right_col = (chr(64 + (n - 1) // 26) if n > 26 else "") + chr(65 + (n - 1) % 26)
+must("review.newNote", {"cell": "%s3" % right_col, "text": "A note on the last column shown"})
+must("review.showNote", {"cell": "%s3" % right_col})
+must("selection.set", {"cell": "A1"})
+wait_until(lambda: inspect().get("queuedInput") == 0, "the window to take the channel's clicks", 5)
+time.sleep(0.5)
+ui.shot("notes-at-the-edges.png")
+pixels = ui.capture()
+below = [(px, py) for px in range(int(g[0]), int(cells_right), 2) for py in range(int(cells_bottom) + 2, H - 1, 2)
+         if note_fill(px, py)]
+check(not below, "no note's box shows below the cells, over the sheet tabs or the status bar: %r" % below[:4])
+beside = [(px, py) for px in range(int(cells_right) + 2, W - 1) for py in range(int(g[1]), int(cells_bottom), 2)
+          if note_fill(px, py)]
+check(not beside, "no note's box shows right of the cells, over the scroll bar: %r" % beside[:4])
+inside = [(px, py) for px in range(int(g[0]), int(cells_right), 3) for py in range(int(g[1]), int(cells_bottom), 3)
+          if note_fill(px, py)]
+check(len(inside) > 20, "the two notes' boxes show over the cells up to their edge")
+# The Sheet2 tab, right of Sheet1's in the strip below the cells, lies where the first note's
+# box would reach: seen there, it takes a real press.
+tab = (200, cells_bottom + 15)
+check(any(note_fill(px, cells_bottom - 4) for px in range(int(tab[0]) - 20, int(tab[0]) + 20)),
+      "the first note's box reaches the cells' bottom edge above the Sheet2 tab")
+ui.click_at(*tab)
+check(until(lambda: doc().get("activeSheet") == 1, 5), "a press on the Sheet2 tab shows Sheet2: %r" % doc().get("activeSheet"))
 
 end_walk(ui)

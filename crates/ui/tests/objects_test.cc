@@ -1187,6 +1187,34 @@ TEST(Notes, APinnedNoteOfAHiddenCellShowsNoBoxAndTakesNoPress) {
   }
 }
 
+// A pinned note whose cell is half scrolled up under the column headings has its box cut at the
+// cells' top edge: the headings stay seen there, and a press on them selects the column, not the
+// note's cell.
+TEST(Notes, APinnedNoteIsCutAtTheCellsEdgeAndLeavesTheHeadingsThePress) {
+  Headless h;
+  run_ok(h, "review.newNote", {{"cell", "B5"}, {"text", "Half scrolled away"}, {"author", "Ann"}});
+  run_ok(h, "review.showNote", {{"cell", "B5"}});
+  h.settle();
+  if (auto* v = h.app.view_mut()) v->second = 90;  // row 5 starts 10 points above the cells
+  h.settle();
+  const grid::Geo& geo = *h.app.grid.last_geo;
+  const tk::Rect cell = geo.cell_rect(active(h), 4, 1);
+  ASSERT_LT(cell.top, geo.cells_top);
+  ASSERT_GT(cell.bottom, geo.cells_top);
+  ASSERT_TRUE(h.has_text_starting("Half scrolled away"));
+  // Nothing of the box is painted above the cells.
+  for (const auto& shape : h.ctx.shapes()) {
+    if (shape.layer != "tooltip") continue;
+    EXPECT_GE(shape.clip.top, geo.cells_top) << shape.text;
+  }
+  const tk::Vec2 on_heading{cell.right + 40, geo.cells_top - 3};
+  h.click(on_heading);
+  const auto& sel = h.app.active_doc()->selection;
+  ASSERT_EQ(sel.ranges.size(), 1u);
+  EXPECT_TRUE(sel.ranges[0].is_whole_cols()) << sel.ranges[0].a1();
+  EXPECT_NE(sel.active.a1(), "B5");
+}
+
 TEST(Notes, ShowAllNotesLeavesThreadedCommentsToHover) {
   Headless h;
   run_ok(h, "review.newNote", {{"cell", "B3"}, {"text", "A note"}, {"author", "Ann"}});

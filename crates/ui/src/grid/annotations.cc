@@ -31,6 +31,15 @@ bool touches(tk::Rect a, tk::Rect b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
+// The cells seen, on the screen: a note's box and the input message belong to the sheet's
+// panel and are cut at its edge, as Excel cuts them at the sheet window's, so they never lie
+// over the headings, the scroll bar, the sheet tabs or the status bar and never keep a press
+// from them.
+tk::Rect boxes_clip(const Geo& geo, tk::Rect area) {
+  if (!geo.rtl) return area;
+  return {geo.mirror_x(area.right), area.top, geo.mirror_x(area.left), area.bottom};
+}
+
 // Where a box whose top-left corner belongs at `at` goes: on a right-to-left sheet its
 // top-right corner goes to the mirrored x.
 tk::Vec2 box_at(tk::Context& ctx, const Geo& geo, const std::string& id, tk::Vec2 at) {
@@ -235,6 +244,9 @@ bool in_box(tk::Vec2 pos, tk::Vec2 size, tk::Vec2 point) {
 std::optional<std::pair<std::uint32_t, std::uint32_t>> box_owner_at(
     const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
     const cellwright_engine::selection::Selection& sel, tk::Vec2 point) {
+  const tk::Rect seen = boxes_clip(geo, geo.cells_rect());
+  if (point.x < seen.left || point.x > seen.right || point.y < seen.top || point.y > seen.bottom)
+    return std::nullopt;
   // The notes' boxes are shown after the input message, so over it where they meet.
   if (auto note = pinned_note_at(app, ctx, geo, sheet, point)) return note;
   if (!shown_input_message(app, geo, sheet, sel)) return std::nullopt;
@@ -286,7 +298,7 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
                    u.label(v->input_title, tk::Color::rgb(0, 0, 0), tk::Font{"ui-bold", 13}, true);
                  if (!v->input_message.empty())
                    u.label(v->input_message, tk::Color::rgb(0, 0, 0), std::nullopt, true);
-               }, kNoteFill);
+               }, kNoteFill, boxes_clip(geo, area));
     }
   }
 
@@ -312,7 +324,7 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
         u.separator();
         u.label(who + ": " + text, ink, std::nullopt, true);
       }
-    }, c.threaded ? tk::Color::rgb(255, 255, 255) : kNoteFill);
+    }, c.threaded ? tk::Color::rgb(255, 255, 255) : kNoteFill, boxes_clip(geo, area));
   }
 
   // The link tip.
