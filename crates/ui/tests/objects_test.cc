@@ -1215,6 +1215,44 @@ TEST(Notes, APinnedNoteIsCutAtTheCellsEdgeAndLeavesTheHeadingsThePress) {
   EXPECT_NE(sel.active.a1(), "B5");
 }
 
+// A note pinned over the active cell's drop-down arrow is drawn over it at every zoom: a press
+// there selects the note's cell and opens no list; with the note hidden again the same press
+// opens the list.
+TEST(Notes, APinnedNoteOverADropDownArrowTakesThePressAtEveryZoom) {
+  for (const int zoom : {50, 100, 200}) {
+    SCOPED_TRACE(zoom);
+    Headless h;
+    run_ok(h, "view.zoom", {{"percent", zoom}});
+    run_ok(h, "data.validation", {{"range", "C14"}, {"type", "list"}, {"formula1", "Yes,No"}});
+    run_ok(h, "review.newNote",
+           {{"cell", "B13"},
+            {"text", "A pinned note, wide enough to lie over the arrow of the cell below it at "
+                     "every zoom"}});
+    run_ok(h, "review.showNote", {{"cell", "B13"}});
+    run_ok(h, "selection.set", {{"cell", "C14"}});
+    h.settle();
+    const grid::Geo& geo = *h.app.grid.last_geo;
+    const auto arrow = grid::validation_arrow(active(h), geo, 13, 2);
+    ASSERT_TRUE(arrow);
+    const tk::Rect cell = geo.cell_rect(active(h), 12, 1);
+    const auto box = h.ctx.area_size("note:12:1", true);
+    ASSERT_TRUE(box);
+    const tk::Vec2 at = arrow->center();
+    ASSERT_TRUE(at.x > cell.right + 10 && at.x < cell.right + 10 + box->x &&
+                at.y > cell.top && at.y < cell.top + box->y)
+        << "the box " << box->x << " x " << box->y << " at " << cell.right + 10 << ","
+        << cell.top << " lies over the arrow at " << at.x << "," << at.y;
+    h.click(at);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B13");
+    EXPECT_FALSE(h.app.grid.validation_list);
+    run_ok(h, "review.showNote", {{"cell", "B13"}});
+    run_ok(h, "selection.set", {{"cell", "C14"}});
+    h.settle();
+    h.click(at);
+    EXPECT_TRUE(h.app.grid.validation_list);
+  }
+}
+
 TEST(Notes, ShowAllNotesLeavesThreadedCommentsToHover) {
   Headless h;
   run_ok(h, "review.newNote", {{"cell", "B3"}, {"text", "A note"}, {"author", "Ann"}});
