@@ -46,6 +46,7 @@ set(plv_test_costs
   plv_pptx_mac_helper:PpamCompoundFile..RelayTest 24
   plv_pptx_tc_decks_render 24
   plotvane_data_pivot_path 23
+  plotvane_data_frozen_split_objects 22
   cellwright_engine:SolverOracle..SolverRun 22
   cellwright_engine:FilePeers..Fill 20
   plotvane_data_page_layout_object_moves 20

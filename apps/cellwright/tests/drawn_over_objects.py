@@ -11,7 +11,11 @@ shows neither the note nor the link's tip (the window reports no cell under the 
 while it does over a free cell with a note. A selected cell's input message lies over the
 chart and over a cell with a note: a press, a right press, a double click or a drag on it
 leaves the cell selected, moves and selects nothing beneath it and opens only the cells' menu,
-and the pointer resting on it points at no cell. Screenshots of each step are left in WORKDIR.
+and the pointer resting on it points at no cell. A pinned note's box over another cell's
+drop-down arrow takes a press and a right press there for the note's cell and opens no list.
+Notes pinned on the last rows and the last column shown are cut at the cells' edge instead of
+lying over the sheet tabs, the status bar and the scroll bar, and the tab beneath takes a press.
+Screenshots of each step are left in WORKDIR.
 Exits non-zero after the last check when any failed."""
 import base64
 import time
@@ -254,5 +258,104 @@ if box:
     ui.click_at(*above)
     check(until(lambda: inspect().get("selectedChart") == chart_id, 5),
           "the chart above the box is selected: %r" % inspect().get("selectedChart"))
+
+# A note pinned on B13 shows its box over the drop-down arrow of C14 below it, drawn over the
+# arrow: a press and a right press where the box covers the arrow are the note's and select
+# B13, a drag from there selects and opens nothing; once the note is hidden again the same
+# press opens the list.
+must("data.validation", {"range": "C14", "type": "list", "formula1": "Yes,No"})
+must("review.newNote", {"cell": "B13", "text": "A pinned note\nover the arrow\nof the cell below"})
+must("review.showNote", {"cell": "B13"})
+# The box covers C14's centre too: C14 is selected by the engine, as the name box would.
+must("selection.set", {"cell": "C14"})
+check(until(lambda: doc().get("activeCell") == "C14", 5), "C14 selected: %r" % doc().get("activeCell"))
+time.sleep(0.4)
+ui.shot("note-over-arrow.png")
+side = min(max(rh, 14), 22)
+arrow_box = (left0 + 3 * cw + 1, top0 + 14 * rh - side, left0 + 3 * cw + 1 + side, top0 + 14 * rh)
+pixels = ui.capture()
+
+
+def note_fill(px, py):
+    i = (int(py) * W + int(px)) * 4
+    return pixels[i:i + 3] == bytes((0xE1, 0xFF, 0xFF))
+
+
+covered = [(px, py) for px in range(int(arrow_box[0]) + 2, int(arrow_box[2]) - 1)
+           for py in range(int(arrow_box[1]) + 2, int(arrow_box[3]) - 1) if note_fill(px, py)]
+check(covered, "the note's box is drawn over C14's arrow %r" % (arrow_box,))
+if covered:
+    on_arrow = covered[len(covered) // 2]
+    for how in ("press", "drag", "right press"):
+        must("selection.set", {"cell": "C14"})
+        wait_until(lambda: doc().get("activeCell") == "C14", "C14 selected again", 5)
+        if how == "press":
+            ui.click_at(*on_arrow)
+        elif how == "drag":
+            ui.drag(on_arrow, (on_arrow[0] + 3 * cw, on_arrow[1] + 2 * rh))
+        else:
+            x.move(int(ox + on_arrow[0]), int(oy + on_arrow[1]))
+            time.sleep(0.1)
+            x.button(True, 3)
+            x.button(False, 3)
+            check(until(popup_open, 5), "a right press on the note over the arrow opens the cells' menu")
+        time.sleep(0.3)
+        ui.shot("note-over-arrow-%s.png" % how.replace(" ", "-"))
+        # A drag that starts on a box moves and selects nothing, as on the input message.
+        want = "C14" if how == "drag" else "B13"
+        check(doc().get("activeCell") == want,
+              "a %s where the note covers the arrow leaves %s selected: %r" % (how, want, doc().get("activeCell")))
+        if how != "right press":
+            check(not popup_open(), "a %s where the note covers the arrow opens no list" % how)
+        ui.keys("Escape")
+        wait_until(lambda: not popup_open(), "Escape closing the menu", 5)
+    # With the note no longer pinned the arrow is on top there again and opens the list.
+    must("review.showNote", {"cell": "B13"})
+    must("selection.set", {"cell": "C14"})
+    time.sleep(0.4)
+    pixels = ui.capture()
+    check(not note_fill(*on_arrow), "the note's box is gone from over the arrow")
+    ui.click_at(*on_arrow)
+    check(until(popup_open, 5), "a press on the arrow no box covers opens the list")
+    ui.keys("Escape")
+    wait_until(lambda: not popup_open(), "Escape closing the list", 5)
+
+# A note pinned on a cell of the last rows shown, and one on the last column shown, would
+# reach below the cells over the sheet tabs and the status bar, and right over the scroll bar:
+# their boxes are cut at the cells' edge, as Excel cuts them at the sheet window's, so the tab
+# under where the box would reach shows and takes the press.
+must("home.insertSheet", {})
+must("sheet.activate", {"sheet": "Sheet1"})
+g = inspect()["grid"]
+cells_right, cells_bottom = g[0] + g[2], g[1] + g[3]
+last_row = int(g[3] // rh)
+lines = "\n".join("line %d of a long note" % i for i in range(1, 9))
+must("review.newNote", {"cell": "B%d" % (last_row - 1), "text": lines})
+must("review.showNote", {"cell": "B%d" % (last_row - 1)})
+n = int(g[2] // cw)  # the last column wholly shown, one-based
+right_col = (chr(64 + (n - 1) // 26) if n > 26 else "") + chr(65 + (n - 1) % 26)
+must("review.newNote", {"cell": "%s3" % right_col, "text": "A note on the last column shown"})
+must("review.showNote", {"cell": "%s3" % right_col})
+must("selection.set", {"cell": "A1"})
+wait_until(lambda: inspect().get("queuedInput") == 0, "the window to take the channel's clicks", 5)
+time.sleep(0.5)
+ui.shot("notes-at-the-edges.png")
+pixels = ui.capture()
+below = [(px, py) for px in range(int(g[0]), int(cells_right), 2) for py in range(int(cells_bottom) + 2, H - 1, 2)
+         if note_fill(px, py)]
+check(not below, "no note's box shows below the cells, over the sheet tabs or the status bar: %r" % below[:4])
+beside = [(px, py) for px in range(int(cells_right) + 2, W - 1) for py in range(int(g[1]), int(cells_bottom), 2)
+          if note_fill(px, py)]
+check(not beside, "no note's box shows right of the cells, over the scroll bar: %r" % beside[:4])
+inside = [(px, py) for px in range(int(g[0]), int(cells_right), 3) for py in range(int(g[1]), int(cells_bottom), 3)
+          if note_fill(px, py)]
+check(len(inside) > 20, "the two notes' boxes show over the cells up to their edge")
+# The Sheet2 tab, right of Sheet1's in the strip below the cells, lies where the first note's
+# box would reach: seen there, it takes a real press.
+tab = (200, cells_bottom + 15)
+check(any(note_fill(px, cells_bottom - 4) for px in range(int(tab[0]) - 20, int(tab[0]) + 20)),
+      "the first note's box reaches the cells' bottom edge above the Sheet2 tab")
+ui.click_at(*tab)
+check(until(lambda: doc().get("activeSheet") == 1, 5), "a press on the Sheet2 tab shows Sheet2: %r" % doc().get("activeSheet"))
 
 end_walk(ui)

@@ -112,8 +112,8 @@ TEST(ObjectHit, GrowsTheSelectedChartOrShapeAlone) {
 }
 
 // On a sheet with frozen rows and columns scrolled on, an object anchored in the scrolling part
-// is covered by the frozen ones and met only where it shows; one anchored in the frozen part
-// reaches across them and is met everywhere on itself.
+// is covered by the frozen ones and met only where it shows; one anchored in the frozen rows is
+// met on its part in them.
 TEST(ObjectHit, FrozenPanesCoverWhatScrollsUnderThem) {
   Sheet sheet("S");
   sheet.freeze = cellwright_core::addr::CellRef{2, 2};
@@ -345,6 +345,73 @@ TEST(ObjectPanes, AnObjectOfTheScrollingPaneNeverCoversTheFrozenOne) {
   EXPECT_FLOAT_EQ(frozen.clip.left, geo.cells_left);
   EXPECT_FLOAT_EQ(frozen.clip.top, geo.cells_top);
   EXPECT_EQ(cv.clip(), geo.cells_rect());
+}
+
+// Each pane shows an object anchored in the frozen rows and columns as its own scroll places
+// it, like the cells under it: unscrolled the four parts meet into the whole picture, scrolled
+// on the parts beyond the split slide under the frozen panes, and a press meets the picture
+// only where one of its parts is seen. The sheet: 3 frozen rows, 2 frozen columns, a picture
+// at B2 of 200 x 150, at 100 %: on screen from (79.2, 37) to (239.2, 157) unscrolled, the
+// split at x 130.4 and y 69.
+TEST(ObjectPanes, EachPaneShowsTheFrozenObjectWhereItsScrollPutsIt) {
+  Sheet sheet("S");
+  sheet.freeze = cellwright_core::addr::CellRef{3, 2};
+  f::Image im;
+  im.id = 7;
+  im.anchor = anchor(1, 1, 200, 150);
+  im.data = std::vector<std::uint8_t>{'G', 'I', 'F'};
+  sheet.images.push_back(im);
+  struct Case {
+    float scroll;                  // both ways, sheet points
+    std::vector<tk::Rect> pieces;  // as painted, corner pane first
+    std::vector<std::pair<tk::Vec2, bool>> presses;
+  };
+  const std::vector<Case> cases = {
+      {0,
+       {{79.2f, 37, 239.2f, 157}, {79.2f, 37, 239.2f, 157}, {79.2f, 37, 239.2f, 157},
+        {79.2f, 37, 239.2f, 157}},
+       {{{100, 40}, true}, {{200, 50}, true}, {{100, 140}, true}, {{200, 140}, true},
+        {{245, 140}, false}}},
+      // Scrolled 100 points on, the parts that scroll move 80 screen points up and left.
+      {100,
+       {{79.2f, 37, 239.2f, 157}, {-0.8f, 37, 159.2f, 157}, {79.2f, -43, 239.2f, 77},
+        {-0.8f, -43, 159.2f, 77}},
+       {{{100, 60}, true},     // corner pane: the part that stays
+        {{150, 50}, true},     // frozen rows, scrolled columns: what is left of it
+        {{200, 50}, false},    // where it stood before the columns scrolled
+        {{100, 73}, true},     // frozen columns, scrolled rows
+        {{100, 100}, false},   // slid up under the frozen rows
+        {{150, 73}, true},     // the scrolling pane
+        {{200, 140}, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scroll);
+    const grid::Geo geo = grid::Geo::make(sheet, {0, 0, 800, 600}, c.scroll, c.scroll);
+    ASSERT_FLOAT_EQ(geo.cells_left + geo.frozen_width, 130.4f);
+    ASSERT_FLOAT_EQ(geo.cells_top + geo.frozen_height, 69);
+    Headless h;
+    grid::Canvas cv(geo.cells_rect(), &h.ctx);
+    cellwright_model::workbook::Workbook wb;
+    const auto painted = chartview::paint_objects(h.app, cv, geo, wb, 0, sheet);
+    ASSERT_EQ(painted.size(), c.pieces.size());
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+      EXPECT_EQ(painted[i].id, 7u);
+      EXPECT_NEAR(painted[i].rect.left, c.pieces[i].left, 0.01);
+      EXPECT_NEAR(painted[i].rect.top, c.pieces[i].top, 0.01);
+      EXPECT_NEAR(painted[i].rect.right, c.pieces[i].right, 0.01);
+      EXPECT_NEAR(painted[i].rect.bottom, c.pieces[i].bottom, 0.01);
+    }
+    for (const auto& [at, met] : c.presses) {
+      SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
+      const auto got = chartview::hit(geo, sheet, at.x, at.y);
+      EXPECT_EQ(got.has_value(), met);
+      // The part met is the one seen there: its corner is the resize handle dragged.
+      if (got) {
+        EXPECT_TRUE(at.x >= got->rect.left && at.x <= got->rect.right &&
+                    at.y >= got->rect.top && at.y <= got->rect.bottom);
+      }
+    }
+  }
 }
 
 // ---- object drags
@@ -1080,6 +1147,109 @@ TEST(Notes, HoverShowsTheNoteButNotUnderAFrozenPane) {
     h.frame();
     EXPECT_EQ(h.has_text_starting("Check this"), !frozen);
     EXPECT_EQ(h.has_text_starting("Ann:"), !frozen);
+  }
+}
+
+// A shown note whose cell's row or column is hidden, by hand or by folding an outline group,
+// shows no box, and a press where the box stood is the cell's under it, not the hidden one's.
+// Shown again, the box is back and a press on it selects the note's cell.
+TEST(Notes, APinnedNoteOfAHiddenCellShowsNoBoxAndTakesNoPress) {
+  struct Case {
+    const char* what;
+    const char* command;
+    json params;
+  };
+  const std::vector<Case> cases = {
+      {"row hidden", "home.hideRows", {{"rows", "9:9"}}},
+      {"column hidden", "home.hideColumns", {{"cols", "B:B"}}},
+      {"rows folded", "data.group", {{"rows", "8:10"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Headless h;
+    run_ok(h, "review.newNote", {{"cell", "B9"}, {"text", "Pinned beside B9"}, {"author", "Ann"}});
+    run_ok(h, "review.showNote", {{"cell", "B9"}});
+    h.settle();
+    const auto box = h.text_rect("Pinned beside B9");
+    ASSERT_TRUE(box);
+    h.click(box->center());
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B9");
+    run_ok(h, "selection.set", {{"cell", "H30"}});
+    run_ok(h, c.command, c.params);
+    if (std::string_view(c.command) == "data.group")
+      run_ok(h, "data.hideDetail", {{"rows", "8:10"}});
+    h.settle();
+    ASSERT_TRUE(active(h).row_height(8) == 0 || active(h).col_width(1) == 0);
+    EXPECT_FALSE(h.has_text_starting("Pinned beside B9"));
+    EXPECT_FALSE(h.has_text_starting("Ann:"));
+    h.click(box->center());
+    EXPECT_NE(h.app.active_doc()->selection.active.a1(), "B9");
+  }
+}
+
+// A pinned note whose cell is half scrolled up under the column headings has its box cut at the
+// cells' top edge: the headings stay seen there, and a press on them selects the column, not the
+// note's cell.
+TEST(Notes, APinnedNoteIsCutAtTheCellsEdgeAndLeavesTheHeadingsThePress) {
+  Headless h;
+  run_ok(h, "review.newNote", {{"cell", "B5"}, {"text", "Half scrolled away"}, {"author", "Ann"}});
+  run_ok(h, "review.showNote", {{"cell", "B5"}});
+  h.settle();
+  if (auto* v = h.app.view_mut()) v->second = 90;  // row 5 starts 10 points above the cells
+  h.settle();
+  const grid::Geo& geo = *h.app.grid.last_geo;
+  const tk::Rect cell = geo.cell_rect(active(h), 4, 1);
+  ASSERT_LT(cell.top, geo.cells_top);
+  ASSERT_GT(cell.bottom, geo.cells_top);
+  ASSERT_TRUE(h.has_text_starting("Half scrolled away"));
+  // Nothing of the box is painted above the cells.
+  for (const auto& shape : h.ctx.shapes()) {
+    if (shape.layer != "tooltip") continue;
+    EXPECT_GE(shape.clip.top, geo.cells_top) << shape.text;
+  }
+  const tk::Vec2 on_heading{cell.right + 40, geo.cells_top - 3};
+  h.click(on_heading);
+  const auto& sel = h.app.active_doc()->selection;
+  ASSERT_EQ(sel.ranges.size(), 1u);
+  EXPECT_TRUE(sel.ranges[0].is_whole_cols()) << sel.ranges[0].a1();
+  EXPECT_NE(sel.active.a1(), "B5");
+}
+
+// A note pinned over the active cell's drop-down arrow is drawn over it at every zoom: a press
+// there selects the note's cell and opens no list; with the note hidden again the same press
+// opens the list.
+TEST(Notes, APinnedNoteOverADropDownArrowTakesThePressAtEveryZoom) {
+  for (const int zoom : {50, 100, 200}) {
+    SCOPED_TRACE(zoom);
+    Headless h;
+    run_ok(h, "view.zoom", {{"percent", zoom}});
+    run_ok(h, "data.validation", {{"range", "C14"}, {"type", "list"}, {"formula1", "Yes,No"}});
+    run_ok(h, "review.newNote",
+           {{"cell", "B13"},
+            {"text", "A pinned note, wide enough to lie over the arrow of the cell below it at "
+                     "every zoom"}});
+    run_ok(h, "review.showNote", {{"cell", "B13"}});
+    run_ok(h, "selection.set", {{"cell", "C14"}});
+    h.settle();
+    const grid::Geo& geo = *h.app.grid.last_geo;
+    const auto arrow = grid::validation_arrow(active(h), geo, 13, 2);
+    ASSERT_TRUE(arrow);
+    const tk::Rect cell = geo.cell_rect(active(h), 12, 1);
+    const auto box = h.ctx.area_size("note:12:1", true);
+    ASSERT_TRUE(box);
+    const tk::Vec2 at = arrow->center();
+    ASSERT_TRUE(at.x > cell.right + 10 && at.x < cell.right + 10 + box->x &&
+                at.y > cell.top && at.y < cell.top + box->y)
+        << "the box " << box->x << " x " << box->y << " at " << cell.right + 10 << ","
+        << cell.top << " lies over the arrow at " << at.x << "," << at.y;
+    h.click(at);
+    EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "B13");
+    EXPECT_FALSE(h.app.grid.validation_list);
+    run_ok(h, "review.showNote", {{"cell", "B13"}});
+    run_ok(h, "selection.set", {{"cell", "C14"}});
+    h.settle();
+    h.click(at);
+    EXPECT_TRUE(h.app.grid.validation_list);
   }
 }
 

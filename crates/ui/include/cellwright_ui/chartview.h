@@ -79,8 +79,10 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& canvas, co
 // its id and its screen rectangle (whose bottom-right corner is the resize handle). The
 // selected object, when it is a chart, is hit 4 points around its rectangle, a shape 3, where
 // its handles are drawn; every other object exactly, so that a press on a cell beside it
-// selects the cell. An object anchored below or right of frozen panes is hit only where it
-// shows, never over the frozen rows and columns that cover it.
+// selects the cell. On a sheet with frozen panes each pane shows an object as its own scroll
+// places it: one anchored below or right of the frozen panes is hit only where it shows, never
+// over the frozen rows and columns that cover it; one anchored in them is hit on its part in
+// them, and on its part beyond the split where the scrolling panes have moved it, as painted.
 struct Hit {
   std::string kind;
   std::uint32_t id = 0;

@@ -471,10 +471,12 @@ class Context {
     bool modal = true;
   };
   bool window(const WindowOptions& options, const std::function<void(Ui&)>& body);
-  // A free area at a fixed position on a layer ("popup", "tooltip", "foreground").
+  // A free area at a fixed position on a layer ("popup", "tooltip", "foreground"). With `clip`
+  // nothing of it shows outside that rectangle, as a box that belongs to one panel.
   void area(const std::string& id, Vec2 pos, const std::string& layer, float max_width,
             bool frame, const std::function<void(Ui&)>& body,
-            std::optional<Color> frame_fill = std::nullopt);
+            std::optional<Color> frame_fill = std::nullopt,
+            std::optional<Rect> clip = std::nullopt);
   // The outer size an area had when last drawn (its frame included), if it was.
   std::optional<Vec2> area_size(const std::string& id, bool frame);
   // A modal layer over the whole window with a dimmed backdrop; the body draws the box.

@@ -65,15 +65,54 @@ tk::Rect meet(tk::Rect a, tk::Rect b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
 }
-// Where an object can show: one anchored in the scrolling part of a frozen sheet is cut where
-// the frozen rows and columns begin, so it never covers them; one anchored in the frozen part
-// reaches across.
-tk::Rect pane_of(const grid::Geo& geo, const f::Anchor& a) {
-  const float left =
-      a.cell.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width;
-  const float top =
-      a.cell.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height;
-  return {left, top, std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+// One place an object shows: its rectangle as one pane maps the sheet, and that pane, named by
+// whether its columns and its rows stay still (are frozen) or scroll.
+struct View {
+  tk::Rect rect, pane;
+  bool still_cols = false, still_rows = false;
+};
+// Each pane of a frozen sheet looks at the sheet through its own scroll, as its cells do. An
+// object anchored in the scrolling part lies wholly there and shows in the scrolling pane only,
+// cut where the frozen rows and columns begin. One anchored in the frozen rows or columns shows
+// its part that lies there fixed, and its part beyond the split in the panes that scroll, moving
+// with their cells: scrolled on, that part slides under the frozen rows and columns as the
+// cells it covers do, so the object is seen cut at the split, and a press meets it only where
+// it is seen.
+std::vector<View> views_of(const grid::Geo& geo, const Sheet& sheet, const f::Anchor& a) {
+  constexpr float kFar = std::numeric_limits<float>::max();
+  const float split_x = geo.cells_left + geo.frozen_width,
+              split_y = geo.cells_top + geo.frozen_height;
+  const bool frozen_row = a.cell.row < geo.frozen_rows, frozen_col = a.cell.col < geo.frozen_cols;
+  if (!frozen_row && !frozen_col)
+    return {{anchor_rect(geo, sheet, a), {split_x, split_y, kFar, kFar}}};
+  // Measured unscrolled, where every pane agrees, then moved by the scroll of the panes that
+  // have one.
+  grid::Geo still = geo;
+  still.scroll_x = still.scroll_y = 0;
+  const tk::Rect base = anchor_rect(still, sheet, a);
+  const float sx = geo.x(geo.frozen_cols) - still.x(geo.frozen_cols),
+              sy = geo.y(geo.frozen_rows) - still.y(geo.frozen_rows);
+  std::vector<View> out;
+  for (const bool rows_still : {true, false}) {
+    if (rows_still && !frozen_row) continue;
+    for (const bool cols_still : {true, false}) {
+      if (cols_still && !frozen_col) continue;
+      const float dx = cols_still ? 0 : sx, dy = rows_still ? 0 : sy;
+      out.push_back({{base.left + dx, base.top + dy, base.right + dx, base.bottom + dy},
+                     {cols_still ? geo.cells_left : split_x, rows_still ? geo.cells_top : split_y,
+                      cols_still ? split_x : kFar, rows_still ? split_y : kFar},
+                     cols_still,
+                     rows_still});
+    }
+  }
+  return out;
+}
+// Whether a point of the cells area lies in a view's pane. The split line itself belongs to the
+// scrolling pane, as it does for the cells (`Geo::col_at`).
+bool in_pane(const grid::Geo& geo, const View& v, tk::Vec2 p) {
+  const bool still_cols = geo.frozen_cols > 0 && p.x < geo.cells_left + geo.frozen_width;
+  const bool still_rows = geo.frozen_rows > 0 && p.y < geo.cells_top + geo.frozen_height;
+  return still_cols == v.still_cols && still_rows == v.still_rows;
 }
 std::uint8_t radius_of(float r) {
   return static_cast<std::uint8_t>(std::clamp(std::round(r), 0.0f, 255.0f));
@@ -442,9 +481,9 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
   const float s = geo.scale;
   const tk::Rect clip = cv.clip();
   const auto selected = app.selected_object;
-  auto visible = [&](tk::Rect r) {
-    return overlaps(r.expand(5), clip);  // the frame's handles reach past the rectangle
-  };
+  // Seen when it reaches into what its pane shows of the cells; the frame's handles reach past
+  // the rectangle.
+  auto visible = [&](tk::Rect r, tk::Rect pane) { return overlaps(r.expand(5), meet(clip, pane)); };
   auto done = [&](std::uint32_t id, std::size_t from, tk::Rect r) {
     out.push_back({id, from, cv.size(), r});
     cv.set_clip(clip);
@@ -453,8 +492,8 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
   // whole to its mirrored place (`Canvas::mirror`), its clips with it: the part of its pane it
   // shows in is taken back to those terms, so that what it shows is what lies in that pane
   // once moved, not what lay there before.
-  auto pane_clip = [&](const f::Anchor& a, tk::Rect r) {
-    const tk::Rect pane = meet(clip, pane_of(geo, a));
+  auto pane_clip = [&](tk::Rect pane_rect, tk::Rect r) {
+    const tk::Rect pane = meet(clip, pane_rect);
     if (!geo.rtl) return cv.set_clip(pane);
     const float axis = geo.rect.left + geo.rect.right, dx = axis - (r.left + r.right);
     cv.set_clip({axis - pane.right - dx, pane.top, axis - pane.left - dx, pane.bottom});
@@ -467,45 +506,51 @@ std::vector<Painted> paint_objects(const SheetApp& app, grid::Canvas& cv, const 
                               : o.kind == ObjectKind::Chart ? sheet.charts[o.index].anchor
                                                             : sheet.slicers[o.index].anchor;
     if (hidden_with_cells(sheet, anchor)) continue;
-    const tk::Rect r = anchor_rect(geo, sheet, anchor);
-    if (!visible(r)) continue;
-    const std::size_t from = cv.size();
-    pane_clip(anchor, r);
-    switch (o.kind) {
-      case ObjectKind::Shape: {
-        const f::Shape& sh = sheet.shapes[o.index];
-        paint_shape(cv, sh, r, s, wb, selected == sh.id, app.editing_text_box(sh.id));
-        break;
-      }
-      case ObjectKind::Image: {
-        const f::Image& im = sheet.images[o.index];
-        std::shared_ptr<tk::Texture> tex;
-        if (tk::Context* ctx = cv.context(); ctx && im.data.shared())
-          tex = cell_pictures::texture(
-              *ctx, im.data.shared(), std::span<const std::uint8_t>(im.data.data(), im.data.size()));
-        if (tex) {
-          cv.picture(r, *tex);
-        } else {
-          cv.fill_rect(r, 0, tk::Color::rgb(0xE6, 0xE6, 0xE6));
+    // A slicer's items are read once, however many panes show a part of it.
+    std::optional<std::vector<std::pair<std::string, bool>>> items;
+    bool painted = false;
+    for (const View& v : views_of(geo, sheet, anchor)) {
+      const tk::Rect r = v.rect;
+      if (!visible(r, v.pane)) continue;
+      const std::size_t from = cv.size();
+      pane_clip(v.pane, r);
+      switch (o.kind) {
+        case ObjectKind::Shape: {
+          const f::Shape& sh = sheet.shapes[o.index];
+          paint_shape(cv, sh, r, s, wb, selected == sh.id, app.editing_text_box(sh.id));
+          break;
         }
-        if (selected == im.id) selection_frame(cv, r);
-        break;
+        case ObjectKind::Image: {
+          const f::Image& im = sheet.images[o.index];
+          std::shared_ptr<tk::Texture> tex;
+          if (tk::Context* ctx = cv.context(); ctx && im.data.shared())
+            tex = cell_pictures::texture(
+                *ctx, im.data.shared(),
+                std::span<const std::uint8_t>(im.data.data(), im.data.size()));
+          if (tex) {
+            cv.picture(r, *tex);
+          } else {
+            cv.fill_rect(r, 0, tk::Color::rgb(0xE6, 0xE6, 0xE6));
+          }
+          if (selected == im.id) selection_frame(cv, r);
+          break;
+        }
+        case ObjectKind::Chart: {
+          const f::Chart& ch = sheet.charts[o.index];
+          paint_chart(cv, ch, r, s, wb, sheet_index, selected == ch.id);
+          break;
+        }
+        case ObjectKind::Slicer: {
+          const f::Slicer& sl = sheet.slicers[o.index];
+          if (!items) items = cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, sl);
+          paint_slicer(cv, sl, r, s, dark, *items, selected == sl.id);
+          break;
+        }
       }
-      case ObjectKind::Chart: {
-        const f::Chart& ch = sheet.charts[o.index];
-        paint_chart(cv, ch, r, s, wb, sheet_index, selected == ch.id);
-        break;
-      }
-      case ObjectKind::Slicer: {
-        const f::Slicer& sl = sheet.slicers[o.index];
-        paint_slicer(cv, sl, r, s, dark,
-                     cellwright_engine::cmd::slicer::slicer_items(wb, sheet_index, sl),
-                     selected == sl.id);
-        break;
-      }
+      done(o.id, from, r);
+      painted = true;
     }
-    done(o.id, from, r);
-    if (o.kind == ObjectKind::Chart && selected == o.id)
+    if (painted && o.kind == ObjectKind::Chart && selected == o.id)
       outline_plotted(cv, sheet.charts[o.index], sheet, geo);
   }
   return out;
@@ -519,7 +564,8 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
   // Front to back: the object drawn last is the one a click meets. The selected chart or
   // shape takes a few pixels around it, where its handles are drawn; a selected picture or
   // slicer takes its frame and the handles drawn half outside it, not the cells seen between
-  // them. An object covered there by frozen rows or columns is not met, as it is not seen.
+  // them. Each pane shows the part of an object its own scroll brings there (`views_of`): a
+  // part scrolled under the frozen rows or columns is not met, as it is not seen.
   using cellwright_model::sheet::ObjectKind;
   const auto order = sheet.drawing_order();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -528,7 +574,11 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
                               : it->kind == ObjectKind::Chart ? sheet.charts[it->index].anchor
                                                               : sheet.slicers[it->index].anchor;
     if (hidden_with_cells(sheet, anchor)) continue;
-    const tk::Rect r = anchor_rect(geo, sheet, anchor);
+    const auto views = views_of(geo, sheet, anchor);
+    const auto seen =
+        std::find_if(views.begin(), views.end(), [&](const View& v) { return in_pane(geo, v, p); });
+    if (seen == views.end()) continue;
+    const tk::Rect r = seen->rect;
     const bool chosen = selected == it->id;
     const float handles = !chosen                         ? 0.0f
                           : it->kind == ObjectKind::Chart ? 4.0f
@@ -536,7 +586,7 @@ std::optional<Hit> hit(const grid::Geo& geo, const Sheet& sheet, float x, float 
                                                           : 0.0f;
     const bool framed = chosen && (it->kind == ObjectKind::Image || it->kind == ObjectKind::Slicer) &&
                         on_selection_frame(r, p);
-    if (!(inside(r.expand(handles), p) || framed) || !inside(pane_of(geo, anchor), p)) continue;
+    if (!(inside(r.expand(handles), p) || framed)) continue;
     const char* kind = it->kind == ObjectKind::Shape   ? "shape"
                        : it->kind == ObjectKind::Image ? "image"
                        : it->kind == ObjectKind::Chart ? "chart"

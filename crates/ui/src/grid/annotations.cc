@@ -31,6 +31,15 @@ bool touches(tk::Rect a, tk::Rect b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
+// The cells seen, on the screen: a note's box and the input message belong to the sheet's
+// panel and are cut at its edge, as Excel cuts them at the sheet window's, so they never lie
+// over the headings, the scroll bar, the sheet tabs or the status bar and never keep a press
+// from them.
+tk::Rect boxes_clip(const Geo& geo, tk::Rect area) {
+  if (!geo.rtl) return area;
+  return {geo.mirror_x(area.right), area.top, geo.mirror_x(area.left), area.bottom};
+}
+
 // Where a box whose top-left corner belongs at `at` goes: on a right-to-left sheet its
 // top-right corner goes to the mirrored x.
 tk::Vec2 box_at(tk::Context& ctx, const Geo& geo, const std::string& id, tk::Vec2 at) {
@@ -181,6 +190,19 @@ bool note_pinned(const SheetApp& app, const cellwright_model::features::Comment&
   return c.visible || (app.session().show_all_notes && !c.threaded);
 }
 
+// The rectangle of a note's cell when its box can show: the cell reaches the cells shown, is not
+// scrolled under the frozen panes, and its row and column are not hidden (a hidden cell has no
+// size), as Excel hides the note of a cell whose row or column is hidden, or folded away in an
+// outline, and a box pointing at no cell would take presses for a cell the user cannot see.
+std::optional<tk::Rect> note_cell_shown(const Geo& geo, const Sheet& sheet,
+                                        const cellwright_core::addr::CellRef& at, tk::Rect area) {
+  const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
+  if (r.width() <= 0 || r.height() <= 0 || !touches(r, area) ||
+      geo.hidden_under_frozen(sheet, at.row, at.col))
+    return std::nullopt;
+  return r;
+}
+
 }  // namespace
 
 namespace {
@@ -222,6 +244,9 @@ bool in_box(tk::Vec2 pos, tk::Vec2 size, tk::Vec2 point) {
 std::optional<std::pair<std::uint32_t, std::uint32_t>> box_owner_at(
     const SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
     const cellwright_engine::selection::Selection& sel, tk::Vec2 point) {
+  const tk::Rect seen = boxes_clip(geo, geo.cells_rect());
+  if (point.x < seen.left || point.x > seen.right || point.y < seen.top || point.y > seen.bottom)
+    return std::nullopt;
   // The notes' boxes are shown after the input message, so over it where they meet.
   if (auto note = pinned_note_at(app, ctx, geo, sheet, point)) return note;
   if (!shown_input_message(app, geo, sheet, sel)) return std::nullopt;
@@ -237,8 +262,9 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pinned_note_at(
   const tk::Rect area = geo.cells_rect();
   for (const auto& [at, c] : sheet.comments) {
     if (!note_pinned(app, c)) continue;
-    const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
-    if (!touches(r, area) || geo.hidden_under_frozen(sheet, at.row, at.col)) continue;
+    const auto shown = note_cell_shown(geo, sheet, at, area);
+    if (!shown) continue;
+    const tk::Rect r = *shown;
     const std::string id = note_box_id(at.row, at.col);
     const auto size = ctx.area_size(id, true);
     if (!size) continue;
@@ -272,7 +298,7 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
                    u.label(v->input_title, tk::Color::rgb(0, 0, 0), tk::Font{"ui-bold", 13}, true);
                  if (!v->input_message.empty())
                    u.label(v->input_message, tk::Color::rgb(0, 0, 0), std::nullopt, true);
-               }, kNoteFill);
+               }, kNoteFill, boxes_clip(geo, area));
     }
   }
 
@@ -284,8 +310,9 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
     const bool pinned = note_pinned(app, c);
     const bool hovered = app.grid.hover_cell == std::make_pair(at.row, at.col);
     if (gesture || !(pinned || hovered)) continue;
-    const tk::Rect r = geo.cell_rect(sheet, at.row, at.col);
-    if (!touches(r, area) || geo.hidden_under_frozen(sheet, at.row, at.col)) continue;
+    const auto shown = note_cell_shown(geo, sheet, at, area);
+    if (!shown) continue;
+    const tk::Rect r = *shown;
     cv.line({r.right, r.top}, {r.right + 10, r.top + 6}, 1, tk::Color::rgb(0x5A, 0x5A, 0x5A));
     const std::string id = note_box_id(at.row, at.col);
     const tk::Vec2 pos = box_at(ctx, geo, id, {r.right + 10, r.top});
@@ -297,7 +324,7 @@ void paint_annotations(SheetApp& app, tk::Ui& ui, Canvas& cv, const Geo& geo, co
         u.separator();
         u.label(who + ": " + text, ink, std::nullopt, true);
       }
-    }, c.threaded ? tk::Color::rgb(255, 255, 255) : kNoteFill);
+    }, c.threaded ? tk::Color::rgb(255, 255, 255) : kNoteFill, boxes_clip(geo, area));
   }
 
   // The link tip.

@@ -418,6 +418,13 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       if (auto o = ctx.press_origin()) at = mirror(*o);
     return at;
   };
+  // The same on the screen, where the notes' boxes and the input message are placed.
+  const auto pressed_on_screen = [&] {
+    tk::Vec2 at = *ctx.pointer();
+    if (resp.drag_started)
+      if (auto o = ctx.press_origin()) at = *o;
+    return at;
+  };
   // The entry being typed is drawn over the objects and the notes' boxes, so a press on it is
   // the entry's (the press below places the caret), not the object's drawn beneath it.
   const bool on_entry = [&] {
@@ -426,11 +433,13 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     return within(in_cell_editor_rect(app, ctx, geo, sheet), pressed_at());
   }();
   // The active cell's drop-down arrow is drawn over the objects too: a press on it opens the
-  // list (the press below), whatever object lies beneath it.
+  // list (the press below), whatever object lies beneath it. A pinned note's box or the input
+  // message drawn over the arrow covers it: the press there is the box's.
   const bool on_arrow = [&] {
     if (!pointer || app.edit) return false;
     const auto arrow = validation_arrow(sheet, geo, sel.active.row, sel.active.col);
-    return arrow && within(*arrow, pressed_at());
+    if (!arrow || !within(*arrow, pressed_at())) return false;
+    return !box_owner_at(app, ctx, geo, sheet, sel, pressed_on_screen());
   }();
 
   // Slicers and the floating objects take a click or a drag start before the cells do.
@@ -439,10 +448,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     // A note shown pinned beside its cell and the active cell's input message are drawn over
     // the objects and cells: a press on such a box selects the cell it belongs to, and nothing
     // under the box.
-    tk::Vec2 on_screen = *ctx.pointer();
-    if (resp.drag_started)
-      if (auto o = ctx.press_origin()) on_screen = *o;
-    if (const auto owner = box_owner_at(app, ctx, geo, sheet, sel, on_screen)) {
+    if (const auto owner = box_owner_at(app, ctx, geo, sheet, sel, pressed_on_screen())) {
       app.selected_object.reset();
       // The input message is the active cell's: a press on it leaves the selection as it is.
       const bool active = *owner == std::make_pair(sel.active.row, sel.active.col);

@@ -461,8 +461,13 @@ std::optional<Vec2> Context::area_size(const std::string& id, bool frame) {
 
 void Context::area(const std::string& id, Vec2 pos, const std::string& layer, float max_width,
                    bool frame, const std::function<void(Ui&)>& body,
-                   std::optional<Color> frame_fill) {
+                   std::optional<Color> frame_fill, std::optional<Rect> clip) {
   const std::string size_key = "area/" + id + "/size";
+  const Rect screen = screen_rect();
+  const Rect shown = clip ? Rect{std::max(clip->left, screen.left), std::max(clip->top, screen.top),
+                                 std::min(clip->right, screen.right),
+                                 std::min(clip->bottom, screen.bottom)}
+                          : screen;
   Vec2 size{max_width, 20};
   if (Vec2* kept = get<Vec2>(size_key)) size = *kept;
   const float pad = frame ? 8 : 0;
@@ -479,7 +484,7 @@ void Context::area(const std::string& id, Vec2 pos, const std::string& layer, fl
   ImGui::PopStyleVar();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  Painter p(*this, dl, screen_rect(), layer);
+  Painter p(*this, dl, shown, layer);
   if (frame) {
     const Style& s = style();
     p.shadow(r, s.menu_rounding, s.shadow_offset, s.shadow_blur, s.shadow_spread, s.shadow);
@@ -487,7 +492,7 @@ void Context::area(const std::string& id, Vec2 pos, const std::string& layer, fl
     p.stroke_rect(r, s.menu_rounding, 1, s.noninteractive.bg_stroke);
   }
   auto st = make_state({r.left + pad, r.top + pad, r.left + pad + max_width, 1e6f}, dl, layer, id);
-  st->clip = screen_rect();
+  st->clip = shown;
   Vec2 used;
   run_region(*this, st, body, &used);
   const Vec2 now{std::max(1.f, used.x), std::max(1.f, used.y)};
