@@ -9,12 +9,12 @@
 set(plv_test_cost_default 5)
 set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
+  plv_pptx_mac_mcp_tour 265
   plvmac_sim:PressWalkSimA 220
   plvmac_sim:PressWalkSimB 180
   plvmac_sim:PressWalkSimC 170
   plotvane_data_grid_frames 141
   plotvane_data_hostile_opens 89
-  plv_pptx_mac_mcp_tour 85
   plotvane_data_zoomed_hits 60
   plotvane_data_panes_objects 60
   plv_pptx_engine:LabelPlacementEngine 56

@@ -47,6 +47,14 @@ export function standingOrder(shapes) {
   return [...shapes].sort((a, b) => (column ? a.y - b.y : Math.abs(a.y - b.y) < 0.5 ? a.x - b.x : a.y - b.y));
 }
 
+// The value a tick label stands for: a number with an optional "$" before it
+// and "%" or a K, M or B scale after it; NaN for any other text.
+function tickValue(text) {
+  const m = /^([$]?)(-?[\d,]*\.?\d+)(%|K|M|B)?$/.exec(text);
+  if (!m) return NaN;
+  return Number(m[2].replace(/,/g, "")) * ({ K: 1e3, M: 1e6, B: 1e9 }[m[3]] ?? 1);
+}
+
 // Every element of the state held to the slide; the differences, as text.
 export function mismatches(what, state, shapes) {
   const wrong = [];
@@ -101,7 +109,7 @@ export function mismatches(what, state, shapes) {
     const line = byName.get(`axisLine-${a.side}`);
     const vertical = ["left", "right"].includes(a.side);
     const at = (one) => (vertical ? one.y + one.h / 2 : one.x + one.w / 2);
-    const stops = ticks.map((one) => ({ v: /^[$]?-?[\d,]*\.?\d+%?$/.test(one.text) ? Number(one.text.replace(/[$,%]/g, "")) : NaN, at: at(one) }));
+    const stops = ticks.map((one) => ({ v: tickValue(one.text), at: at(one) }));
     if (a.min === null || !line || stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
     const [lo, hi] = [stops[0], stops.at(-1)];
     // Labels that all read alike (values finer than their format) tell no scale.
@@ -148,7 +156,11 @@ export function mismatches(what, state, shapes) {
   };
   for (const [s, one] of state.series.entries()) {
     if (state.chartType === "scatter") {
-      const point = shapes.find((x) => new RegExp(`^point-${s}-\\d+$`).test(x.name));
+      // Points are numbered among the rows that have an x and a y: a row
+      // without them draws nothing and the rows after it come one sooner.
+      const placed = (row) => typeof row.values[0] === "number" && typeof row.values[1] === "number";
+      const index = state.series.slice(0, s).filter(placed).length;
+      const point = placed(one) ? shapes.find((x) => new RegExp(`^point-${index}-\\d+$`).test(x.name)) : undefined;
       expect(`${one.name} drawn as`, one.drawnAs, point ? "point" : null);
       expect(`${one.name} point colour`, one.color ?? null, point ? point.fill ?? point.line : null);
       continue;
@@ -164,7 +176,7 @@ export function mismatches(what, state, shapes) {
   for (const [s, one] of state.series.entries()) {
     const line = byName.get(`line-${s}`);
     if (one.drawnAs !== "line" || !line || !["left", "right"].includes(one.axis)) continue;
-    const stops = texts(new RegExp(`^axisLabel-${one.axis}-`)).map((x) => ({ v: Number(x.text.replace(/[$,%]/g, "")), at: x.y + x.h / 2 }));
+    const stops = texts(new RegExp(`^axisLabel-${one.axis}-`)).map((x) => ({ v: tickValue(x.text), at: x.y + x.h / 2 }));
     if (stops.length < 2 || stops.some((t) => Number.isNaN(t.v))) continue;
     const [lo, hi] = [stops.reduce((a, b) => (a.v < b.v ? a : b)), stops.reduce((a, b) => (a.v > b.v ? a : b))];
     const y = (v) => lo.at + ((v - lo.v) * (hi.at - lo.at)) / (hi.v - lo.v);
