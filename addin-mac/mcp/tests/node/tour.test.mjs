@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { textOf } from "./helpers.mjs";
 import { signedInChain } from "./chain.mjs";
 import { EXAMPLES, SAMPLES, chartShapes, mismatches } from "./slide.mjs";
@@ -21,22 +21,23 @@ const KINDS = ["clusteredBar", "stackedBar", "stackedBar100", "line", "stackedAr
 
 let chain, client, folder;
 
-before(async () => {
-  if (skip) return;
+// Each test has a PowerPoint of its own with every sample chart on its
+// slide, which stays attached for as long as a busy machine takes the test.
+async function withSamples(run) {
   chain = await signedInChain(SIM, HELPER, "plv-tour", () => [
     ...SAMPLES.flatMap((name, i) => [
       `place t${i} ${20 + 10 * i} ${20 + 5 * i} ${path.join(EXAMPLES, name + ".json")}`,
       `select-until 30000 -- "ev":"load","chart":"t${i}"`,
     ]),
     "cat chart.txt",
-  ]);
+  ], 1200000);
   ({ client, folder } = chain);
-});
-
-after(async () => {
-  if (skip) return;
-  await chain?.close();
-});
+  try {
+    await run();
+  } finally {
+    await chain.close();
+  }
+}
 
 async function call(name, args) {
   const result = await client.callTool({ name, arguments: args });
@@ -58,7 +59,7 @@ async function tour(what, ref, id, tool, args, check) {
   const wrong = [];
   const [doc, shapes] = [await documentOf(ref), chartShapes(folder, id)];
   const done = await call(tool, { chart_ref: ref, ...args });
-  const label = `${what}: ${tool} ${JSON.stringify(args)}`;
+  const label = `${what}: ${tool} ${JSON.stringify(args).slice(0, 160)}`;
   if (done.error) {
     if (JSON.stringify(await documentOf(ref)) !== JSON.stringify(doc)) wrong.push(`${label} was refused (${done.text}) and changed the document`);
     if (JSON.stringify(chartShapes(folder, id)) !== JSON.stringify(shapes)) wrong.push(`${label} was refused (${done.text}) and changed the slide`);
@@ -67,12 +68,19 @@ async function tour(what, ref, id, tool, args, check) {
   const state = await stateOf(ref);
   wrong.push(...mismatches(label, state, chartShapes(folder, id)));
   if (check) wrong.push(...check(state).map((w) => `${label}: ${w}`));
+  // The deck's listing names the chart by what its data and type now are.
+  if (!["edit_chart", "set_chart_data"].includes(tool)) return { wrong, state };
+  const listed = (await ok("list_charts", {})).charts.find((one) => one.chart_ref === ref);
+  const rows = (await documentOf(ref)).seriesData.length - 1;
+  if (listed?.chart_type !== state.chartType || listed?.series !== rows) {
+    wrong.push(`${label}: list_charts reads ${JSON.stringify(listed && { chart_type: listed.chart_type, series: listed.series })}, the chart is a ${state.chartType} of ${rows} series`);
+  }
   return { wrong, state };
 }
 
 const valueAxis = (state) => state.axes.find((a) => a.min !== null && a.min !== undefined);
 
-test("every chart type change of every sample chart is read back as drawn", { skip }, async () => {
+test("every chart type change of every sample chart is read back as drawn", { skip }, () => withSamples(async () => {
   const wrong = [];
   for (const [i, name] of SAMPLES.entries()) {
     const ref = `pptcom:t${i}`;
@@ -85,9 +93,9 @@ test("every chart type change of every sample chart is read back as drawn", { sk
     }
   }
   assert.deepEqual(wrong, []);
-});
+}));
 
-test("every write of every sample chart is read back as drawn", { skip }, async () => {
+test("every write of every sample chart is read back as drawn", { skip }, () => withSamples(async () => {
   const wrong = [];
   const refused = [];
   for (const [i, name] of SAMPLES.entries()) {
@@ -173,14 +181,14 @@ test("every write of every sample chart is read back as drawn", { skip }, async 
   }
   if (process.env.PLV_TOUR_LOG) fs.writeFileSync(process.env.PLV_TOUR_LOG, [...wrong, "--- refused", ...refused].join("\n"));
   assert.deepEqual(wrong, []);
-});
+}));
 
 // A legend an agent puts on the slide stands where it was put, on every
 // sample chart that draws one: the write that said "outside the chart" and
 // gave a place was answered as done while the legend stayed docked. A write
 // with nowhere to put it is refused and changes nothing, and a legend docked
 // again after standing outside goes back out when given a place alone.
-test("a legend written outside the chart stands at its place on the slide, as the agent reads it", { skip }, async () => {
+test("a legend written outside the chart stands at its place on the slide, as the agent reads it", { skip }, () => withSamples(async () => {
   const wrong = [];
   const set = (ref, writes) => call("apply_chart_ops", { chart_ref: ref, ops: writes.map(([p, value]) => ({ tool: "set_property", args: { path: p, value } })) });
   const legendAt = (id) => {
@@ -221,4 +229,4 @@ test("a legend written outside the chart stands at its place on the slide, as th
     await ok("set_chart_data", { chart_ref: ref, chart_data: original });
   }
   assert.deepEqual(wrong, []);
-});
+}));
