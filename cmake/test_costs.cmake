@@ -9,6 +9,7 @@
 set(plv_test_cost_default 5)
 set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
+  plv_pptx_mac_mcp_tour 265
   plvmac_sim:PressWalkSimA 220
   plvmac_sim:PressWalkSimB 180
   plvmac_sim:PressWalkSimC 170

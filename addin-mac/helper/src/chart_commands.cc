@@ -73,38 +73,88 @@ bool written(const std::vector<std::pair<std::string, Value>>& writes, const std
   return false;
 }
 
+bool is_true(const Value* v) { return v && v->is_boolean() && v->get<bool>(); }
+
+bool is_free(const Value& element) {
+  const Value* position = plv_json::find(element, "position");
+  return position && position->is_string() && position->get_ref<const std::string&>() == "free";
+}
+
+// Fills the slide place an element lacks from where its fractions put it
+// for the chart's anchor; false when the chart does not lay out.
+bool fill_slide_place(Value& work, Value& element, double anchor_left, double anchor_top,
+                      const Cx& cx) {
+  if (is_number(plv_json::find(element, "slideLeft")) &&
+      is_number(plv_json::find(element, "slideTop")))
+    return true;
+  auto frame = solved_frame(work, cx);
+  if (!frame) return false;
+  const double x = number_or_zero(plv_json::find(element, "x"));
+  const double y = number_or_zero(plv_json::find(element, "y"));
+  auto point = plv_pptx_ui::legend_anchor::slide_point(*frame, x, y, anchor_left, anchor_top);
+  if (!is_number(plv_json::find(element, "slideLeft"))) element["slideLeft"] = point.first;
+  if (!is_number(plv_json::find(element, "slideTop"))) element["slideTop"] = point.second;
+  return true;
+}
+
+// An element is drawn on the slide only while it is free: "outsideChart"
+// written true on a docked one would be stored and never drawn. With a place
+// on the slide, given in the call or kept from before, it goes there; a call
+// that docks it in the same breath, or gives it nowhere to stand, is refused
+// so that the caller is not told of a move the chart does not show.
+plv_base::Status outside_written(Value& element,
+                                 const std::vector<std::pair<std::string, Value>>& writes,
+                                 const std::string& e) {
+  if (!is_true(plv_json::find(element, "outsideChart")) || is_free(element)) return {};
+  if (written(writes, e + ".position"))
+    return e + ".outsideChart true places the " + e + " on the slide, which only a free " + e +
+           " is: write " + e + ".position \"free\" with it";
+  const bool place_written = written(writes, e + ".slideLeft") || written(writes, e + ".slideTop");
+  const bool place_kept = is_number(plv_json::find(element, "slideLeft")) &&
+                          is_number(plv_json::find(element, "slideTop"));
+  if (!place_written && !place_kept)
+    return e + ".outsideChart true places the " + e + " on the slide: give " + e +
+           ".slideLeft and " + e + ".slideTop with it, or write " + e + ".position \"free\"";
+  element["position"] = "free";
+  return {};
+}
+
 // Keeps a legend or size key where the user put it when the writes make it
 // leave the chart, or place it on the slide.
-void outside_follow_up(Value& work, const std::vector<std::pair<std::string, Value>>& writes, const char* key,
-                       double anchor_left, double anchor_top, const Cx& cx) {
+plv_base::Status outside_follow_up(Value& work,
+                                   const std::vector<std::pair<std::string, Value>>& writes,
+                                   const char* key, double anchor_left, double anchor_top,
+                                   const Cx& cx) {
   const std::string e = key;
-  if (!work.is_object()) return;
+  if (!work.is_object()) return {};
   auto found = work.find(e);
-  if (found == work.end() || !found->is_object() || written(writes, e + ".outsideChart")) return;
+  if (found == work.end() || !found->is_object()) return {};
   Value* element = &*found;
-  if (const Value* out = plv_json::find(*element, "outsideChart"); out && out->is_boolean() && out->get<bool>())
-    return;
+  if (written(writes, e + ".outsideChart")) {
+    const bool docked = !is_free(*element);
+    PLV_TRY(outside_written(*element, writes, e));
+    // A place given by one of its sides takes the other from where it stands.
+    if (docked && is_free(*element))
+      (void)fill_slide_place(work, *element, anchor_left, anchor_top, cx);
+    return {};
+  }
+  // Already on the slide. A docked element that kept the mark from an earlier
+  // place outside is not, and a place written now puts it there.
+  if (is_true(plv_json::find(*element, "outsideChart")) && is_free(*element)) return {};
   const bool place_written = written(writes, e + ".slideLeft") || written(writes, e + ".slideTop");
-  const Value* position = plv_json::find(*element, "position");
-  const bool free = position && position->is_string() && position->get_ref<const std::string&>() == "free";
-  if (!free && !(place_written && !written(writes, e + ".position"))) return;
+  const bool free = is_free(*element);
+  if (!free && !(place_written && !written(writes, e + ".position"))) return {};
   const double x = number_or_zero(plv_json::find(*element, "x"));
   const double y = number_or_zero(plv_json::find(*element, "y"));
   if (place_written) {
-    if (!is_number(plv_json::find(*element, "slideLeft")) || !is_number(plv_json::find(*element, "slideTop"))) {
-      auto frame = solved_frame(work, cx);
-      if (!frame) return;
-      auto point = plv_pptx_ui::legend_anchor::slide_point(*frame, x, y, anchor_left, anchor_top);
-      if (!is_number(plv_json::find(*element, "slideLeft"))) (*element)["slideLeft"] = point.first;
-      if (!is_number(plv_json::find(*element, "slideTop"))) (*element)["slideTop"] = point.second;
-    }
+    if (!fill_slide_place(work, *element, anchor_left, anchor_top, cx)) return {};
     (*element)["position"] = "free";
     (*element)["outsideChart"] = true;
-    return;
+    return {};
   }
-  if (!written(writes, e + ".x") && !written(writes, e + ".y")) return;
+  if (!written(writes, e + ".x") && !written(writes, e + ".y")) return {};
   auto frame = solved_frame(work, cx);
-  if (!frame) return;
+  if (!frame) return {};
   const double px = frame->left + x * frame->right;
   const double py = frame->top + y * frame->bottom;
   if (px > frame->width || py > frame->height || px < 0 || py < 0) {
@@ -113,6 +163,7 @@ void outside_follow_up(Value& work, const std::vector<std::pair<std::string, Val
     (*element)["slideLeft"] = point.first;
     (*element)["slideTop"] = point.second;
   }
+  return {};
 }
 
 // The path families whose values are checked (and rounded) as their drags
@@ -160,7 +211,8 @@ plv_base::Status Chart::set_values(const std::vector<std::pair<std::string, Valu
       return err.error().message;
     }
   }
-  for (const char* key : {"legend", "sizeKey"}) outside_follow_up(work, writes, key, anchor_left, anchor_top, cx);
+  for (const char* key : {"legend", "sizeKey"})
+    PLV_TRY(outside_follow_up(work, writes, key, anchor_left, anchor_top, cx));
   settle_written(document, work, anchor_left, anchor_top, cx);
   return replace_document(std::move(work), cx);
 }

@@ -144,6 +144,87 @@ TEST(ChartCommands, SetValuesPlacesLegendsOutsideTheChart) {
                at(inside, "legend.outsideChart")->get<bool>());
 }
 
+// "outsideChart" means a place on the slide, which only a free legend has:
+// written true on a docked legend it was stored and the legend stayed
+// docked while the write was answered as done. With a place it goes there;
+// docked in the same call, or with nowhere to stand, the write is refused
+// and the chart stays as it was. A docked legend still marked from an
+// earlier place outside is put on the slide by a place written alone.
+TEST(ChartCommands, OutsideChartWrittenOnADockedLegendPlacesItOrIsRefused) {
+  struct Case {
+    const char* what;
+    bool marked;  // the docked legend still carries outsideChart true and a slide place
+    std::vector<std::pair<std::string, Value>> writes;
+    const char* refused;  // the start of the error, or nullptr when applied
+    double left, top;     // the slide place when applied
+  };
+  const std::vector<Case> cases = {
+      {"outside with its place",
+       false,
+       {{"legend.outsideChart", true}, {"legend.slideLeft", 500.0}, {"legend.slideTop", 20.0}},
+       nullptr,
+       500,
+       20},
+      {"outside with one side of its place",
+       false,
+       {{"legend.outsideChart", true}, {"legend.slideTop", 30.0}},
+       nullptr,
+       -1,
+       30},
+      {"outside at the place it kept", true, {{"legend.outsideChart", true}}, nullptr, 610, 15},
+      {"a place alone on a legend still marked outside",
+       true,
+       {{"legend.slideLeft", 420.0}},
+       nullptr,
+       420,
+       15},
+      {"outside with nowhere to stand",
+       false,
+       {{"legend.outsideChart", true}},
+       "legend.outsideChart true places the legend on the slide: give legend.slideLeft and "
+       "legend.slideTop",
+       0,
+       0},
+      {"outside and docked at once",
+       false,
+       {{"legend.position", "bottom"},
+        {"legend.outsideChart", true},
+        {"legend.slideLeft", 5.0},
+        {"legend.slideTop", 5.0}},
+       "legend.outsideChart true places the legend on the slide, which only a free legend is",
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Value doc = plv_pptx_engine::document::default_document();
+    doc["legend"]["position"] = "top";
+    if (c.marked) {
+      doc["legend"]["outsideChart"] = true;
+      doc["legend"]["slideLeft"] = 610.0;
+      doc["legend"]["slideTop"] = 15.0;
+    }
+    Chart chart = chart_of(doc);
+    const Value before = chart.document;
+    auto done = chart.set_values(c.writes, cx());
+    if (c.refused) {
+      ASSERT_FALSE(done.ok());
+      EXPECT_EQ(done.error().rfind(c.refused, 0), 0u) << done.error();
+      EXPECT_TRUE(plv_json::equal(chart.document, before));
+      continue;
+    }
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(plv_json::dump(*at(chart, "legend.position")), "\"free\"");
+    EXPECT_EQ(plv_json::dump(*at(chart, "legend.outsideChart")), "true");
+    const auto place = plv_pptx_ui::legend_anchor::slide_place(chart.document, "legend");
+    ASSERT_TRUE(place);
+    if (c.left >= 0) {
+      EXPECT_DOUBLE_EQ(place->first, c.left);
+    }
+    EXPECT_DOUBLE_EQ(place->second, c.top);
+  }
+}
+
 // Writes from outside the overlay draw what they say: a chart turned by its
 // orientation alone has its axes moved to the sides it now draws them on
 // (a write of the orientation it already has leaves an axis the user moved

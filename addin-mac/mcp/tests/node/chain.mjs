@@ -208,8 +208,9 @@ export function runSim(sim, home, script, env) {
 // in at the stand-in account service; it plays the lines `steps(s)` gives
 // for the scratch home `s`, then waits for `done` before it detaches. Once
 // it has played the line "cat chart.txt" among them, the SDK client `name`
-// is connected to this server. `close` ends it all.
-export async function signedInChain(sim, helper, name, steps) {
+// is connected to this server. `close` ends it all; the simulator detaches
+// by itself `lasts` ms after the steps.
+export async function signedInChain(sim, helper, name, steps, lasts = 300000) {
   const s = scratchHome();
   const folder = addinFolder(s.home);
   fs.mkdirSync(folder, { recursive: true });
@@ -221,7 +222,7 @@ export async function signedInChain(sim, helper, name, steps) {
   const browser = path.join(s.home, "browser.sh");
   fs.writeFileSync(browser, `#!/bin/sh\nurl=$(printf '%s' "$1" | sed 's|^https://|http://|')\nexec /usr/bin/curl -s -o /dev/null "$url"\n`, { mode: 0o700 });
   const done = path.join(s.home, "done");
-  const script = ["cb on", "attach 960", 'wait-log 20000 "ev":"push_open"', "sign-in", "wait-signed-in 30000 1", ...steps(s), `wait-file 300000 ${done}`, "detach", ""];
+  const script = ["cb on", "attach 960", 'wait-log 20000 "ev":"push_open"', "sign-in", "wait-signed-in 30000 1", ...steps(s), `wait-file ${lasts} ${done}`, "detach", ""];
   const run = runSim(sim, s.home, script.join("\n"), { PLV_TEST_BROWSER: browser });
   await run.until("cat chart.txt end");
   const client = new Client({ name, version: "1.0.0" });

@@ -14,4 +14,4 @@ export PLV_MCP_SERVER="$1"
 if [[ $# -gt 1 ]]; then export PLV_HELPER="$2"; fi
 if [[ $# -gt 2 ]]; then export PLV_SIM="$3"; fi
 # shellcheck disable=SC2086
-exec node --test --test-concurrency=1 ${PLV_NODE_TESTS:-sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs signin.test.mjs agent.test.mjs agents.test.mjs drawn.test.mjs readback.test.mjs writes.test.mjs}
+exec node --test --test-concurrency=1 ${PLV_NODE_TESTS:-sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs signin.test.mjs agent.test.mjs agents.test.mjs drawn.test.mjs readback.test.mjs writes.test.mjs tour.test.mjs}
