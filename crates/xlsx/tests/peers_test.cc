@@ -104,9 +104,10 @@ TEST_P(LibreOfficeCsv, ValuesEqualTheExport) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, LibreOfficeCsv, ::testing::Values("lo_csv", "lo_ods"));
 
 // Date cells written as ISO 8601 dates (openpyxl's iso_dates) are read as the days they name:
-// each date from the 1900 system's day 0 on is the serial openpyxl itself gives it, and a date
-// before that is no date of the workbook (an empty cell and the warning), never the day 1900
-// years later that DATE would make of a year below 1900.
+// each date from 1899-12-30 on (the two days before 1900 being the 1900 system's day 0) is the
+// serial openpyxl itself gives it, and an earlier date is no date of the workbook (an empty
+// cell and the warning), never the day 1900 years later that DATE would make of a year below
+// 1900.
 TEST(IsoDateCells, AreTheDaysTheyName) {
   if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
   peer_tools::TempDir dir;
@@ -118,14 +119,15 @@ from openpyxl.utils.datetime import to_excel
 days = [datetime.datetime(1899, 12, 31), datetime.datetime(1900, 1, 1),
         datetime.datetime(1900, 2, 28), datetime.datetime(1900, 3, 1),
         datetime.datetime(1950, 6, 15, 8, 30), datetime.datetime(2024, 3, 14, 12, 0),
-        datetime.datetime(1899, 12, 30), datetime.datetime(1800, 1, 1),
+        datetime.datetime(1899, 12, 30), datetime.datetime(1899, 12, 30, 12, 0),
+        datetime.datetime(1899, 12, 29), datetime.datetime(1800, 1, 1),
         datetime.datetime(99, 7, 4)]
 wb = openpyxl.Workbook()
 wb.iso_dates = True
 ws = wb.active
 for i, d in enumerate(days, 1):
     ws.cell(i, 1, d)
-    print(repr(to_excel(d)) if d >= datetime.datetime(1899, 12, 31) else "none")
+    print(repr(to_excel(d)) if d >= datetime.datetime(1899, 12, 30) else "none")
 wb.save(sys.argv[1])
 )";
   const auto py = peer_tools::spit(dir.path / "iso.py", script);
@@ -139,7 +141,7 @@ wb.save(sys.argv[1])
     if (b == std::string::npos) b = out.size();
     if (b > a) expected.push_back(out.substr(a, b - a));
   }
-  ASSERT_EQ(expected.size(), 9u) << out;
+  ASSERT_EQ(expected.size(), 11u) << out;
   bool undated = false;
   for (std::uint32_t row = 0; row < expected.size(); ++row) {
     SCOPED_TRACE("row " + std::to_string(row + 1) + ": " + expected[row]);
