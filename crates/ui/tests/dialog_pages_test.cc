@@ -856,6 +856,46 @@ TEST_F(Pages, PickListOffersTheValuesAboveUpToAGap) {
   EXPECT_EQ(h.app.active_sheet()->value(5, 2).display(), "x");
 }
 
+// A text picked from the column is entered as that text, into a General cell and into one
+// formatted as text alike, where typing its caption would read a number, a date, a formula or
+// a truth value; a number picked stays a number.
+TEST_F(Pages, PickListEntersATextAsThatText) {
+  struct Case {
+    const char* typed;  // what made the text above
+    const char* caption;
+  };
+  const Case cases[] = {{"'007", "007"},   {"'1/2", "1/2"}, {"'=A1", "=A1"},
+                        {"'TRUE", "TRUE"}, {"'12%", "12%"}, {"plain", "plain"}};
+  for (const char* format : {"General", "@"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(format) + " " + c.caption);
+      set("F1", c.typed);
+      auto r =
+          h.app.session_run("home.numberFormat", json{{"range", "F2"}, {"code", format}}.dump());
+      ASSERT_TRUE(std::holds_alternative<JsonText>(r));
+      select("F2");
+      open("pickList");
+      tap(c.caption);
+      ASSERT_FALSE(h.app.dialog);
+      const auto* cell = h.app.active_sheet()->cells.get(1, 5);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_FALSE(cell->formula);
+      ASSERT_TRUE(cell->value.is_text()) << cell->value.display();
+      EXPECT_EQ(cell->value.as_text(), c.caption);
+    }
+  }
+  set("F1", "42");
+  auto r = h.app.session_run("edit.clearAll", json{{"range", "F2"}}.dump());
+  ASSERT_TRUE(std::holds_alternative<JsonText>(r));
+  select("F2");
+  open("pickList");
+  tap("42");
+  const auto* cell = h.app.active_sheet()->cells.get(1, 5);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_TRUE(cell->value.is_number());
+  EXPECT_EQ(cell->value.as_number(), 42);
+}
+
 TEST_F(Pages, SaveCopyChoosesTheCommandAndSuggestsAName) {
   const std::pair<const char*, const char*> commands[] = {{"html", "file.exportHtml"},
                                                           {"csv", "file.exportCsv"},

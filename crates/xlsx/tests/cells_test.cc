@@ -539,6 +539,23 @@ TEST(CellData, IsoDates) {
   EXPECT_EQ(parse_iso_datetime("2024-1-x", false), std::nullopt);
   EXPECT_EQ(parse_iso_datetime("24:00", false), std::nullopt);
   EXPECT_EQ(parse_iso_datetime("T06:00", false), 0.25);
+  // The calendar year as written: no year below 1900 moved on by 1900, the 1900 system's day 0
+  // on 1899-12-30 and 1899-12-31, and the 1904 system starting on 1904-01-01.
+  struct Day {
+    const char* text;
+    bool date1904;
+    std::optional<double> serial;
+  };
+  const Day days[] = {
+      {"1899-12-31", false, 0.0},           {"1900-01-01", false, 1.0},
+      {"1900-02-29", false, 60.0},          {"1900-03-01T12:00:00", false, 61.5},
+      {"1899-12-30T06:00:00", false, 0.25}, {"1899-12-29", false, std::nullopt},
+      {"0099-01-01", false, std::nullopt},  {"1800-06-01T00:00:00", false, std::nullopt},
+      {"2024-02-29", false, 45351.0},       {"1904-01-02", true, 1.0},
+      {"1903-12-31", true, std::nullopt},   {"1899-12-31", true, std::nullopt},
+      {"0003-01-01", true, std::nullopt}};
+  for (const Day& d : days)
+    EXPECT_EQ(parse_iso_datetime(d.text, d.date1904), d.serial) << d.text << " " << d.date1904;
 }
 
 }  // namespace cells_test

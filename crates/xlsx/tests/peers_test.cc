@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -101,5 +102,62 @@ TEST_P(LibreOfficeCsv, ValuesEqualTheExport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LibreOfficeCsv, ::testing::Values("lo_csv", "lo_ods"));
+
+// Date cells written as ISO 8601 dates (openpyxl's iso_dates) are read as the days they name:
+// each date from 1899-12-30 on (the two days before 1900 being the 1900 system's day 0) is the
+// serial openpyxl itself gives it, and an earlier date is no date of the workbook (an empty
+// cell and the warning), never the day 1900 years later that DATE would make of a year below
+// 1900.
+TEST(IsoDateCells, AreTheDaysTheyName) {
+  if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  peer_tools::TempDir dir;
+  const auto file = dir.path / "iso.xlsx";
+  const std::string script = R"(
+import sys, datetime
+import openpyxl
+from openpyxl.utils.datetime import to_excel
+days = [datetime.datetime(1899, 12, 31), datetime.datetime(1900, 1, 1),
+        datetime.datetime(1900, 2, 28), datetime.datetime(1900, 3, 1),
+        datetime.datetime(1950, 6, 15, 8, 30), datetime.datetime(2024, 3, 14, 12, 0),
+        datetime.datetime(1899, 12, 30), datetime.datetime(1899, 12, 30, 12, 0),
+        datetime.datetime(1899, 12, 29), datetime.datetime(1800, 1, 1),
+        datetime.datetime(99, 7, 4)]
+wb = openpyxl.Workbook()
+wb.iso_dates = True
+ws = wb.active
+for i, d in enumerate(days, 1):
+    ws.cell(i, 1, d)
+    print(repr(to_excel(d)) if d >= datetime.datetime(1899, 12, 30) else "none")
+wb.save(sys.argv[1])
+)";
+  const auto py = peer_tools::spit(dir.path / "iso.py", script);
+  const std::string out = run("/usr/bin/python3 " + py.string() + " " + file.string());
+  auto r = cellwright_xlsx::read::read_xlsx(slurp(file.string()));
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const auto& sheet = *r->workbook.sheets.at(0);
+  std::vector<std::string> expected;
+  for (std::size_t a = 0, b; a < out.size(); a = b + 1) {
+    b = out.find('\n', a);
+    if (b == std::string::npos) b = out.size();
+    if (b > a) expected.push_back(out.substr(a, b - a));
+  }
+  ASSERT_EQ(expected.size(), 11u) << out;
+  bool undated = false;
+  for (std::uint32_t row = 0; row < expected.size(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row + 1) + ": " + expected[row]);
+    const auto* cell = sheet.cells.get(row, 0);
+    if (expected[row] == "none") {
+      undated = true;
+      EXPECT_TRUE(cell == nullptr || cell->value.is_empty()) << cell->value.display();
+      continue;
+    }
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->value.is_number()) << cell->value.display();
+    EXPECT_NEAR(cell->value.as_number(), std::stod(expected[row]), 1e-9);
+  }
+  ASSERT_TRUE(undated);
+  EXPECT_NE(std::find(r->warnings.begin(), r->warnings.end(), "some date cells could not be read"),
+            r->warnings.end());
+}
 
 }  // namespace peers_test

@@ -12,6 +12,7 @@
 #include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/pivot.h"
 #include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/sheet_read.h"
 #include "dump_tool.h"
 #include "peer_tools.h"
 #include "test_package.h"
@@ -768,6 +769,37 @@ TEST(PivotWrite, DateGroupsOfMonthsAndYears) {
   wb.sheets[0]->pivots[0].source = "A1:B4";
   auto plain = write_check::write(wb)["xl/pivotCache/pivotCacheDefinition1.xml"];
   EXPECT_EQ(plain.find("fieldGroup"), std::string::npos);
+}
+
+// The 1900 system's day 0 (a bare time of day) among the dates of a grouped field is written
+// on 1899-12-30, as Excel writes it, and read back as the same serial: "1900-01-00" is no ISO
+// date, and others would refuse the cache or lose the item.
+TEST(PivotWrite, DayZeroIsWrittenOnTheDayBefore1900) {
+  workbook::Workbook wb;
+  auto& s = *wb.sheets[0];
+  s.set_value(0, 0, Value::text("Date"));
+  s.set_value(0, 1, Value::text("Sales"));
+  s.set_value(1, 0, Value::number(0.25));
+  s.set_value(2, 0, Value::number(serial(2024, 2, 2)));
+  s.set_value(1, 1, Value::number(1));
+  s.set_value(2, 1, Value::number(2));
+  features::PivotTable t;
+  t.source = "A1:B3";
+  t.rows = {{"Date",
+             features::PivotSort::None,
+             features::PivotDateGroup::Months,
+             {},
+             std::nullopt,
+             std::nullopt}};
+  wb.sheets[0]->pivots.push_back(t);
+  auto parts = write_check::write(wb);
+  const auto& def = parts["xl/pivotCache/pivotCacheDefinition1.xml"];
+  EXPECT_NE(def.find("minDate=\"1899-12-30T06:00:00\""), std::string::npos) << def;
+  EXPECT_EQ(def.find("1900-01-00"), std::string::npos) << def;
+  const auto& records = parts["xl/pivotCache/pivotCacheRecords1.xml"];
+  EXPECT_NE(records.find("<r><d v=\"1899-12-30T06:00:00\"/><n v=\"1\"/></r>"), std::string::npos)
+      << records;
+  EXPECT_EQ(cellwright_xlsx::sheet_read::parse_iso_datetime("1899-12-30T06:00:00", false), 0.25);
 }
 
 TEST(PivotWrite, SourcesResolveAsTheWriterFindsThem) {

@@ -56,6 +56,11 @@ std::string cell_text(const Workbook& workbook, const Sheet& sheet, std::uint32_
                       std::uint32_t col);
 std::string edit_text(const Workbook& workbook, const Sheet& sheet, std::uint32_t row,
                       std::uint32_t col);
+// What to type at a cell so that it holds `text` as that very text: the text itself in a cell
+// formatted as text, or where typing would keep it as it is, else the text behind the
+// apostrophe that stops typing from reading "007", "1/2", "=A1" or "TRUE" as something else.
+std::string text_as_typed(const Workbook& workbook, const Sheet& sheet, std::uint32_t row,
+                          std::uint32_t col, std::string_view text);
 RangeRef clipboard_range(const RangeRef& range);
 std::string range_text(const Workbook& workbook, std::size_t sheet, const RangeRef& range);
 

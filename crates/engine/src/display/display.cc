@@ -131,22 +131,24 @@ std::string cell_text(const Workbook& workbook, const Sheet& sheet, std::uint32_
   return value_text(workbook, sheet, row, col);
 }
 
+std::string text_as_typed(const Workbook& workbook, const Sheet& sheet, std::uint32_t row,
+                          std::uint32_t col, std::string_view text) {
+  // A cell formatted as text keeps whatever is typed, an apostrophe too.
+  if (code_at(workbook, sheet, row, col) == "@") return std::string(text);
+  const auto again = cellwright_core::parse::parse_input(text, workbook.date_system);
+  const bool stays =
+      !cmd::edit::is_formula_input(text) && again.value.is_text() && again.value.as_text() == text;
+  return stays ? std::string(text) : "'" + std::string(text);
+}
+
 std::string edit_text(const Workbook& workbook, const Sheet& sheet, std::uint32_t row,
                       std::uint32_t col) {
   std::string input = sheet.input_text(row, col);
   const auto* c = sheet.cells.get(row, col);
   if (c == nullptr || c->formula) return input;
   const std::string& code = code_at(workbook, sheet, row, col);
-  if (c->value.is_text()) {
-    // A text that typing would turn into something else ("007", "1/2", "=A1", "TRUE") starts
-    // its edit with the apostrophe that keeps it text, so that committing the edit unchanged
-    // leaves the cell as it was. A cell formatted as text keeps whatever is typed.
-    if (code == "@") return input;
-    const auto again = cellwright_core::parse::parse_input(input, workbook.date_system);
-    const bool stays = !cmd::edit::is_formula_input(input) && again.value.is_text() &&
-                       again.value.as_text() == input;
-    return stays ? input : "'" + input;
-  }
+  // A text starts its edit so that committing it unchanged leaves the cell as it was.
+  if (c->value.is_text()) return text_as_typed(workbook, sheet, row, col, input);
   if (!c->value.is_number()) return input;
   const NumberFormat f = parsed(code);
   const double x = c->value.as_number();

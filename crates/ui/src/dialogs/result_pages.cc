@@ -1,8 +1,9 @@
 // Small pages: how agents drive the window, the values typed above the active cell, saving a
 // copy in another format, and the answer of an engine check shown as indented JSON.
 
-#include <set>
+#include <map>
 
+#include "cellwright_engine/display.h"
 #include "cellwright_ui/app.h"
 #include "cmd/table.h"
 #include "dialogs/json_value.h"
@@ -25,25 +26,46 @@ void agents(tk::Ui& ui) {
            std::nullopt, std::nullopt, true);
 }
 
-std::vector<std::string> pick_list_values(const SheetApp& app) {
-  std::set<std::string> texts;
+namespace {
+
+// The values above the active cell up to the first empty one, each display text once with the
+// first value that shows it, in byte order of the texts.
+std::map<std::string, cellwright_core::value::Value> pick_list_entries(const SheetApp& app) {
+  std::map<std::string, cellwright_core::value::Value> entries;
   const auto* doc = app.active_doc();
   const auto* sheet = app.active_sheet();
   if (!doc || !sheet) return {};
   const auto active = doc->selection.active;
   for (std::uint32_t row = active.row; row > 0; --row) {
-    const auto v = sheet->value(row - 1, active.col);
+    auto v = sheet->value(row - 1, active.col);
     if (v.is_empty()) break;
-    texts.insert(v.display());
+    std::string text = v.display();
+    entries.emplace(std::move(text), std::move(v));
   }
-  return {texts.begin(), texts.end()};
+  return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> pick_list_values(const SheetApp& app) {
+  std::vector<std::string> texts;
+  for (const auto& [text, value] : pick_list_entries(app)) texts.push_back(text);
+  return texts;
 }
 
 void pick_list(SheetApp& app, tk::Ui& ui, bool& open) {
-  for (const std::string& text : pick_list_values(app)) {
+  for (const auto& [text, value] : pick_list_entries(app)) {
     ui.push_id(text);
     if (ui.button(text).clicked) {
-      app.run_or_alert("cell.set", dump(Json{{"input", text}}));
+      // A text picked goes in as that text: "007" or "1/2" from the column must not come back
+      // as a number or a date, nor a text "=A1" as a formula.
+      std::string input = text;
+      const auto* doc = app.active_doc();
+      if (value.is_text() && doc)
+        input = cellwright_engine::display::text_as_typed(*doc->workbook, *app.active_sheet(),
+                                                          doc->selection.active.row,
+                                                          doc->selection.active.col, text);
+      app.run_or_alert("cell.set", dump(Json{{"input", input}}));
       open = false;
     }
     ui.pop_id();

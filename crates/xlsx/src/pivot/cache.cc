@@ -168,8 +168,13 @@ std::optional<std::string> iso(DateSystem system, double serial) {
   auto d = cellwright_core::date::datetime_from_serial(system, serial);
   if (!d) return std::nullopt;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d->year, d->month, d->day,
-                d->hour, d->minute, d->second);
+  // The 1900 system's day 0 (a time of day without a date) has no calendar spelling of its own:
+  // it is written on 1899-12-30 as Excel writes it, where "1900-01-00" is no ISO date at all.
+  if (d->year == 1900 && d->month == 1 && d->day == 0)
+    std::snprintf(buf, sizeof buf, "1899-12-30T%02d:%02d:%02d", d->hour, d->minute, d->second);
+  else
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", d->year, d->month, d->day,
+                  d->hour, d->minute, d->second);
   return std::string(buf);
 }
 

@@ -463,7 +463,15 @@ std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
     if (ymd[1] < 1 || ymd[1] > 12 || ymd[2] < 1 || ymd[2] > 31) return std::nullopt;
     auto sys = date1904 ? cellwright_core::date::DateSystem::D1904
                         : cellwright_core::date::DateSystem::D1900;
-    auto v = cellwright_core::date::serial_from_ymd(sys, ymd[0], ymd[1], ymd[2]);
+    // A file's date is the calendar year it names: DATE's reading of a year below 1900 as that
+    // many years after 1900 is not for it. 1899-12-30, the day Excel's pivot caches put a bare
+    // time of day on, and 1899-12-31 are the 1900 system's day 0 (openpyxl's reading of
+    // both); an earlier day is no date of the workbook rather than a day of the 38th century.
+    std::optional<double> v;
+    if (ymd[0] >= 1900)
+      v = cellwright_core::date::serial_from_ymd(sys, ymd[0], ymd[1], ymd[2]);
+    else if (!date1904 && ymd[0] == 1899 && ymd[1] == 12 && ymd[2] >= 30)
+      v = cellwright_core::date::serial_from_ymd(sys, 1900, 1, 0);
     if (!v) return std::nullopt;
     serial = *v;
   }
