@@ -824,16 +824,14 @@ void name_sheet_in(std::string& text, const std::string& name) {
     text = std::move(*t);
 }
 
-namespace {
-
-// A report's cells: from its top-left cell, or the first row of the filters above it, to its
-// far corner.
 RangeRef report_area(const cellwright_model::features::PivotTable& pt) {
   if (!pt.last_range) return RangeRef::single(pt.anchor);
   const RangeRef& r = *pt.last_range;
   return RangeRef(CellRef(std::min(pt.anchor.row, r.start.row), std::min(pt.anchor.col, r.start.col)),
                   CellRef(std::max(pt.anchor.row, r.end.row), std::max(pt.anchor.col, r.end.col)));
 }
+
+namespace {
 
 bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
 
