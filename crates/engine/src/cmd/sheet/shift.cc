@@ -837,6 +837,16 @@ bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_
 
 }  // namespace
 
+std::optional<std::string> report_in_the_way(const Sheet& sheet, const RangeRef& block,
+                                             const std::optional<RangeRef>& moving) {
+  for (const auto& pt : sheet.pivots) {
+    const RangeRef area = report_area(pt);
+    if (meets(area, block) && !(moving && moving->contains_range(area)))
+      return "Cannot change this part of a PivotTable report.";
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> take_deleted_reports(Sheet& sheet, bool columns, std::uint32_t at,
                                               std::uint32_t last) {
   std::vector<std::string> gone;
