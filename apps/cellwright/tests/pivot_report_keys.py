@@ -13,18 +13,15 @@ import json
 import os
 import re
 import subprocess
-import sys
 import time
 import zipfile
 
-from cellwright_control import checker, click_centre, fresh_work, open_person, quit_checked, until, wait_until
-
-program, work = sys.argv[1], sys.argv[2]
-home = fresh_work(work)
-failures = []
-check = checker(failures)
-
 import openpyxl
+
+from cellwright_control import click_centre, end_walk, person_walk, until, wait_until
+
+work, check, c, x, ui = person_walk(settle=0.35)
+inspect, doc = ui.inspect, ui.doc
 
 book = os.path.join(work, "sales.xlsx")
 wb = openpyxl.Workbook()
@@ -36,8 +33,6 @@ for region, sales in (("East", 10), ("West", 20), ("East", 30), ("North", 40), (
     ws.append([region, sales])
 wb.save(book)
 
-wm, errlog, proc, c, win, x, ui = open_person(program, work, home, check, settle=0.35)
-inspect, doc = ui.inspect, ui.doc
 check(c.call("app.open", {"path": book}).get("ok"), "the sheet opens")
 wait_until(lambda: inspect().get("grid"), "the window's grid drawn", 30)
 made = ui.must("insert.pivotTable", {"source": "A1:B7", "destination": "Sales!D3",
@@ -139,4 +134,4 @@ check(back_home, "Ctrl+Z puts the report back at D3:E7: %r" % ui.must("pivot.lis
 check(report_at(REPORT) == SHOWN, "the report shows the sums at D3 again: %r" % report_at(REPORT))
 ui.shot("report-back.png")
 
-quit_checked(c, proc, wm, errlog, check, failures)
+end_walk(ui)
