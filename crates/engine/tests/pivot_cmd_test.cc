@@ -707,10 +707,10 @@ TEST_F(Pivot, AReportCutAndPastedWholeMovesItsPivotTable) {
   }
 }
 
-// A report's cells are laid out by its PivotTable: a paste that would write into them, or a
-// cut that would carry off part of them, is refused as in Excel, and the report shows what it
-// showed. Formats may be pasted over it, and a block beside it is free.
-TEST_F(Pivot, PastesAndCutsMayNotChangePartOfAReport) {
+// A report's cells are laid out by its PivotTable: a paste or a fill that would write into
+// them, or a cut that would carry off part of them, is refused as in Excel, and the report
+// shows what it showed. Formats may be pasted over it, and cells beside it are free.
+TEST_F(Pivot, PastesFillsAndCutsMayNotChangePartOfAReport) {
   const std::string msg = "Cannot change this part of a PivotTable report.";
   struct Case {
     const char* what;
@@ -735,6 +735,14 @@ TEST_F(Pivot, PastesAndCutsMayNotChangePartOfAReport) {
        R"({"what":"formats","at":"I4"})", false},
       {"cells pasted beside it", taking("edit.copy", "A1:A2"), "edit.paste", R"({"at":"G3"})",
        false},
+      {"blank cells filled down onto it", nothing, "edit.fillDown", R"({"range":"H2:I4"})", true},
+      {"cells filled right onto it", nothing, "edit.fillRight", R"({"range":"G4:H5"})", true},
+      {"the fill handle dragged onto it", nothing, "edit.autoFill",
+       R"({"source":"C2:C3","target":"C2:H3","mode":"copy"})", true},
+      {"its last row filled down below it", nothing, "edit.fillDown", R"({"range":"H7:I9"})",
+       false},
+      {"formats dragged onto it", nothing, "edit.autoFill",
+       R"({"source":"C2:C3","target":"C2:H3","mode":"formats"})", false},
   };
   const auto shown = [&] {
     std::string out;
