@@ -1,14 +1,14 @@
-"""A PivotTable's report under a person's cuts and pastes, with real keys from xdotool under a
-window manager.
+"""A PivotTable's report under a person's cuts, pastes and fills, with real keys from xdotool
+under a window manager.
 
-Usage: pivot_report_keys.py PROGRAM WORKDIR. openpyxl writes Region and Sales over A1:B7 of sheet Sales; a
-report of Sum of Sales by Region is made at D3 (D3:E7). Part of it (E4:E5) cut with Ctrl+X and
-pasted with Ctrl+V at H10 is refused with Excel's message and the report shows what it showed;
-so are a block copied with Ctrl+C onto it and cells inserted with a shift down through it. The
-whole report cut with Ctrl+X and pasted at H10 moves there; the save, read back by openpyxl,
-holds the PivotTable at H10:I14 over the cells it shows, and LibreOffice finds the DataPilot
-there. Ctrl+Z puts the report back at D3. Screenshots are left in WORKDIR. Exits non-zero after
-the last check when any failed."""
+Usage: pivot_report_keys.py PROGRAM WORKDIR. openpyxl writes Region and Sales over A1:B7 of
+sheet Sales; a report of Sum of Sales by Region is made at D3 (D3:E7). Part of it (E4:E5) cut
+with Ctrl+X and pasted with Ctrl+V at H10 is refused with Excel's message and the report shows
+what it showed; so are a block copied with Ctrl+C onto it, Ctrl+D from the empty row above it
+down into it and cells inserted with a shift down through it. The whole report cut with Ctrl+X
+and pasted at H10 moves there; the save, read back by openpyxl, holds the PivotTable at H10:I14
+over the cells it shows, and LibreOffice finds the DataPilot there. Ctrl+Z puts the report back
+at D3. Screenshots are left in WORKDIR. Exits non-zero after the last check when any failed."""
 import json
 import os
 import re
@@ -40,7 +40,7 @@ made = ui.must("insert.pivotTable", {"source": "A1:B7", "destination": "Sales!D3
 check(made.get("range") == "D3:E7", "the report stands at D3:E7: %r" % made)
 time.sleep(0.5)
 ui.measure()
-centre = {a: click_centre(c, a, True) for a in ("A1", "B2", "D3", "E4", "E5", "E7", "H10", "J1")}
+centre = {a: click_centre(c, a, True) for a in ("A1", "B2", "D2", "D3", "E4", "E5", "E7", "H10", "J1")}
 
 REPORT = ("D3", "E3", "D4", "E4", "D5", "E5", "D6", "E6", "D7", "E7")
 SHOWN = ["Row Labels", "Sum of Sales", "East", 100, "North", 40, "West", 70, "Grand Total", 210]
@@ -89,6 +89,10 @@ click("E5")
 ui.keys("ctrl+v")
 refused("paste-onto-report-refused", PART)
 ui.keys("Escape")
+# Ctrl+D from the empty row above the report down into it.
+select("D2", "E4")
+ui.keys("ctrl+d")
+refused("fill-onto-report-refused", PART)
 # Insert Cells with a shift down through the report's second column, as the dialog sends it.
 a = ui.run("home.insertCells", {"range": "E5", "shift": "down"})
 check(not a.get("ok") and "affect a PivotTable" in (a.get("error") or ""),
