@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cellwright_engine/display.h"
@@ -690,7 +691,7 @@ TEST_F(Pivot, AReportCutAndPastedWholeMovesItsPivotTable) {
   } cases[] = {
       {"H3:I7", "K10", "K10", "K10:L14"},
       {"G2:J8", "K10", "L11", "L11:M15"},
-      {"H4:I5", "K10", "H3", "H3:I7"},
+      {"G2:J8", "H4", "I5", "I5:J9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cut);
@@ -703,6 +704,68 @@ TEST_F(Pivot, AReportCutAndPastedWholeMovesItsPivotTable) {
     EXPECT_EQ(listed["range"], Json(c.range));
     ok(s, "pivot.refresh", R"({"replace":true})");
     EXPECT_EQ(text(c.anchor), "Row Labels");
+  }
+}
+
+// A report's cells are laid out by its PivotTable: a paste or a fill that would write into
+// them, or a cut that would carry off part of them, is refused as in Excel, and the report
+// shows what it showed. Formats may be pasted over it, and cells beside it are free.
+TEST_F(Pivot, PastesFillsAndCutsMayNotChangePartOfAReport) {
+  const std::string msg = "Cannot change this part of a PivotTable report.";
+  struct Case {
+    const char* what;
+    std::function<void()> copy;  // takes what is pasted
+    const char* command;
+    const char* params;
+    bool refused;
+  };
+  const auto taking = [&](const char* command, const char* range) {
+    return [this, command, range] { ok(s, command, Json{{"range", range}}.dump()); };
+  };
+  const auto nothing = [] {};
+  const Case cases[] = {
+      {"part of the report cut", taking("edit.cut", "H4:I5"), "edit.paste", R"({"at":"K10"})",
+       true},
+      {"cells copied onto it", taking("edit.copy", "A1:B2"), "edit.paste", R"({"at":"I5"})", true},
+      {"cells cut onto it", taking("edit.cut", "A1:B2"), "edit.paste", R"({"at":"G6"})", true},
+      {"values pasted onto it", taking("edit.copy", "C2:C3"), "edit.pasteSpecial",
+       R"({"what":"values","at":"I4"})", true},
+      {"text pasted onto it", nothing, "edit.paste", R"({"text":"1\t2","at":"H7"})", true},
+      {"formats pasted onto it", taking("edit.copy", "C2:C3"), "edit.pasteSpecial",
+       R"({"what":"formats","at":"I4"})", false},
+      {"cells pasted beside it", taking("edit.copy", "A1:A2"), "edit.paste", R"({"at":"G3"})",
+       false},
+      {"blank cells filled down onto it", nothing, "edit.fillDown", R"({"range":"H2:I4"})", true},
+      {"cells filled right onto it", nothing, "edit.fillRight", R"({"range":"G4:H5"})", true},
+      {"the fill handle dragged onto it", nothing, "edit.autoFill",
+       R"({"source":"C2:C3","target":"C2:H3","mode":"copy"})", true},
+      {"its last row filled down below it", nothing, "edit.fillDown", R"({"range":"H7:I9"})",
+       false},
+      {"formats dragged onto it", nothing, "edit.autoFill",
+       R"({"source":"C2:C3","target":"C2:H3","mode":"formats"})", false},
+  };
+  const auto shown = [&] {
+    std::string out;
+    for (const char* cell : {"H3", "I3", "H4", "I4", "H5", "I5", "H6", "I6", "H7", "I7"})
+      out += text(cell) + "|";
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.new_workbook();
+    data();
+    report();
+    const std::string before = shown();
+    ASSERT_EQ(before, "Row Labels|Sum of Sales|East|100|North|40|West|70|Grand Total|210|");
+    c.copy();
+    if (c.refused) {
+      EXPECT_EQ(fails(s, c.command, c.params), msg);
+      EXPECT_EQ(text("A1"), "Region");
+    } else {
+      ok(s, c.command, c.params);
+    }
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(ok(s, "pivot.list").at(0)["range"], "H3:I7");
   }
 }
 

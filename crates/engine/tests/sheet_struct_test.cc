@@ -318,6 +318,78 @@ TEST_F(Structure, CellShiftsRefuseToTearMergedAreas) {
   }
 }
 
+// A PivotTable's report is laid out by its definition: a cell shift that moved some of its
+// cells and not others would put one row's labels beside another's figures, under a
+// definition still naming the old place. Such a shift is refused, as in Excel, and the report
+// stays as it was; one that moves the whole report, or misses it, goes ahead and the report's
+// place follows its cells.
+TEST_F(Structure, CellShiftsRefuseToCutThroughAPivotTableReport) {
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* report;  // the report's cells afterwards; nullptr when refused
+  };
+  const Case cases[] = {
+      {"home.insertCells", R"({"range":"E5","shift":"down"})", nullptr},
+      {"home.insertCells", R"({"range":"D5:E5","shift":"down"})", nullptr},
+      {"home.insertCells", R"({"range":"E1","shift":"down"})", nullptr},
+      {"home.deleteCells", R"({"range":"D4:E4","shift":"up"})", nullptr},
+      {"home.deleteCells", R"({"range":"E1","shift":"up"})", nullptr},
+      {"home.insertCells", R"({"range":"E4","shift":"right"})", nullptr},
+      {"home.insertCells", R"({"range":"C3:C5","shift":"right"})", nullptr},
+      {"home.deleteCells", R"({"range":"C4","shift":"left"})", nullptr},
+      {"home.insertCells", R"({"range":"D1:E1","shift":"down"})", "D4:E7"},
+      {"home.insertCells", R"({"range":"D3:F3","shift":"down"})", "D4:E7"},
+      {"home.deleteCells", R"({"range":"D1:E2","shift":"up"})", "D1:E4"},
+      {"home.insertCells", R"({"range":"C1:C9","shift":"right"})", "E3:F6"},
+      {"home.deleteCells", R"({"range":"C3:C6","shift":"left"})", "C3:D6"},
+      {"home.insertCells", R"({"range":"D8:E8","shift":"down"})", "D3:E6"},
+      {"home.insertCells", R"({"range":"F3:F6","shift":"right"})", "D3:E6"},
+      {"home.insertCells", R"({"range":"A2:B2","shift":"down"})", "D3:E6"},
+  };
+  const std::string msg =
+      "We can't make this change for the selected cells because it will affect a PivotTable. "
+      "Use the field list to change the report. If you are trying to insert or delete cells, "
+      "move the PivotTable and try again.";
+  // What the report's cells in `area` show, row by row.
+  const auto report_cells = [&](const std::string& area) {
+    const RangeRef r = *RangeRef::parse(area);
+    std::string out;
+    for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      for (std::uint32_t col = r.start.col; col <= r.end.col; ++col)
+        out += shown(CellRef(row, col).a1()) + "|";
+      out += "\n";
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.params);
+    ok(s, "file.new");
+    ok(s, "range.setValues",
+       R"({"range":"A1","values":[["a","b"],["x",1],["y",2],["x",3],["y",4]]})");
+    ok(s, "insert.pivotTable",
+       R"({"source":"Sheet1!A1:B5","destination":"Sheet1!D3","rows":["a"],"values":["b"]})");
+    ASSERT_EQ(sheet().pivots.size(), 1u);
+    ASSERT_EQ(sheet().pivots[0].last_range->a1(), "D3:E6");
+    const std::string before = report_cells("D3:E6");
+    ASSERT_EQ(before, "Row Labels|Sum of b|\nx|4|\ny|6|\nGrand Total|10|\n");
+    if (c.report == nullptr) {
+      EXPECT_EQ(fails(s, c.command, c.params), msg);
+      EXPECT_EQ(sheet().pivots[0].last_range->a1(), "D3:E6");
+      EXPECT_EQ(report_cells("D3:E6"), before);
+      continue;
+    }
+    ok(s, c.command, c.params);
+    ASSERT_EQ(sheet().pivots.size(), 1u);
+    EXPECT_EQ(sheet().pivots[0].last_range->a1(), c.report);
+    EXPECT_EQ(report_cells(c.report), before);
+    // A refresh lays the same figures out in the same place.
+    ok(s, "pivot.refresh", R"({"pivot":"PivotTable1"})");
+    EXPECT_EQ(sheet().pivots[0].last_range->a1(), c.report);
+    EXPECT_EQ(report_cells(c.report), before);
+  }
+}
+
 // Manual page breaks and print titles go with their rows and columns when lines are inserted
 // or deleted, as Excel's do: a page still starts at the row it started at, a break on a
 // deleted line goes with it, and the titles grow or shrink by the lines among them.

@@ -7,6 +7,7 @@
 #include "cellwright_formula/adjust.h"
 #include "cmd/edit/edit.h"
 #include "cmd/params.h"
+#include "cmd/sheet/sheet.h"
 #include "fill/fill.h"
 
 namespace cellwright_engine::cmd::edit {
@@ -38,6 +39,35 @@ std::optional<RangeRef> cut_to_used(const Session& session, std::size_t si, cons
   return r.intersection(*used);
 }
 
+// The cells of `all` a fill from `source` writes: past the source's edge when the source is a
+// strip along one side of it, else all of them.
+RangeRef filled_part(const RangeRef& all, const RangeRef& source) {
+  if (source.start.col == all.start.col && source.end.col == all.end.col) {
+    if (all.end.row > source.end.row) return RangeRef({source.end.row + 1, all.start.col}, all.end);
+    if (all.start.row < source.start.row)
+      return RangeRef(all.start, {source.start.row - 1, all.end.col});
+  }
+  if (source.start.row == all.start.row && source.end.row == all.end.row) {
+    if (all.end.col > source.end.col) return RangeRef({all.start.row, source.end.col + 1}, all.end);
+    if (all.start.col < source.start.col)
+      return RangeRef(all.start, {all.end.row, source.start.col - 1});
+  }
+  return all;
+}
+
+// A fill over part of a PivotTable's report would write over the figures its PivotTable lays
+// out, as a paste would: refused the same way.
+Done no_report_under(const Session& session, std::size_t si, const RangeRef& all,
+                     const RangeRef& source) {
+  const DocState* doc = session.active_doc();
+  const Sheet* sheet = doc != nullptr ? doc->workbook->sheet(si) : nullptr;
+  if (sheet == nullptr) return {};
+  if (source == all) return {};
+  if (auto refused = sheet::report_in_the_way(*sheet, filled_part(all, source), std::nullopt))
+    return EngineError::failed(std::move(*refused));
+  return {};
+}
+
 }  // namespace
 
 Result fill_dir(Session& session, const Json& params, int dr, int dc) {
@@ -62,6 +92,7 @@ Result fill_dir(Session& session, const Json& params, int dr, int dc) {
   } else {
     source = RangeRef(CellRef(range.start.row, range.end.col), range.end);
   }
+  PLV_TRY(no_report_under(session, si, range, source));
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
     return done(fill::fill(ctx, si, source, range, fill::Mode::Copy, true));
   });
@@ -91,6 +122,8 @@ Result auto_fill(Session& session, const Json& params) {
   if (target->cell_count() > kFillLimit || source->cell_count() > kFillLimit)
     return bad("edit.autoFill", std::string_view("range too large"));
   const RangeRef src = *source, tgt = *target;
+  // Formats may go over a report, as a paste of formats may.
+  if (mode != fill::Mode::Formats) PLV_TRY(no_report_under(session, si, tgt, src));
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
     PLV_TRY(fill::fill(ctx, si, src, tgt, mode));
     const RangeRef bounds(

@@ -3,6 +3,7 @@
 
 #include "cmd/edit/paste.h"
 #include "cmd/params.h"
+#include "cmd/sheet/sheet.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -140,6 +141,11 @@ Result paste(Session& session, const Json& params) {
         std::min<std::uint64_t>(std::uint64_t{anchor.col} + widest - 1, kMaxCol));
     block = RangeRef(anchor, CellRef(last_row, last_col));
   }
+
+  if (block)
+    if (const auto* target = doc->workbook->sheet(si))
+      if (auto refused = cmd::sheet::report_in_the_way(*target, *block, std::nullopt))
+        return EngineError::failed(std::move(*refused));
 
   const std::int32_t year = typed_year(session);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {

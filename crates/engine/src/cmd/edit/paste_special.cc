@@ -234,6 +234,23 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
     offsets = std::move(found);
   }
   const bool same_sheet_link = same_doc && ts == clip.sheet;
+  // A report's cells are its PivotTable's to lay out: a cut may take one away whole, but
+  // neither carry off part of it nor write into one, which would leave figures beside the
+  // wrong labels under a definition that still names them.
+  if (pastes_content(what) || pastes_value(what) || link) {
+    if (move)
+      if (auto refused = sheet::report_in_the_way(*doc->workbook->sheet(clip.sheet), range, range))
+        return EngineError::failed(std::move(*refused));
+    const auto reach = [&](std::uint32_t from, std::uint64_t n, std::uint32_t last) {
+      return static_cast<std::uint32_t>(std::min<std::uint64_t>(from + n - 1, last));
+    };
+    const RangeRef block(anchor, CellRef(reach(anchor.row, std::uint64_t{R} * down, kMaxRow),
+                                         reach(anchor.col, std::uint64_t{C} * across, kMaxCol)));
+    const auto moving = move && ts == clip.sheet ? std::optional<RangeRef>(range) : std::nullopt;
+    if (const Sheet* target = doc->workbook->sheet(ts))
+      if (auto refused = sheet::report_in_the_way(*target, block, moving))
+        return EngineError::failed(std::move(*refused));
+  }
 
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     Workbook& wb = ctx.workbook;

@@ -20,6 +20,10 @@ constexpr std::string_view kProtected =
 constexpr std::string_view kTableShift =
     "This operation isn't allowed: it would shift cells in a table on your worksheet.";
 constexpr std::string_view kMergedShift = "We can't do that to a merged cell.";
+constexpr std::string_view kPivotShift =
+    "We can't make this change for the selected cells because it will affect a PivotTable. "
+    "Use the field list to change the report. If you are trying to insert or delete cells, "
+    "move the PivotTable and try again.";
 constexpr std::string_view kLossOfData =
     "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
     "worksheet.";
@@ -145,6 +149,35 @@ Done check_merge_shift(const Sheet& sheet, const Edit& edit) {
                                 m.start.row <= e.end.row &&
                                 (m.start.row < e.start.row || e.end.row < m.end.row);
     if (torn) return EngineError::failed(std::string(kMergedShift));
+  }
+  return {};
+}
+
+// A report is laid out by its PivotTable, not by the cells it stands in: a shift that moved
+// some of its cells and not others would leave labels beside other rows' figures under a
+// definition that still names the old place, which a refresh or another program lays out
+// anew over whatever was pushed in. So a shift may move a report whole, or delete it whole,
+// but not cut through it, as in Excel.
+Done check_pivot_shift(const Sheet& sheet, const Edit& edit) {
+  if (edit.kind != Edit::Kind::InsertCells && edit.kind != Edit::Kind::DeleteCells) return {};
+  const bool deletion = edit.kind == Edit::Kind::DeleteCells;
+  const bool down = edit.axis == Axis::Rows;
+  // Along the shift (rows for a shift down or up) and across it.
+  const auto along = [&](const CellRef& c) { return down ? c.row : c.col; };
+  const auto across = [&](const CellRef& c) { return down ? c.col : c.row; };
+  const auto& e = edit.band;
+  for (const auto& pt : sheet.pivots) {
+    const RangeRef a = report_area(pt);
+    if (along(a.end) < along(e.start) || across(a.end) < across(e.start) ||
+        across(e.end) < across(a.start))
+      continue;
+    const bool covers_across = across(e.start) <= across(a.start) && across(a.end) <= across(e.end);
+    const bool moved_whole =
+        deletion ? along(e.end) < along(a.start) : along(e.start) <= along(a.start);
+    const bool deleted_whole =
+        deletion && along(e.start) <= along(a.start) && along(a.end) <= along(e.end);
+    if (!covers_across || !(moved_whole || deleted_whole))
+      return EngineError::failed(std::string(kPivotShift));
   }
   return {};
 }
@@ -406,6 +439,7 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
   if (before == nullptr) return EngineError::failed("no such sheet");
   PLV_TRY(check_table_shift(*before, edit));
   PLV_TRY(check_merge_shift(*before, edit));
+  PLV_TRY(check_pivot_shift(*before, edit));
   const std::uint32_t width = range.end.col - range.start.col + 1;
   const std::uint32_t height = range.end.row - range.start.row + 1;
   if (insert) {

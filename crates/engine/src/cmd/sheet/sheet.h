@@ -93,6 +93,15 @@ void series_follow(Workbook& workbook, std::string_view edited, const Edit& edit
 // or a refresh would clear what stands in the old place now and a saved file would put the
 // report where its cells no longer are.
 void reports_follow(Sheet& sheet, const Edit& edit);
+// A report's cells: from its top-left cell, or the first row of the filters above it, to its
+// far corner.
+RangeRef report_area(const cellwright_model::features::PivotTable& pt);
+// Why cells written into `block` of `sheet` may not be: a PivotTable's report meets it, which
+// its definition lays out and a refresh would lay out again over them, unless the report lies
+// wholly within `moving`, the cells a cut takes away from this sheet. None when nothing is in
+// the way.
+std::optional<std::string> report_in_the_way(const Sheet& sheet, const RangeRef& block,
+                                             const std::optional<RangeRef>& moving);
 // The PivotTables whose whole report, its filters included, lies in the rows (or columns) `at`
 // to `last` leave the sheet with those lines, as in Excel; gives their names. Left behind, the
 // record of a report no one sees would be saved with a place of one cell, which LibreOffice

@@ -824,10 +824,6 @@ void name_sheet_in(std::string& text, const std::string& name) {
     text = std::move(*t);
 }
 
-namespace {
-
-// A report's cells: from its top-left cell, or the first row of the filters above it, to its
-// far corner.
 RangeRef report_area(const cellwright_model::features::PivotTable& pt) {
   if (!pt.last_range) return RangeRef::single(pt.anchor);
   const RangeRef& r = *pt.last_range;
@@ -835,9 +831,21 @@ RangeRef report_area(const cellwright_model::features::PivotTable& pt) {
                   CellRef(std::max(pt.anchor.row, r.end.row), std::max(pt.anchor.col, r.end.col)));
 }
 
+namespace {
+
 bool meets(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
 
 }  // namespace
+
+std::optional<std::string> report_in_the_way(const Sheet& sheet, const RangeRef& block,
+                                             const std::optional<RangeRef>& moving) {
+  for (const auto& pt : sheet.pivots) {
+    const RangeRef area = report_area(pt);
+    if (meets(area, block) && !(moving && moving->contains_range(area)))
+      return "Cannot change this part of a PivotTable report.";
+  }
+  return std::nullopt;
+}
 
 std::vector<std::string> take_deleted_reports(Sheet& sheet, bool columns, std::uint32_t at,
                                               std::uint32_t last) {
