@@ -990,4 +990,47 @@ TEST_F(ShiftPeer, AConditionalFormatStaysOnTheCellsItCoveredAsLibreOfficesDoes) 
   }
 }
 
+// A conditional format over whole columns keeps them whole when rows are inserted or deleted,
+// and one over whole rows keeps them whole under columns, as in LibreOffice: a rule over B:B is
+// saved over B:B after rows are deleted, and a rule over row 3 reaches the cell a new column A
+// brings into it.
+TEST_F(ShiftPeer, AConditionalFormatOverWholeLinesStaysWholeAsLibreOfficesDoes) {
+  const Json cases = Json::parse(R"([
+    {"rule": "B:B", "rows": true, "at": 4, "count": 2, "insert": false},
+    {"rule": "B:C", "rows": true, "at": 0, "count": 3, "insert": true},
+    {"rule": "B:B", "rows": false, "at": 1, "count": 1, "insert": false},
+    {"rule": "3:3", "rows": false, "at": 0, "count": 1, "insert": true},
+    {"rule": "3:4", "rows": false, "at": 0, "count": 2, "insert": false},
+    {"rule": "3:3", "rows": true, "at": 0, "count": 1, "insert": true},
+    {"rule": "B:B", "rows": false, "at": 0, "count": 1, "insert": true}
+  ])");
+  const Json theirs = peer_answers("line_rules_peer.py", cases);
+  ASSERT_FALSE(theirs.is_null());
+  const auto line_name = [](bool rows, std::uint32_t line) {
+    return rows ? std::to_string(line + 1) : cellwright_core::addr::col_to_letters(line);
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Json& c = cases[i];
+    cellwright_engine::Session one;
+    one.new_workbook();
+    const Json cf = Json::parse(
+        R"({"type": "cellIs", "operator": "greaterThan", "value": "1", "preset": "lightRedFill"})");
+    ok(one, "home.conditionalFormat", Json{{"range", c["rule"]}, {"rule", cf}}.dump());
+    const bool rows = c["rows"].get<bool>();
+    const auto at = c["at"].get<std::uint32_t>(), count = c["count"].get<std::uint32_t>();
+    const std::string lines = line_name(rows, at) + ":" + line_name(rows, at + count - 1);
+    const char* command = c["insert"].get<bool>()
+                              ? (rows ? "home.insertRows" : "home.insertColumns")
+                              : (rows ? "home.deleteRows" : "home.deleteColumns");
+    ok(one, command, Json{{rows ? "rows" : "cols", lines}}.dump());
+    const auto& sheet = *one.active_doc()->workbook->sheet(0);
+    Json ours = nullptr;
+    if (!sheet.cond_formats.empty()) {
+      ours = Json::array();
+      for (const auto& r : sheet.cond_formats[0].ranges) ours.push_back(r.a1());
+    }
+    EXPECT_EQ(ours, theirs[i]) << c.dump();
+  }
+}
+
 }  // namespace sheet_struct_peers_test
