@@ -1033,4 +1033,62 @@ TEST_F(ShiftPeer, AConditionalFormatOverWholeLinesStaysWholeAsLibreOfficesDoes) 
   }
 }
 
+// A rule whose first range is not the one that starts farthest left, as cells inserted beside
+// it or ranges typed in that order make it, is saved so that LibreOffice reads its formulas as
+// Cellwright does: at every cell, the formula LibreOffice reads there is the rule's own formula
+// as it reads at that cell here.
+TEST_F(ShiftPeer, ARuleStartingFartherRightIsReadByLibreOfficeAsItIsDrawnHere) {
+  struct Case {
+    const char* range;
+    const char* rule;                // the rule object of home.conditionalFormat
+    const char* shift;               // cells inserted with a shift right, or none
+    std::vector<const char*> cells;  // where LibreOffice is asked
+  };
+  const Case cases[] = {
+      {"B2:B11", R"({"type":"expression","formula":"=B2>C2*5"})", "B2", {"C2", "B3", "B11"}},
+      {"C2:C5,A7:A9",
+       R"({"type":"expression","formula":"=C2>$D$1+D2"})",
+       nullptr,
+       {"C2", "C5", "A7", "A9"}},
+      {"D4:E5,B6,C1",
+       R"({"type":"cellIs","operator":"between","value":"=E4","value2":"=F$4"})",
+       nullptr,
+       {"D4", "E5", "B6", "C1"}},
+  };
+  Json asked = Json::array();
+  std::vector<cellwright_model::features::CondFormat> saved;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    cellwright_engine::Session one;
+    one.new_workbook();
+    ok(one, "range.setValues", R"({"range":"A1","values":[[1,2,3,4,5,6],[7,8,9,10,11,12]]})");
+    ok(one, "home.conditionalFormat",
+       Json{{"range", c.range}, {"rule", Json::parse(c.rule)}}.dump());
+    if (c.shift) ok(one, "home.insertCells", Json{{"range", c.shift}, {"shift", "right"}}.dump());
+    const std::string path = at("rule" + std::to_string(i) + ".xlsx");
+    ok(one, "file.saveAs", Json{{"path", path}}.dump());
+    saved.push_back(one.active_doc()->workbook->sheet(0)->cond_formats.at(0));
+    asked.push_back(Json{{"path", path}, {"cells", c.cells}});
+  }
+  const Json theirs = peer_answers("rule_anchor_peer.py", asked);
+  ASSERT_FALSE(theirs.is_null());
+  using cellwright_model::features::CfRule;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& rule = saved[i];
+    const auto* expression = std::get_if<CfRule::Expression>(&rule.rule.kind);
+    const auto* cell_is = std::get_if<CfRule::CellIs>(&rule.rule.kind);
+    const std::string formula = expression ? expression->formula : cell_is->a;
+    const auto anchor = rule.ranges.front().start;
+    for (std::size_t k = 0; k < cases[i].cells.size(); ++k) {
+      const Json& answer = theirs[i][k];
+      SCOPED_TRACE(std::string(cases[i].range) + " " + cases[i].cells[k]);
+      ASSERT_TRUE(answer.is_array()) << answer.dump();
+      const auto there = *cellwright_core::addr::CellRef::parse(answer[0].get<std::string>());
+      EXPECT_EQ(
+          cellwright_engine::cf::relative(formula, anchor.row, anchor.col, there.row, there.col),
+          answer[1].get<std::string>());
+    }
+  }
+}
+
 }  // namespace sheet_struct_peers_test

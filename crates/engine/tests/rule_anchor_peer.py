@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""Where LibreOffice reads the formulas of a saved workbook's conditional format from, for the
+rule anchor peer test.
+
+Usage: rule_anchor_peer.py CASES.json OUT.json WORKDIR. CASES is a list of {"path": xlsx file,
+"cells": ["B3", ...]}. OUT holds, per case, one answer per cell of its first sheet: none when no
+conditional format covers the cell, else [the cell from whose point of view LibreOffice reads
+the formulas of the cell's first rule, as A1; its first formula there]."""
+import json
+import sys
+
+import office_pipe
+import uno
+from com.sun.star.beans import PropertyValue
+
+cases_path, out_path, work = sys.argv[1], sys.argv[2], sys.argv[3]
+cases = json.load(open(cases_path))
+proc, desktop, doc = office_pipe.start(work, "cwanchor")
+
+
+def a1(col, row):
+    letters = ""
+    col += 1
+    while col:
+        col, rest = divmod(col - 1, 26)
+        letters = chr(ord("A") + rest) + letters
+    return "%s%d" % (letters, row + 1)
+
+
+try:
+    out = []
+    hidden = PropertyValue()
+    hidden.Name, hidden.Value = "Hidden", True
+    for case in cases:
+        book = desktop.loadComponentFromURL(uno.systemPathToFileUrl(case["path"]), "_blank", 0,
+                                            (hidden,))
+        sheet = book.Sheets.getByIndex(0)
+        answers = []
+        for cell in case["cells"]:
+            entries = sheet.getCellRangeByName(cell).ConditionalFormat
+            if not entries.getCount():
+                answers.append(None)
+                continue
+            entry = entries.getByIndex(0)
+            at = entry.SourcePosition
+            answers.append([a1(at.Column, at.Row), entry.Formula1])
+        out.append(answers)
+        book.close(True)
+    json.dump(out, open(out_path, "w"))
+finally:
+    office_pipe.stop(proc, desktop, doc)
