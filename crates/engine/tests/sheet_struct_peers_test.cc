@@ -1033,30 +1033,37 @@ TEST_F(ShiftPeer, AConditionalFormatOverWholeLinesStaysWholeAsLibreOfficesDoes) 
   }
 }
 
-// A rule whose first range is not the one that starts farthest left, as cells inserted beside
-// it or ranges typed in that order make it, is saved so that LibreOffice reads its formulas as
-// Cellwright does: at every cell, the formula LibreOffice reads there is the rule's own formula
-// as it reads at that cell here.
+// A rule or validation whose first range is not the one that starts farthest left, as cells
+// inserted beside it or ranges typed in that order make it, is saved so that LibreOffice reads
+// its formulas as Cellwright does: at every cell, the formula LibreOffice reads there is the
+// rule's own formula as it reads at that cell here.
 TEST_F(ShiftPeer, ARuleStartingFartherRightIsReadByLibreOfficeAsItIsDrawnHere) {
   struct Case {
     const char* range;
     const char* rule;                // the rule object of home.conditionalFormat
+    const char* formula;             // of the custom validation over the same range
     const char* shift;               // cells inserted with a shift right, or none
     std::vector<const char*> cells;  // where LibreOffice is asked
   };
   const Case cases[] = {
-      {"B2:B11", R"({"type":"expression","formula":"=B2>C2*5"})", "B2", {"C2", "B3", "B11"}},
+      {"B2:B11",
+       R"({"type":"expression","formula":"=B2>C2*5"})",
+       "=B2<>C2",
+       "B2",
+       {"C2", "B3", "B11"}},
       {"C2:C5,A7:A9",
        R"({"type":"expression","formula":"=C2>$D$1+D2"})",
+       "=ISNUMBER(C2)",
        nullptr,
        {"C2", "C5", "A7", "A9"}},
       {"D4:E5,B6,C1",
        R"({"type":"cellIs","operator":"between","value":"=E4","value2":"=F$4"})",
+       "=D4>E$4",
        nullptr,
        {"D4", "E5", "B6", "C1"}},
   };
   Json asked = Json::array();
-  std::vector<cellwright_model::features::CondFormat> saved;
+  std::vector<cellwright_model::sheet::Sheet> saved;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     cellwright_engine::Session one;
@@ -1064,29 +1071,43 @@ TEST_F(ShiftPeer, ARuleStartingFartherRightIsReadByLibreOfficeAsItIsDrawnHere) {
     ok(one, "range.setValues", R"({"range":"A1","values":[[1,2,3,4,5,6],[7,8,9,10,11,12]]})");
     ok(one, "home.conditionalFormat",
        Json{{"range", c.range}, {"rule", Json::parse(c.rule)}}.dump());
+    ok(one, "data.validation",
+       Json{{"range", c.range}, {"type", "custom"}, {"formula1", c.formula}}.dump());
     if (c.shift) ok(one, "home.insertCells", Json{{"range", c.shift}, {"shift", "right"}}.dump());
     const std::string path = at("rule" + std::to_string(i) + ".xlsx");
     ok(one, "file.saveAs", Json{{"path", path}}.dump());
-    saved.push_back(one.active_doc()->workbook->sheet(0)->cond_formats.at(0));
+    saved.push_back(*one.active_doc()->workbook->sheet(0));
     asked.push_back(Json{{"path", path}, {"cells", c.cells}});
   }
   const Json theirs = peer_answers("rule_anchor_peer.py", asked);
   ASSERT_FALSE(theirs.is_null());
   using cellwright_model::features::CfRule;
+  // The formula as Cellwright reads it at the cell LibreOffice answered for, beside the formula
+  // LibreOffice reads there.
+  const auto read_here = [](const std::string& formula, cellwright_core::addr::CellRef anchor,
+                            const Json& answer) {
+    const auto there = *cellwright_core::addr::CellRef::parse(answer[0].get<std::string>());
+    std::string here =
+        cellwright_engine::cf::relative(formula, anchor.row, anchor.col, there.row, there.col);
+    while (!here.empty() && here.front() == '=') here.erase(0, 1);
+    return std::pair(here, answer[1].get<std::string>());
+  };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const auto& rule = saved[i];
+    const auto& rule = saved[i].cond_formats.at(0);
     const auto* expression = std::get_if<CfRule::Expression>(&rule.rule.kind);
     const auto* cell_is = std::get_if<CfRule::CellIs>(&rule.rule.kind);
     const std::string formula = expression ? expression->formula : cell_is->a;
-    const auto anchor = rule.ranges.front().start;
+    const auto& validation = saved[i].validations.at(0);
     for (std::size_t k = 0; k < cases[i].cells.size(); ++k) {
       const Json& answer = theirs[i][k];
       SCOPED_TRACE(std::string(cases[i].range) + " " + cases[i].cells[k]);
-      ASSERT_TRUE(answer.is_array()) << answer.dump();
-      const auto there = *cellwright_core::addr::CellRef::parse(answer[0].get<std::string>());
-      EXPECT_EQ(
-          cellwright_engine::cf::relative(formula, anchor.row, anchor.col, there.row, there.col),
-          answer[1].get<std::string>());
+      ASSERT_TRUE(answer["rule"].is_array() && answer["validation"].is_array()) << answer.dump();
+      const auto [rule_here, rule_there] =
+          read_here(formula, rule.ranges.front().start, answer["rule"]);
+      EXPECT_EQ(rule_here, rule_there);
+      const auto [valid_here, valid_there] =
+          read_here(validation.f1, validation.ranges.front().start, answer["validation"]);
+      EXPECT_EQ(valid_here, valid_there);
     }
   }
 }

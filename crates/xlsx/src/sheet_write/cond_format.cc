@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "cellwright_formula/adjust.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/xml.h"
@@ -129,33 +128,20 @@ std::vector<std::uint32_t> cf_priorities(const std::vector<CondFormat>& formats)
   return written;
 }
 
-// Readers take a rule's formulas as written at the first cell of the range whose first cell
-// comes first column by column, then row by row (LibreOffice does so), where Cellwright writes
-// them at the first cell of its first range. The two differ for a rule that cells inserted
-// beside it or a cut pasted to its left made start farther right, "C2 B3:B11": that rule is
-// written with the leading range first and its formulas moved to that range's first cell, so
-// that every reader draws the cells the rule draws here. None for a rule written as it is.
-std::optional<CondFormat> led_by_its_leading_range(const CondFormat& format) {
-  const auto& ranges = format.ranges;
-  const auto leading =
-      std::min_element(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.start.col, a.start.row) < std::pair(b.start.col, b.start.row);
-      });
-  if (leading == ranges.begin() || leading == ranges.end()) return std::nullopt;
+// A rule whose first range is not its leftmost one (cells inserted beside it or a cut pasted
+// to its left made it start farther right, "C2 B3:B11") is written led by the leftmost range,
+// where readers take its formulas from. None for a rule written as it is.
+std::optional<CondFormat> led_by_its_leftmost_range(const CondFormat& format) {
+  if (detail::leftmost_range(format.ranges) == 0) return std::nullopt;
   CondFormat out = format;
-  out.ranges.erase(out.ranges.begin() + (leading - ranges.begin()));
-  out.ranges.insert(out.ranges.begin(), *leading);
-  const std::int64_t dr = std::int64_t{leading->start.row} - ranges.front().start.row;
-  const std::int64_t dc = std::int64_t{leading->start.col} - ranges.front().start.col;
-  const auto move = [&](std::string& f) {
-    if (auto moved = cellwright_formula::adjust::shift_relative_text(f, dr, dc)) f = *moved;
-  };
+  std::vector<std::string*> formulas;
   if (auto* c = std::get_if<CfRule::CellIs>(&out.rule.kind)) {
-    move(c->a);
-    if (c->b) move(*c->b);
+    formulas.push_back(&c->a);
+    if (c->b) formulas.push_back(&*c->b);
   } else if (auto* e = std::get_if<CfRule::Expression>(&out.rule.kind)) {
-    move(e->formula);
+    formulas.push_back(&e->formula);
   }
+  detail::lead_with_leftmost_range(out.ranges, formulas);
   return out;
 }
 
@@ -290,7 +276,7 @@ std::string cond_formats(const sheet::Sheet& sh, write::Out& out, std::string& e
   std::string s, bars;
   for (std::size_t i = 0; i < sh.cond_formats.size(); ++i) {
     if (sh.cond_formats[i].ranges.empty()) continue;
-    const std::optional<CondFormat> led = led_by_its_leading_range(sh.cond_formats[i]);
+    const std::optional<CondFormat> led = led_by_its_leftmost_range(sh.cond_formats[i]);
     const CondFormat& f = led ? *led : sh.cond_formats[i];
     s += "<conditionalFormatting sqref=\"" + sqref(f.ranges) + "\">" + cf_rule_xml(f, prio[i], out) +
          "</conditionalFormatting>";

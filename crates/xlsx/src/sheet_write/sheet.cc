@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cellwright_core/cell_ref.h"
+#include "cellwright_formula/adjust.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
@@ -375,6 +376,31 @@ std::string sqref(const std::vector<RangeRef>& ranges) {
   }
   return s;
 }
+
+namespace detail {
+
+std::size_t leftmost_range(const std::vector<RangeRef>& ranges) {
+  const auto leftmost =
+      std::min_element(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.start.col, a.start.row) < std::pair(b.start.col, b.start.row);
+      });
+  return leftmost == ranges.end() ? 0 : static_cast<std::size_t>(leftmost - ranges.begin());
+}
+
+void lead_with_leftmost_range(std::vector<RangeRef>& ranges,
+                              const std::vector<std::string*>& formulas) {
+  const std::size_t k = leftmost_range(ranges);
+  if (k == 0) return;
+  const RangeRef leading = ranges[k];
+  const std::int64_t dr = std::int64_t{leading.start.row} - ranges.front().start.row;
+  const std::int64_t dc = std::int64_t{leading.start.col} - ranges.front().start.col;
+  ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(k));
+  ranges.insert(ranges.begin(), leading);
+  for (std::string* f : formulas)
+    if (auto moved = cellwright_formula::adjust::shift_relative_text(*f, dr, dc)) *f = *moved;
+}
+
+}  // namespace detail
 
 std::string_view cf_op_name(features::CfOperator op) {
   using features::CfOperator;
