@@ -1112,4 +1112,63 @@ TEST_F(ShiftPeer, ARuleStartingFartherRightIsReadByLibreOfficeAsItIsDrawnHere) {
   }
 }
 
+// A file whose rule or validation lists a range that starts farther left after its first one
+// ("C2 B3:B4", as other programs may write it) is read with its formulas where LibreOffice
+// reads them: at every cell, Cellwright's formula is the one LibreOffice reads there.
+TEST_F(ShiftPeer, ARuleReadFromAFileReadsItsFormulasWhereLibreOfficeDoes) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> books = {
+      {"C2 B3:B4", {"C2", "B3", "B4"}},
+      {"D4:E5 B6 C1", {"D4", "E5", "B6", "C1"}},
+      {"B2:B4 D1", {"B2", "B4", "D1"}},
+  };
+  Json asked = Json::array();
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    const std::string path = at("book" + std::to_string(i) + ".xlsx");
+    ASSERT_EQ(python(R"py(import sys
+from openpyxl import Workbook
+from openpyxl.formatting.rule import FormulaRule
+from openpyxl.styles import PatternFill
+from openpyxl.worksheet.datavalidation import DataValidation
+wb = Workbook(); ws = wb.active
+first = sys.argv[2].split()[0].split(":")[0]
+ws.conditional_formatting.add(sys.argv[2], FormulaRule(formula=[first + ">$A$1+" + first],
+                              fill=PatternFill(bgColor="FFFF00", fill_type="solid")))
+ws.add_data_validation(DataValidation(type="custom", formula1="ISNUMBER(" + first + ")",
+                                      sqref=sys.argv[2]))
+wb.save(sys.argv[1])
+)py",
+                     path + " '" + books[i].first + "'"),
+              "");
+    asked.push_back(Json{{"path", path}, {"cells", books[i].second}});
+  }
+  const Json theirs = peer_answers("rule_anchor_peer.py", asked);
+  ASSERT_FALSE(theirs.is_null());
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    cellwright_engine::Session one;
+    ok(one, "file.open", Json{{"path", asked[i]["path"]}}.dump());
+    const auto& sheet = *one.active_doc()->workbook->sheet(0);
+    ASSERT_EQ(sheet.cond_formats.size(), 1u);
+    ASSERT_EQ(sheet.validations.size(), 1u);
+    const auto& rule = sheet.cond_formats[0];
+    const auto& validation = sheet.validations[0];
+    const std::string formula =
+        std::get<cellwright_model::features::CfRule::Expression>(rule.rule.kind).formula;
+    for (std::size_t k = 0; k < books[i].second.size(); ++k) {
+      const Json& answer = theirs[i][k];
+      SCOPED_TRACE(books[i].first + " " + books[i].second[k]);
+      ASSERT_TRUE(answer["rule"].is_array() && answer["validation"].is_array()) << answer.dump();
+      const auto there = [](const Json& a) {
+        return *cellwright_core::addr::CellRef::parse(a[0].get<std::string>());
+      };
+      const auto r = there(answer["rule"]), v = there(answer["validation"]);
+      const auto anchor = rule.ranges.front().start, v_anchor = validation.ranges.front().start;
+      EXPECT_EQ(cellwright_engine::cf::relative(formula, anchor.row, anchor.col, r.row, r.col),
+                answer["rule"][1].get<std::string>());
+      EXPECT_EQ(
+          cellwright_engine::cf::relative(validation.f1, v_anchor.row, v_anchor.col, v.row, v.col),
+          answer["validation"][1].get<std::string>());
+    }
+  }
+}
+
 }  // namespace sheet_struct_peers_test

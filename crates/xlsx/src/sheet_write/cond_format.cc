@@ -132,7 +132,7 @@ std::vector<std::uint32_t> cf_priorities(const std::vector<CondFormat>& formats)
 // to its left made it start farther right, "C2 B3:B11") is written led by the leftmost range,
 // where readers take its formulas from. None for a rule written as it is.
 std::optional<CondFormat> led_by_its_leftmost_range(const CondFormat& format) {
-  if (detail::leftmost_range(format.ranges) == 0) return std::nullopt;
+  if (fmla::formula_range(format.ranges) == 0) return std::nullopt;
   CondFormat out = format;
   std::vector<std::string*> formulas;
   if (auto* c = std::get_if<CfRule::CellIs>(&out.rule.kind)) {

@@ -74,13 +74,9 @@ std::string drawing(const cellwright_model::workbook::Workbook& wb, std::size_t 
 
 std::string hex_upper(std::uint64_t value, int digits);
 
-// Readers take the formulas of a conditional format or a validation as written at the first
-// cell of the range whose first cell comes first column by column, then row by row (LibreOffice
-// does so), where Cellwright keeps them at the first cell of its first range. The position of
-// that range in `ranges` (0 when the two agree, as they do for one range).
-std::size_t leftmost_range(const std::vector<cellwright_core::addr::RangeRef>& ranges);
-// Puts the leftmost range first and moves the formulas to its first cell, so that readers
-// find them where they were written.
+// Puts first the range at whose first cell readers take a rule's formulas (`fmla::formula_range`)
+// and moves the formulas there from the first cell of the first range, where Cellwright keeps
+// them, so that readers find them where they were written.
 void lead_with_leftmost_range(std::vector<cellwright_core::addr::RangeRef>& ranges,
                               const std::vector<std::string*>& formulas);
 

@@ -146,7 +146,7 @@ std::string validations(const sheet::Sheet& sh) {
     if (own.ranges.empty()) continue;
     // Written led by its leftmost range, where readers take its formulas from.
     std::optional<features::Validation> led;
-    if (detail::leftmost_range(own.ranges) != 0) {
+    if (fmla::formula_range(own.ranges) != 0) {
       led = own;
       std::vector<std::string*> formulas{&led->f1};
       if (led->f2) formulas.push_back(&*led->f2);

@@ -11,6 +11,7 @@
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
@@ -379,23 +380,13 @@ std::string sqref(const std::vector<RangeRef>& ranges) {
 
 namespace detail {
 
-std::size_t leftmost_range(const std::vector<RangeRef>& ranges) {
-  const auto leftmost =
-      std::min_element(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
-        return std::pair(a.start.col, a.start.row) < std::pair(b.start.col, b.start.row);
-      });
-  return leftmost == ranges.end() ? 0 : static_cast<std::size_t>(leftmost - ranges.begin());
-}
-
 void lead_with_leftmost_range(std::vector<RangeRef>& ranges,
                               const std::vector<std::string*>& formulas) {
-  const std::size_t k = leftmost_range(ranges);
-  if (k == 0) return;
-  const RangeRef leading = ranges[k];
-  const std::int64_t dr = std::int64_t{leading.start.row} - ranges.front().start.row;
-  const std::int64_t dc = std::int64_t{leading.start.col} - ranges.front().start.col;
-  ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(k));
-  ranges.insert(ranges.begin(), leading);
+  if (ranges.empty()) return;
+  const CellRef kept_at = ranges.front().start;
+  if (fmla::lead_with_formula_range(ranges) == 0) return;
+  const std::int64_t dr = std::int64_t{ranges.front().start.row} - kept_at.row;
+  const std::int64_t dc = std::int64_t{ranges.front().start.col} - kept_at.col;
   for (std::string* f : formulas)
     if (auto moved = cellwright_formula::adjust::shift_relative_text(*f, dr, dc)) *f = *moved;
 }
