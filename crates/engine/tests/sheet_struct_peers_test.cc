@@ -1171,4 +1171,50 @@ wb.save(sys.argv[1])
   }
 }
 
+// A rule and a validation over whole columns and whole rows are saved so that openpyxl and
+// LibreOffice read them: openpyxl lists them over the cells they cover, and LibreOffice draws
+// and checks the sheet's first and last cells of the column and the row with them.
+TEST_F(ShiftPeer, RulesOverWholeLinesAreSavedAsOtherProgramsReadThem) {
+  for (const char* range : {"B:B", "3:3", "B:C,5:5"}) {
+    cellwright_engine::Session one;
+    one.new_workbook();
+    ok(one, "home.conditionalFormat",
+       Json{{"range", range}, {"rule", {{"type", "expression"}, {"formula", "=TRUE"}}}}.dump());
+    ok(one, "data.validation",
+       Json{{"range", range}, {"type", "custom"}, {"formula1", "=TRUE"}}.dump());
+    const std::string path = at(std::string("lines") + range[0] + ".xlsx");
+    ok(one, "file.saveAs", Json{{"path", path}}.dump());
+    // The areas covered, in A1 order (a save leads with the leftmost one).
+    std::vector<std::string> areas;
+    for (const auto& r : one.active_doc()->workbook->sheet(0)->cond_formats.at(0).ranges)
+      areas.push_back("'" + r.start.a1() + ":" + r.end.a1() + "'");
+    std::sort(areas.begin(), areas.end());
+    std::string expected;
+    for (const auto& a : areas) expected += (expected.empty() ? "" : ", ") + a;
+    EXPECT_EQ(
+        python("import openpyxl,sys,warnings\n"
+               "warnings.simplefilter('error')\n"
+               "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+               "print([sorted(str(cf.sqref).split()) for cf in ws.conditional_formatting],"
+               " [sorted(str(v.sqref).split()) for v in ws.data_validations.dataValidation])\n",
+               path),
+        "[[" + expected + "]] [[" + expected + "]]\n")
+        << range;
+    const Json theirs = peer_answers(
+        "rule_anchor_peer.py",
+        Json::array({Json{{"path", path}, {"cells", {"B1", "C1048576", "A5", "XFD5", "A4"}}}}));
+    ASSERT_FALSE(theirs.is_null());
+    const auto& sheet = *one.active_doc()->workbook->sheet(0);
+    const char* cells[] = {"B1", "C1048576", "A5", "XFD5", "A4"};
+    for (std::size_t k = 0; k < std::size(cells); ++k) {
+      const auto c = *cellwright_core::addr::CellRef::parse(cells[k]);
+      const auto& ranges = sheet.cond_formats[0].ranges;
+      const bool covered =
+          std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) { return r.contains(c); });
+      EXPECT_EQ(theirs[0][k]["rule"].is_array(), covered) << range << " " << cells[k];
+      EXPECT_EQ(theirs[0][k]["validation"].is_array(), covered) << range << " " << cells[k];
+    }
+  }
+}
+
 }  // namespace sheet_struct_peers_test

@@ -373,7 +373,12 @@ std::string sqref(const std::vector<RangeRef>& ranges) {
   std::string s;
   for (const RangeRef& r : ranges) {
     if (!s.empty()) s += ' ';
-    s += r.a1();
+    // Whole columns and rows as the areas they cover, "B1:B1048576": openpyxl drops a rule
+    // over "B:B" and LibreOffice draws none, where both read the area.
+    if (r.is_whole_cols() || r.is_whole_rows())
+      s += r.start.a1() + ":" + r.end.a1();
+    else
+      s += r.a1();
   }
   return s;
 }
