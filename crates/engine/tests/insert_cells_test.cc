@@ -115,15 +115,56 @@ TEST_F(Cells, RuleKindsStylesAndRefusals) {
   EXPECT_EQ(doc().workbook, before);
 }
 
+// Clear Rules from Selected Cells takes the rules off the selected cells alone: the cells
+// around them keep their rules, which still read at each cell as before.
+TEST_F(Cells, ClearingRulesTakesThemOffTheSelectedCellsOnly) {
+  struct Case {
+    const char* cleared;
+    std::vector<const char*> left;  // the rule's ranges afterwards; none: the rule is gone
+    const char* formula;            // the rule's formula afterwards, at its new first cell
+  };
+  const Case cases[] = {
+      {"B5", {"B2:B4", "B6:B11", "E1"}, "B2>C2*5"},
+      {"B2", {"B3:B11", "E1"}, "B3>C3*5"},
+      {"A1:B2", {"B3:B11", "E1"}, "B3>C3*5"},
+      {"B3:B11", {"B2", "E1"}, "B2>C2*5"},
+      {"E1", {"B2:B11"}, "B2>C2*5"},
+      {"A6:F6", {"B2:B5", "B7:B11", "E1"}, "B2>C2*5"},
+      {"B2:B11,E1", {}, nullptr},
+      {"G1:H20", {"B2:B11", "E1"}, "B2>C2*5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cleared);
+    ok(s, "home.clearRules", R"({"sheet":true})");
+    ok(s, "home.conditionalFormat",
+       R"({"range":"B2:B11,E1","rule":{"type":"expression","formula":"=B2>C2*5"}})");
+    ok(s, "home.clearRules", Json{{"range", c.cleared}}.dump());
+    if (c.left.empty()) {
+      EXPECT_TRUE(sheet().cond_formats.empty());
+      continue;
+    }
+    ASSERT_EQ(sheet().cond_formats.size(), 1u);
+    std::vector<RangeRef> left;
+    for (const char* r : c.left) left.push_back(*RangeRef::parse(r));
+    EXPECT_EQ(sheet().cond_formats[0].ranges, left);
+    EXPECT_EQ(std::get<CfRule::Expression>(rule().kind).formula, c.formula);
+  }
+  // The selection is what is cleared when no range is named.
+  ok(s, "home.clearRules", R"({"sheet":true})");
+  ok(s, "home.conditionalFormat", R"({"range":"A1:A3","rule":{"type":"blanks"}})");
+  ok(s, "selection.set", R"({"range":"A2"})");
+  ok(s, "home.clearRules", "{}");
+  ASSERT_EQ(sheet().cond_formats.size(), 1u);
+  EXPECT_EQ(sheet().cond_formats[0].ranges,
+            (std::vector<RangeRef>{*RangeRef::parse("A1"), *RangeRef::parse("A3")}));
+}
+
 TEST_F(Cells, ClearingAndManagingRules) {
   ok(s, "home.conditionalFormat", R"({"range":"A1:C10,E1","rule":{"type":"blanks"}})");
   ok(s, "home.conditionalFormat", R"({"range":"H1:H5","rule":{"type":"errors"}})");
   ok(s, "home.conditionalFormat", R"({"range":"J1","rule":{"type":"unique"}})");
-  // Ranges meeting B2 go whole; the rule keeps E1.
-  ok(s, "home.clearRules", R"({"range":"B2"})");
-  ASSERT_EQ(sheet().cond_formats.size(), 3u);
-  EXPECT_EQ(sheet().cond_formats[2].ranges, (std::vector<RangeRef>{*RangeRef::parse("E1")}));
-  ok(s, "home.clearRules", R"({"range":"E1"})");
+  // Every cell the rule covers is cleared: the rule goes.
+  ok(s, "home.clearRules", R"({"range":"A1:E10"})");
   ASSERT_EQ(sheet().cond_formats.size(), 2u);
 
   Json listed = ok(s, "home.manageRules");

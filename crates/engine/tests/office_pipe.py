@@ -36,6 +36,13 @@ def start(work, tag):
     return proc, desktop, doc
 
 
+def prop(name, value):
+    """A UNO property value NAME = VALUE."""
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
 def stop(proc, desktop, doc):
     doc.close(True)
     try:

@@ -990,4 +990,231 @@ TEST_F(ShiftPeer, AConditionalFormatStaysOnTheCellsItCoveredAsLibreOfficesDoes) 
   }
 }
 
+// A conditional format over whole columns keeps them whole when rows are inserted or deleted,
+// and one over whole rows keeps them whole under columns, as in LibreOffice: a rule over B:B is
+// saved over B:B after rows are deleted, and a rule over row 3 reaches the cell a new column A
+// brings into it.
+TEST_F(ShiftPeer, AConditionalFormatOverWholeLinesStaysWholeAsLibreOfficesDoes) {
+  const Json cases = Json::parse(R"([
+    {"rule": "B:B", "rows": true, "at": 4, "count": 2, "insert": false},
+    {"rule": "B:C", "rows": true, "at": 0, "count": 3, "insert": true},
+    {"rule": "B:B", "rows": false, "at": 1, "count": 1, "insert": false},
+    {"rule": "3:3", "rows": false, "at": 0, "count": 1, "insert": true},
+    {"rule": "3:4", "rows": false, "at": 0, "count": 2, "insert": false},
+    {"rule": "3:3", "rows": true, "at": 0, "count": 1, "insert": true},
+    {"rule": "B:B", "rows": false, "at": 0, "count": 1, "insert": true}
+  ])");
+  const Json theirs = peer_answers("line_rules_peer.py", cases);
+  ASSERT_FALSE(theirs.is_null());
+  const auto line_name = [](bool rows, std::uint32_t line) {
+    return rows ? std::to_string(line + 1) : cellwright_core::addr::col_to_letters(line);
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Json& c = cases[i];
+    cellwright_engine::Session one;
+    one.new_workbook();
+    const Json cf = Json::parse(
+        R"({"type": "cellIs", "operator": "greaterThan", "value": "1", "preset": "lightRedFill"})");
+    ok(one, "home.conditionalFormat", Json{{"range", c["rule"]}, {"rule", cf}}.dump());
+    const bool rows = c["rows"].get<bool>();
+    const auto at = c["at"].get<std::uint32_t>(), count = c["count"].get<std::uint32_t>();
+    const std::string lines = line_name(rows, at) + ":" + line_name(rows, at + count - 1);
+    const char* command = c["insert"].get<bool>()
+                              ? (rows ? "home.insertRows" : "home.insertColumns")
+                              : (rows ? "home.deleteRows" : "home.deleteColumns");
+    ok(one, command, Json{{rows ? "rows" : "cols", lines}}.dump());
+    const auto& sheet = *one.active_doc()->workbook->sheet(0);
+    Json ours = nullptr;
+    if (!sheet.cond_formats.empty()) {
+      ours = Json::array();
+      for (const auto& r : sheet.cond_formats[0].ranges) ours.push_back(r.a1());
+    }
+    EXPECT_EQ(ours, theirs[i]) << c.dump();
+  }
+}
+
+// A rule or validation whose first range is not the one that starts farthest left, as cells
+// inserted beside it or ranges typed in that order make it, is saved so that LibreOffice reads
+// its formulas as Cellwright does: at every cell, the formula LibreOffice reads there is the
+// rule's own formula as it reads at that cell here.
+TEST_F(ShiftPeer, ARuleStartingFartherRightIsReadByLibreOfficeAsItIsDrawnHere) {
+  struct Case {
+    const char* range;
+    const char* rule;                // the rule object of home.conditionalFormat
+    const char* formula;             // of the custom validation over the same range
+    const char* shift;               // cells inserted with a shift right, or none
+    std::vector<const char*> cells;  // where LibreOffice is asked
+  };
+  const Case cases[] = {
+      {"B2:B11",
+       R"({"type":"expression","formula":"=B2>C2*5"})",
+       "=B2<>C2",
+       "B2",
+       {"C2", "B3", "B11"}},
+      {"C2:C5,A7:A9",
+       R"({"type":"expression","formula":"=C2>$D$1+D2"})",
+       "=ISNUMBER(C2)",
+       nullptr,
+       {"C2", "C5", "A7", "A9"}},
+      {"D4:E5,B6,C1",
+       R"({"type":"cellIs","operator":"between","value":"=E4","value2":"=F$4"})",
+       "=D4>E$4",
+       nullptr,
+       {"D4", "E5", "B6", "C1"}},
+  };
+  Json asked = Json::array();
+  std::vector<cellwright_model::sheet::Sheet> saved;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    cellwright_engine::Session one;
+    one.new_workbook();
+    ok(one, "range.setValues", R"({"range":"A1","values":[[1,2,3,4,5,6],[7,8,9,10,11,12]]})");
+    ok(one, "home.conditionalFormat",
+       Json{{"range", c.range}, {"rule", Json::parse(c.rule)}}.dump());
+    ok(one, "data.validation",
+       Json{{"range", c.range}, {"type", "custom"}, {"formula1", c.formula}}.dump());
+    if (c.shift) ok(one, "home.insertCells", Json{{"range", c.shift}, {"shift", "right"}}.dump());
+    const std::string path = at("rule" + std::to_string(i) + ".xlsx");
+    ok(one, "file.saveAs", Json{{"path", path}}.dump());
+    saved.push_back(*one.active_doc()->workbook->sheet(0));
+    asked.push_back(Json{{"path", path}, {"cells", c.cells}});
+  }
+  const Json theirs = peer_answers("rule_anchor_peer.py", asked);
+  ASSERT_FALSE(theirs.is_null());
+  using cellwright_model::features::CfRule;
+  // The formula as Cellwright reads it at the cell LibreOffice answered for, beside the formula
+  // LibreOffice reads there.
+  const auto read_here = [](const std::string& formula, cellwright_core::addr::CellRef anchor,
+                            const Json& answer) {
+    const auto there = *cellwright_core::addr::CellRef::parse(answer[0].get<std::string>());
+    std::string here =
+        cellwright_engine::cf::relative(formula, anchor.row, anchor.col, there.row, there.col);
+    while (!here.empty() && here.front() == '=') here.erase(0, 1);
+    return std::pair(here, answer[1].get<std::string>());
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& rule = saved[i].cond_formats.at(0);
+    const auto* expression = std::get_if<CfRule::Expression>(&rule.rule.kind);
+    const auto* cell_is = std::get_if<CfRule::CellIs>(&rule.rule.kind);
+    const std::string formula = expression ? expression->formula : cell_is->a;
+    const auto& validation = saved[i].validations.at(0);
+    for (std::size_t k = 0; k < cases[i].cells.size(); ++k) {
+      const Json& answer = theirs[i][k];
+      SCOPED_TRACE(std::string(cases[i].range) + " " + cases[i].cells[k]);
+      ASSERT_TRUE(answer["rule"].is_array() && answer["validation"].is_array()) << answer.dump();
+      const auto [rule_here, rule_there] =
+          read_here(formula, rule.ranges.front().start, answer["rule"]);
+      EXPECT_EQ(rule_here, rule_there);
+      const auto [valid_here, valid_there] =
+          read_here(validation.f1, validation.ranges.front().start, answer["validation"]);
+      EXPECT_EQ(valid_here, valid_there);
+    }
+  }
+}
+
+// A file whose rule or validation lists a range that starts farther left after its first one
+// ("C2 B3:B4", as other programs may write it) is read with its formulas where LibreOffice
+// reads them: at every cell, Cellwright's formula is the one LibreOffice reads there.
+TEST_F(ShiftPeer, ARuleReadFromAFileReadsItsFormulasWhereLibreOfficeDoes) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> books = {
+      {"C2 B3:B4", {"C2", "B3", "B4"}},
+      {"D4:E5 B6 C1", {"D4", "E5", "B6", "C1"}},
+      {"B2:B4 D1", {"B2", "B4", "D1"}},
+  };
+  Json asked = Json::array();
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    const std::string path = at("book" + std::to_string(i) + ".xlsx");
+    ASSERT_EQ(python(R"py(import sys
+from openpyxl import Workbook
+from openpyxl.formatting.rule import FormulaRule
+from openpyxl.styles import PatternFill
+from openpyxl.worksheet.datavalidation import DataValidation
+wb = Workbook(); ws = wb.active
+first = sys.argv[2].split()[0].split(":")[0]
+ws.conditional_formatting.add(sys.argv[2], FormulaRule(formula=[first + ">$A$1+" + first],
+                              fill=PatternFill(bgColor="FFFF00", fill_type="solid")))
+ws.add_data_validation(DataValidation(type="custom", formula1="ISNUMBER(" + first + ")",
+                                      sqref=sys.argv[2]))
+wb.save(sys.argv[1])
+)py",
+                     path + " '" + books[i].first + "'"),
+              "");
+    asked.push_back(Json{{"path", path}, {"cells", books[i].second}});
+  }
+  const Json theirs = peer_answers("rule_anchor_peer.py", asked);
+  ASSERT_FALSE(theirs.is_null());
+  for (std::size_t i = 0; i < books.size(); ++i) {
+    cellwright_engine::Session one;
+    ok(one, "file.open", Json{{"path", asked[i]["path"]}}.dump());
+    const auto& sheet = *one.active_doc()->workbook->sheet(0);
+    ASSERT_EQ(sheet.cond_formats.size(), 1u);
+    ASSERT_EQ(sheet.validations.size(), 1u);
+    const auto& rule = sheet.cond_formats[0];
+    const auto& validation = sheet.validations[0];
+    const std::string formula =
+        std::get<cellwright_model::features::CfRule::Expression>(rule.rule.kind).formula;
+    for (std::size_t k = 0; k < books[i].second.size(); ++k) {
+      const Json& answer = theirs[i][k];
+      SCOPED_TRACE(books[i].first + " " + books[i].second[k]);
+      ASSERT_TRUE(answer["rule"].is_array() && answer["validation"].is_array()) << answer.dump();
+      const auto there = [](const Json& a) {
+        return *cellwright_core::addr::CellRef::parse(a[0].get<std::string>());
+      };
+      const auto r = there(answer["rule"]), v = there(answer["validation"]);
+      const auto anchor = rule.ranges.front().start, v_anchor = validation.ranges.front().start;
+      EXPECT_EQ(cellwright_engine::cf::relative(formula, anchor.row, anchor.col, r.row, r.col),
+                answer["rule"][1].get<std::string>());
+      EXPECT_EQ(
+          cellwright_engine::cf::relative(validation.f1, v_anchor.row, v_anchor.col, v.row, v.col),
+          answer["validation"][1].get<std::string>());
+    }
+  }
+}
+
+// A rule and a validation over whole columns and whole rows are saved so that openpyxl and
+// LibreOffice read them: openpyxl lists them over the cells they cover, and LibreOffice draws
+// and checks the sheet's first and last cells of the column and the row with them.
+TEST_F(ShiftPeer, RulesOverWholeLinesAreSavedAsOtherProgramsReadThem) {
+  for (const char* range : {"B:B", "3:3", "B:C,5:5"}) {
+    cellwright_engine::Session one;
+    one.new_workbook();
+    ok(one, "home.conditionalFormat",
+       Json{{"range", range}, {"rule", {{"type", "expression"}, {"formula", "=TRUE"}}}}.dump());
+    ok(one, "data.validation",
+       Json{{"range", range}, {"type", "custom"}, {"formula1", "=TRUE"}}.dump());
+    const std::string path = at(std::string("lines") + range[0] + ".xlsx");
+    ok(one, "file.saveAs", Json{{"path", path}}.dump());
+    // The areas covered, in A1 order (a save leads with the leftmost one).
+    std::vector<std::string> areas;
+    for (const auto& r : one.active_doc()->workbook->sheet(0)->cond_formats.at(0).ranges)
+      areas.push_back("'" + r.start.a1() + ":" + r.end.a1() + "'");
+    std::sort(areas.begin(), areas.end());
+    std::string expected;
+    for (const auto& a : areas) expected += (expected.empty() ? "" : ", ") + a;
+    EXPECT_EQ(
+        python("import openpyxl,sys,warnings\n"
+               "warnings.simplefilter('error')\n"
+               "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+               "print([sorted(str(cf.sqref).split()) for cf in ws.conditional_formatting],"
+               " [sorted(str(v.sqref).split()) for v in ws.data_validations.dataValidation])\n",
+               path),
+        "[[" + expected + "]] [[" + expected + "]]\n")
+        << range;
+    const Json theirs = peer_answers(
+        "rule_anchor_peer.py",
+        Json::array({Json{{"path", path}, {"cells", {"B1", "C1048576", "A5", "XFD5", "A4"}}}}));
+    ASSERT_FALSE(theirs.is_null());
+    const auto& sheet = *one.active_doc()->workbook->sheet(0);
+    const char* cells[] = {"B1", "C1048576", "A5", "XFD5", "A4"};
+    for (std::size_t k = 0; k < std::size(cells); ++k) {
+      const auto c = *cellwright_core::addr::CellRef::parse(cells[k]);
+      const auto& ranges = sheet.cond_formats[0].ranges;
+      const bool covered =
+          std::any_of(ranges.begin(), ranges.end(), [&](const auto& r) { return r.contains(c); });
+      EXPECT_EQ(theirs[0][k]["rule"].is_array(), covered) << range << " " << cells[k];
+      EXPECT_EQ(theirs[0][k]["validation"].is_array(), covered) << range << " " << cells[k];
+    }
+  }
+}
+
 }  // namespace sheet_struct_peers_test

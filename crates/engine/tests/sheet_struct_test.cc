@@ -52,6 +52,35 @@ TEST(MapRange, FollowsTheBoundaryRulesOfAnAreaReference) {
   }
 }
 
+// Whole columns and whole rows stay whole when lines come and go, as Excel's B:B and 3:3 do;
+// cells shifted or moved take them as the areas they cover.
+TEST(MapRange, WholeLinesStayWholeUnderInsertedAndDeletedLines) {
+  using cellwright_core::addr::kMaxCol;
+  using cellwright_core::addr::kMaxRow;
+  const RangeRef col_b({0, 1}, {kMaxRow, 1});
+  const RangeRef col_c({0, 2}, {kMaxRow, 2});
+  const RangeRef row_3({2, 0}, {2, kMaxCol});
+  const RangeRef row_4({3, 0}, {3, kMaxCol});
+  const RangeRef sheet({0, 0}, {kMaxRow, kMaxCol});
+  const MapCase cases[] = {
+      {col_b, Edit::remove(4, 2, Axis::Rows), col_b},
+      {col_b, Edit::insert(0, 3, Axis::Rows), col_b},
+      {col_b, Edit::insert(0, 1, Axis::Cols), col_c},
+      {col_b, Edit::remove(1, 1, Axis::Cols), std::nullopt},
+      {row_3, Edit::insert(0, 1, Axis::Cols), row_3},
+      {row_3, Edit::remove(0, 2, Axis::Cols), row_3},
+      {row_3, Edit::insert(1, 1, Axis::Rows), row_4},
+      {row_3, Edit::remove(2, 1, Axis::Rows), std::nullopt},
+      {sheet, Edit::remove(0, 5, Axis::Rows), sheet},
+      {sheet, Edit::insert(3, 2, Axis::Cols), sheet},
+      {col_b, Edit::insert_cells(RangeRef({0, 1}, {0, 1}), Axis::Rows),
+       RangeRef({1, 1}, {kMaxRow, 1})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(map_range(c.range, c.edit), c.expected) << c.range.a1();
+  }
+}
+
 TEST(TableColumns, NewColumnsGetFreeNamesAndDeletionsRemoveTheirs) {
   cellwright_model::features::Table t;
   t.range = *RangeRef::parse("C1:E4");
@@ -1116,6 +1145,88 @@ TEST_F(Structure, RuleFormulasKeepTheirMeaningWhenTheFirstCellGoes) {
     ASSERT_EQ(sh.validations.size(), 1u) << what;
     EXPECT_EQ(sh.validations[0].f1, c.row_rule) << what;
   }
+}
+
+// A rule or validation over whole columns or rows keeps covering them whole when lines are
+// inserted or deleted, and its formulas keep reading at each cell as before: the cell itself
+// stays the cell itself, and fixed references follow their cells.
+TEST_F(Structure, RulesOverWholeLinesKeepThemWhole) {
+  struct Case {
+    const char* command;
+    const char* params;
+    const char* column_range;
+    const char* column_rule;
+    const char* row_range;
+    const char* row_rule;
+  };
+  const Case cases[] = {
+      {"home.insertRows", R"({"rows":"1:1"})", "B:B", "B1>$C$4", "4:4", "A4>A$3"},
+      {"home.insertRows", R"({"rows":"1:3"})", "B:B", "B1>$C$6", "6:6", "A6>A$5"},
+      {"home.insertRows", R"({"rows":"5:6"})", "B:B", "B1>$C$3", "3:3", "A3>A$2"},
+      {"home.deleteRows", R"({"rows":"1:2"})", "B:B", "B1>$C$1", "1:1", "A1>#REF!"},
+      {"home.deleteRows", R"({"rows":"5:6"})", "B:B", "B1>$C$3", "3:3", "A3>A$2"},
+      {"home.insertColumns", R"({"cols":"A:A"})", "C:C", "C1>$D$3", "3:3", "A3>A$2"},
+      {"home.insertColumns", R"({"cols":"A:B"})", "D:D", "D1>$E$3", "3:3", "A3>A$2"},
+      {"home.insertColumns", R"({"cols":"C:C"})", "B:B", "B1>$D$3", "3:3", "A3>A$2"},
+      {"home.deleteColumns", R"({"cols":"A:A"})", "A:A", "A1>$B$3", "3:3", "A3>A$2"},
+  };
+  using namespace cellwright_model::features;
+  for (const Case& c : cases) {
+    edit_book([](Workbook& wb) {
+      auto* sh = wb.sheet_mut(0);
+      CondFormat column;
+      column.ranges = {*RangeRef::parse("B:B")};
+      column.rule.kind = CfRule::Expression{"B1>$C$3", {}};
+      CondFormat row;
+      row.ranges = {*RangeRef::parse("3:3")};
+      row.rule.kind = CfRule::Expression{"A3>A$2", {}};
+      sh->cond_formats = {column, row};
+      Validation v;
+      v.ranges = column.ranges;
+      v.kind = ValidationKind::Custom;
+      v.f1 = "B1>$C$3";
+      sh->validations = {v};
+    });
+    ok(s, c.command, c.params);
+    const auto& sh = sheet();
+    const std::string what = std::string(c.command) + " " + c.params;
+    ASSERT_EQ(sh.cond_formats.size(), 2u) << what;
+    EXPECT_EQ(sh.cond_formats[0].ranges, std::vector{*RangeRef::parse(c.column_range)}) << what;
+    EXPECT_EQ(std::get<CfRule::Expression>(sh.cond_formats[0].rule.kind).formula, c.column_rule)
+        << what;
+    EXPECT_EQ(sh.cond_formats[1].ranges, std::vector{*RangeRef::parse(c.row_range)}) << what;
+    EXPECT_EQ(std::get<CfRule::Expression>(sh.cond_formats[1].rule.kind).formula, c.row_rule)
+        << what;
+    ASSERT_EQ(sh.validations.size(), 1u) << what;
+    EXPECT_EQ(sh.validations[0].ranges, sh.cond_formats[0].ranges) << what;
+    EXPECT_EQ(sh.validations[0].f1, c.column_rule) << what;
+  }
+
+  // A header row highlighted by a rule over row 1: the cell a new column A brings into it is
+  // drawn with the rule too, and so is the last column after one is deleted.
+  edit_book([](Workbook& wb) {
+    auto* sh = wb.sheet_mut(0);
+    CondFormat header;
+    header.ranges = {*RangeRef::parse("1:1")};
+    cellwright_model::style::Style bold;
+    bold.font.bold = true;
+    header.rule.kind = CfRule::Expression{"ISBLANK(A2)", bold};
+    sh->cond_formats = {header};
+  });
+  ok(s, "range.setValues", R"({"range":"B2","values":[[1]]})");
+  const auto bold_at = [&](const char* a1) {
+    const auto c = *CellRef::parse(a1);
+    cellwright_engine::cf::CfCache cache(45000.0);
+    const auto look = cache.look(*doc().workbook, 0, c.row, c.col);
+    return look && look->style && look->style->font.bold;
+  };
+  ok(s, "home.insertColumns", R"({"cols":"A:A"})");
+  EXPECT_TRUE(bold_at("A1"));
+  EXPECT_FALSE(bold_at("C1"));  // the 1 in B2 moved to C2
+  EXPECT_TRUE(bold_at("D1"));
+  ok(s, "home.deleteColumns", R"({"cols":"A:A"})");
+  EXPECT_TRUE(bold_at("XFD1"));
+  EXPECT_FALSE(bold_at("B1"));
 }
 
 // A colour-scale, data-bar or icon point given by a formula follows the cells it names.

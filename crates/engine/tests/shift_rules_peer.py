@@ -12,7 +12,6 @@ import sys
 
 import office_pipe
 import uno
-from com.sun.star.beans import PropertyValue
 from com.sun.star.sheet.CellDeleteMode import LEFT, UP
 from com.sun.star.sheet.CellInsertMode import DOWN, RIGHT
 from com.sun.star.sheet.ConditionOperator import GREATER
@@ -20,12 +19,6 @@ from com.sun.star.sheet.ConditionOperator import GREATER
 cases_path, out_path, work = sys.argv[1], sys.argv[2], sys.argv[3]
 cases = json.load(open(cases_path))
 proc, desktop, doc = office_pipe.start(work, "cwshift")
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
 
 
 def a1(col, row):
@@ -44,7 +37,8 @@ try:
             for r in range(a.StartRow, a.EndRow + 1):
                 sheet.getCellByPosition(c, r).Value = 5
         cf = rule.ConditionalFormat
-        cf.addNew((prop("Operator", GREATER), prop("Formula1", "1"), prop("StyleName", "Accent")))
+        cf.addNew((office_pipe.prop("Operator", GREATER), office_pipe.prop("Formula1", "1"),
+                   office_pipe.prop("StyleName", "Accent")))
         rule.ConditionalFormat = cf
         band = sheet.getCellRangeByName(case["band"]).RangeAddress
         if case["insert"]:

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
 #include "plv_base/ascii.h"
 
 namespace cellwright_formula::adjust {
@@ -368,6 +371,14 @@ bool has_relative_refs(const Expr& expr) {
     }
   }
   return false;
+}
+
+std::optional<std::string> shift_relative_text(std::string_view formula, std::int64_t row_offset,
+                                               std::int64_t col_offset) {
+  while (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
+  auto parsed = parser::parse_syntax(formula, false);
+  if (!std::holds_alternative<Expr>(parsed)) return std::nullopt;
+  return printer::print(shift_relative(std::get<Expr>(std::move(parsed)), row_offset, col_offset));
 }
 
 }  // namespace cellwright_formula::adjust

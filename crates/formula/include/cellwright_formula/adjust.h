@@ -53,5 +53,9 @@ std::optional<ast::Reference> shift_reference(const ast::Reference& reference,
                                               std::int64_t row_offset, std::int64_t col_offset);
 ast::Expr shift_relative_wrapping(ast::Expr expr, std::int64_t row_offset, std::int64_t col_offset);
 bool has_relative_refs(const ast::Expr& expr);
+// A formula's text, leading "=" signs left out, as it reads in the cell `row_offset` rows and
+// `col_offset` columns away (shift_relative); none for a text that does not parse.
+std::optional<std::string> shift_relative_text(std::string_view formula, std::int64_t row_offset,
+                                               std::int64_t col_offset);
 
 }  // namespace cellwright_formula::adjust

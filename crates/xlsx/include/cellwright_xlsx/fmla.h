@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cellwright_core/range_ref.h"
 #include "cellwright_formula/ast.h"
 #include "cellwright_model/cell.h"
 
@@ -24,5 +25,12 @@ std::string from_file(std::string_view text);
 // formula sharing the tree, wherever it sits.
 bool spelled_as_printed(const cellwright_formula::ast::Expr& expr);
 std::string strip_param_prefix(std::string_view name);
+// The range of a conditional format's or a validation's "sqref" at whose first cell the file's
+// formulas are written: the one whose first cell comes first column by column, then row by row,
+// as LibreOffice reads them, where Cellwright keeps them at the first cell of its first range.
+// Its position in `ranges` (0 when the two agree, as for one range, or for none).
+std::size_t formula_range(const std::vector<cellwright_core::addr::RangeRef>& ranges);
+// Moves that range to the front, the others keeping their order; answers where it stood.
+std::size_t lead_with_formula_range(std::vector<cellwright_core::addr::RangeRef>& ranges);
 
 }  // namespace cellwright_xlsx::fmla

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -191,6 +192,21 @@ std::string from_file(std::string_view text) {
   // With every digit its numbers have, so that a formula made from this text (a shared
   // formula's, an array formula's) computes with the constants the file gave.
   return cellwright_formula::printer::print_exact_numbers(m);
+}
+
+std::size_t formula_range(const std::vector<cellwright_core::addr::RangeRef>& ranges) {
+  const auto first =
+      std::min_element(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.start.col, a.start.row) < std::pair(b.start.col, b.start.row);
+      });
+  return first == ranges.end() ? 0 : static_cast<std::size_t>(first - ranges.begin());
+}
+
+std::size_t lead_with_formula_range(std::vector<cellwright_core::addr::RangeRef>& ranges) {
+  const std::size_t k = formula_range(ranges);
+  const auto at = ranges.begin() + static_cast<std::ptrdiff_t>(k);
+  if (k > 0) std::rotate(ranges.begin(), at, at + 1);
+  return k;
 }
 
 }  // namespace cellwright_xlsx::fmla

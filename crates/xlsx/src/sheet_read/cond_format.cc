@@ -32,6 +32,12 @@ std::vector<RangeRef> sqref_ranges(std::string_view text) {
   return out;
 }
 
+std::vector<RangeRef> rule_ranges(std::string_view text) {
+  std::vector<RangeRef> ranges = sqref_ranges(text);
+  (void)fmla::lead_with_formula_range(ranges);
+  return ranges;
+}
+
 CfOperator cf_op(const std::string* t) {
   if (!t) return CfOperator::Between;
   const std::string& s = *t;
@@ -189,7 +195,7 @@ std::optional<CfRule::Kind> rule_of(read::Ctx& ctx, const xml::El& rule,
 void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                                  const xml::El& el) {
   const std::string* sq = el.attr("sqref");
-  std::vector<RangeRef> ranges = sqref_ranges(sq ? std::string_view(*sq) : std::string_view());
+  std::vector<RangeRef> ranges = rule_ranges(sq ? std::string_view(*sq) : std::string_view());
   if (ranges.empty()) return;
   for (const xml::El& rule : el.children) {
     if (rule.name != "cfRule") continue;
@@ -230,7 +236,7 @@ namespace {
 bool read_extension_rule(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, const xml::El& cf,
                          const xml::El& rule) {
   const xml::El* sq = cf.child("sqref");
-  std::vector<RangeRef> ranges = sqref_ranges(sq ? std::string_view(sq->text) : std::string_view());
+  std::vector<RangeRef> ranges = rule_ranges(sq ? std::string_view(sq->text) : std::string_view());
   if (ranges.empty()) return false;
   // Scales, bars and icons Excel writes in the main list as well; an icon set of the
   // extension alone is one of the sets that list cannot name.

@@ -326,9 +326,9 @@ Status read_table_parts(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
 std::optional<Validation> read_validation(const xml::El& el) {
   std::vector<RangeRef> ranges;
   if (const std::string* sq = el.attr("sqref"))
-    ranges = sqref_ranges(*sq);
+    ranges = rule_ranges(*sq);
   else if (const xml::El* c = el.child("sqref"))
-    ranges = sqref_ranges(c->text);
+    ranges = rule_ranges(c->text);
   if (ranges.empty()) return std::nullopt;
   Validation v;
   v.ranges = std::move(ranges);

@@ -22,5 +22,8 @@ Status read_protected_ranges(read::Ctx& ctx, cellwright_model::sheet::Sheet& she
                              const xml::El& el);
 // The ranges of an "sqref" text; pieces that do not parse are dropped.
 std::vector<cellwright_core::addr::RangeRef> sqref_ranges(std::string_view text);
+// The ranges of a conditional format's or a validation's "sqref", led by the one at whose first
+// cell the file's formulas are written (`fmla::formula_range`), where Cellwright reads them.
+std::vector<cellwright_core::addr::RangeRef> rule_ranges(std::string_view text);
 
 }  // namespace cellwright_xlsx::sheet_read

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <string>
 
 #include "cellwright_xlsx/fmla.h"
@@ -125,6 +126,23 @@ std::vector<std::uint32_t> cf_priorities(const std::vector<CondFormat>& formats)
   std::vector<std::uint32_t> written(formats.size());
   for (std::size_t k = 0; k < order.size(); ++k) written[order[k]] = static_cast<std::uint32_t>(k + 1);
   return written;
+}
+
+// A rule whose first range is not its leftmost one (cells inserted beside it or a cut pasted
+// to its left made it start farther right, "C2 B3:B11") is written led by the leftmost range,
+// where readers take its formulas from. None for a rule written as it is.
+std::optional<CondFormat> led_by_its_leftmost_range(const CondFormat& format) {
+  if (fmla::formula_range(format.ranges) == 0) return std::nullopt;
+  CondFormat out = format;
+  std::vector<std::string*> formulas;
+  if (auto* c = std::get_if<CfRule::CellIs>(&out.rule.kind)) {
+    formulas.push_back(&c->a);
+    if (c->b) formulas.push_back(&*c->b);
+  } else if (auto* e = std::get_if<CfRule::Expression>(&out.rule.kind)) {
+    formulas.push_back(&e->formula);
+  }
+  detail::lead_with_leftmost_range(out.ranges, formulas);
+  return out;
 }
 
 std::string cf_rule_xml(const CondFormat& format, std::uint32_t priority, write::Out& out) {
@@ -257,8 +275,9 @@ std::string cond_formats(const sheet::Sheet& sh, write::Out& out, std::string& e
   auto prio = cf_priorities(sh.cond_formats);
   std::string s, bars;
   for (std::size_t i = 0; i < sh.cond_formats.size(); ++i) {
-    const CondFormat& f = sh.cond_formats[i];
-    if (f.ranges.empty()) continue;
+    if (sh.cond_formats[i].ranges.empty()) continue;
+    const std::optional<CondFormat> led = led_by_its_leftmost_range(sh.cond_formats[i]);
+    const CondFormat& f = led ? *led : sh.cond_formats[i];
     s += "<conditionalFormatting sqref=\"" + sqref(f.ranges) + "\">" + cf_rule_xml(f, prio[i], out) +
          "</conditionalFormatting>";
     if (const auto* bar = std::get_if<CfRule::DataBar>(&f.rule.kind); bar && extended(*bar))

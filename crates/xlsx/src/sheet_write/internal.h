@@ -74,4 +74,10 @@ std::string drawing(const cellwright_model::workbook::Workbook& wb, std::size_t 
 
 std::string hex_upper(std::uint64_t value, int digits);
 
+// Puts first the range at whose first cell readers take a rule's formulas (`fmla::formula_range`)
+// and moves the formulas there from the first cell of the first range, where Cellwright keeps
+// them, so that readers find them where they were written.
+void lead_with_leftmost_range(std::vector<cellwright_core::addr::RangeRef>& ranges,
+                              const std::vector<std::string*>& formulas);
+
 }  // namespace cellwright_xlsx::sheet_write::detail

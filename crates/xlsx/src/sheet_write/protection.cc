@@ -1,6 +1,8 @@
 // Sheet protection, allow-edit ranges, the sheet's filter and its data validations.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/xml.h"
@@ -140,8 +142,17 @@ std::string validations(const sheet::Sheet& sh) {
   using features::ValidationKind;
   std::string inner;
   std::size_t n = 0;
-  for (const auto& v : sh.validations) {
-    if (v.ranges.empty()) continue;
+  for (const auto& own : sh.validations) {
+    if (own.ranges.empty()) continue;
+    // Written led by its leftmost range, where readers take its formulas from.
+    std::optional<features::Validation> led;
+    if (fmla::formula_range(own.ranges) != 0) {
+      led = own;
+      std::vector<std::string*> formulas{&led->f1};
+      if (led->f2) formulas.push_back(&*led->f2);
+      detail::lead_with_leftmost_range(led->ranges, formulas);
+    }
+    const features::Validation& v = led ? *led : own;
     ++n;
     static const char* kTypes[] = {"none", "whole", "decimal", "list", "date", "time", "textLength", "custom"};
     inner += "<dataValidation type=\"" + std::string(kTypes[static_cast<int>(v.kind)]) + "\"";

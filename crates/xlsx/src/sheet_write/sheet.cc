@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "cellwright_core/cell_ref.h"
+#include "cellwright_formula/adjust.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
@@ -371,10 +373,30 @@ std::string sqref(const std::vector<RangeRef>& ranges) {
   std::string s;
   for (const RangeRef& r : ranges) {
     if (!s.empty()) s += ' ';
-    s += r.a1();
+    // Whole columns and rows as the areas they cover, "B1:B1048576": openpyxl drops a rule
+    // over "B:B" and LibreOffice draws none, where both read the area.
+    if (r.is_whole_cols() || r.is_whole_rows())
+      s += r.start.a1() + ":" + r.end.a1();
+    else
+      s += r.a1();
   }
   return s;
 }
+
+namespace detail {
+
+void lead_with_leftmost_range(std::vector<RangeRef>& ranges,
+                              const std::vector<std::string*>& formulas) {
+  if (ranges.empty()) return;
+  const CellRef kept_at = ranges.front().start;
+  if (fmla::lead_with_formula_range(ranges) == 0) return;
+  const std::int64_t dr = std::int64_t{ranges.front().start.row} - kept_at.row;
+  const std::int64_t dc = std::int64_t{ranges.front().start.col} - kept_at.col;
+  for (std::string* f : formulas)
+    if (auto moved = cellwright_formula::adjust::shift_relative_text(*f, dr, dc)) *f = *moved;
+}
+
+}  // namespace detail
 
 std::string_view cf_op_name(features::CfOperator op) {
   using features::CfOperator;

@@ -214,12 +214,11 @@ bool compare_op(CfOperator op, bool has_f1, bool has_f2, double v, double a, dou
 std::string formula_at(std::string_view formula, std::uint32_t anchor_row, std::uint32_t anchor_col,
                        std::uint32_t row, std::uint32_t col) {
   if (row == anchor_row && col == anchor_col) return std::string(formula);
-  auto parsed = cellwright_formula::parser::parse_syntax(strip_equals(formula), false);
-  if (!std::holds_alternative<ast::Expr>(parsed)) return std::string(formula);
-  ast::Expr moved = cellwright_formula::adjust::shift_relative(
-      std::get<ast::Expr>(std::move(parsed)), static_cast<std::int64_t>(row) - anchor_row,
-      static_cast<std::int64_t>(col) - anchor_col);
-  return cellwright_formula::printer::print(moved);
+  // A text that does not parse stays whole, its "=" signs too.
+  return cellwright_formula::adjust::shift_relative_text(
+             formula, static_cast<std::int64_t>(row) - anchor_row,
+             static_cast<std::int64_t>(col) - anchor_col)
+      .value_or(std::string(formula));
 }
 
 std::string move_rule_formula(std::string_view formula, std::uint32_t from_row,

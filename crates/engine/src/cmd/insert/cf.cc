@@ -7,6 +7,7 @@
 #include "cellwright_core/json.h"
 #include "cellwright_core/parse.h"
 #include "cellwright_model/features_json.h"
+#include "cmd/data/validation.h"
 #include "cmd/edit/edit.h"
 #include "cmd/format/format.h"
 #include "cmd/frame.h"
@@ -202,11 +203,6 @@ Or<CfRule> read_rule(const Json& rule_in) {
   return out;
 }
 
-bool meets(const RangeRef& a, const RangeRef& b) {
-  return a.start.row <= b.end.row && b.start.row <= a.end.row && a.start.col <= b.end.col &&
-         b.start.col <= a.end.col;
-}
-
 Json rule_json(const CfRule& rule) {
   std::string text;
   cellwright_core::json::Writer w(text);
@@ -264,11 +260,11 @@ Result clear_cf(Session& session, const Json& params) {
       list.clear();
       return Json();
     }
+    // Only the selected cells lose their rules, as Excel's Clear Rules from Selected Cells
+    // does: a rule over a whole column keeps the cells around the selection, and its formulas
+    // still read at each of them as they did.
     for (auto& cf : list)
-      std::erase_if(cf.ranges, [&](const RangeRef& r) {
-        return std::any_of(ranges.begin(), ranges.end(),
-                           [&](const RangeRef& t) { return meets(r, t); });
-      });
+      for (const RangeRef& t : ranges) cmd::data::remove_rule_cells(cf, t);
     std::erase_if(list, [](const CondFormat& cf) { return cf.ranges.empty(); });
     return Json();
   });

@@ -286,6 +286,7 @@ Result insert_lines(Session& session, const Json& params, bool columns) {
       }
     }
     rewrite(ctx.workbook, name, Edit::insert(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+    if (b.at == 0) anchor_whole_line_rules(*ctx.workbook.sheet_mut(si), columns, b.count);
     ctx.full_recalc = true;
     ctx.skip_protection = true;
     return Json();

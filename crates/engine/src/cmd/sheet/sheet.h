@@ -28,6 +28,10 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
                           bool insert);
 // A cell shift or block move applied to the range-based features of the sheet.
 void shift_cell_features(Sheet& sheet, const Edit& edit);
+// After lines were inserted before the first line and the formulas rewritten: the rules whose
+// first range spans the sheet across the inserted lines get their formulas back at its first
+// cell.
+void anchor_whole_line_rules(Sheet& sheet, bool columns, std::uint32_t count);
 // Keeps a table's column list in step with columns inserted into or deleted from it; reads
 // the table's range as it was before the edit.
 void shift_table_columns(cellwright_model::features::Table& table, std::uint32_t at,

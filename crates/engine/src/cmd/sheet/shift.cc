@@ -707,6 +707,25 @@ void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uin
   shift_page_lines(sheet.print, columns, at, count, insert);
 }
 
+// A rule over whole columns keeps its place when rows are inserted above its first row, so
+// its first cell is a new one; the rewrite read its formulas as standing at the old first cell,
+// which the inserted rows carried down, and a rule "=B1>5" over B:B would compare each cell
+// with the one below it. They are moved back up to the first cell (across, for rows).
+void anchor_whole_line_rules(Sheet& sheet, bool columns, std::uint32_t count) {
+  const auto back = [&](auto& rule) {
+    if (rule.ranges.empty()) return;
+    const RangeRef& first = rule.ranges.front();
+    if (!(columns ? first.is_whole_rows() : first.is_whole_cols())) return;
+    const CellRef to = first.start;
+    const CellRef from =
+        columns ? CellRef(to.row, to.col + count) : CellRef(to.row + count, to.col);
+    if (!from.is_valid()) return;
+    data::move_rule_formulas(rule, from, to);
+  };
+  for (auto& cf : sheet.cond_formats) back(cf);
+  for (auto& v : sheet.validations) back(v);
+}
+
 void shift_cell_features(Sheet& sheet, const Edit& edit) {
   if (edit.kind == Edit::Kind::InsertCells || edit.kind == Edit::Kind::DeleteCells)
     unhold_kept_anchors(sheet, edit.band.start.row, edit.band.start.col);
