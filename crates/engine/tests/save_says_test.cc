@@ -45,6 +45,7 @@ struct Package {
   std::string sheet_data =
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row><row r=\"2\"><c "
       "r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row>";
+  std::string sheet_head;  // the sheet's elements before its cells
   std::string sheet_tail;
   std::vector<Rel> sheet_rels;
   std::vector<Rel> workbook_rels;
@@ -79,8 +80,8 @@ struct Package {
     (void)z.add("xl/worksheets/sheet1.xml",
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                 "xmlns:r=\"" +
-                    kRel + "\"><sheetData>" + sheet_data + "</sheetData>" + sheet_tail +
-                    "</worksheet>");
+                    kRel + "\">" + sheet_head + "<sheetData>" + sheet_data + "</sheetData>" +
+                    sheet_tail + "</worksheet>");
     if (!sheet_rels.empty())
       (void)z.add("xl/worksheets/_rels/sheet1.xml.rels", rels_xml(sheet_rels));
     for (const Part& p : parts) (void)z.add(p.name, p.bytes);
@@ -124,6 +125,85 @@ Package with_embedded_and_link() {
   add_external_link(p);
   return p;
 }
+
+// The sheet's window as the view element gives it.
+Package with_pane(const std::string& pane) {
+  Package p;
+  p.sheet_head =
+      "<sheetViews><sheetView workbookViewId=\"0\">" + pane + "</sheetView></sheetViews>";
+  return p;
+}
+
+// A second sheet of a kind other than worksheet, under `folder` with the relationship `type`.
+Package with_other_sheet(const std::string& type, const std::string& folder,
+                         const std::string& root, const std::string& content_type) {
+  Package p;
+  p.more_sheets = "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rIdX\"/>";
+  p.workbook_rels = {{"rIdX", type, folder + "/sheet2.xml"}};
+  p.parts = {
+      {"xl/" + folder + "/sheet2.xml", content_type,
+       "<" + root + " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  return p;
+}
+
+// Cell A1 shows the one shared text `si`.
+Package with_shared_text(const std::string& si) {
+  Package p;
+  p.sheet_data = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+  p.workbook_rels = {{"rIdS", kRel + "/sharedStrings", "sharedStrings.xml"}};
+  p.parts = {{"xl/sharedStrings.xml",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+              "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si>" + si +
+                  "</si></sst>"}};
+  return p;
+}
+
+// A note on A1 by Ann whose text is the runs `runs`.
+Package with_note(const std::string& runs) {
+  Package p;
+  p.sheet_rels = {{"rIdN", kRel + "/comments", "../comments1.xml"}};
+  p.parts = {{"xl/comments1.xml",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+              "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+              "<authors><author>Ann</author></authors><commentList><comment ref=\"A1\" "
+              "authorId=\"0\"><text>" +
+                  runs + "</text></comment></commentList></comments>"}};
+  return p;
+}
+
+// A drawing on the sheet whose root holds `anchors`.
+Package with_drawing(const std::string& anchors) {
+  Package p;
+  p.sheet_tail = "<drawing r:id=\"rIdD\"/>";
+  p.sheet_rels = {{"rIdD", kRel + "/drawing", "../drawings/drawing1.xml"}};
+  p.parts = {
+      {"xl/drawings/drawing1.xml", "application/vnd.openxmlformats-officedocument.drawing+xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+       "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+       "main\" xmlns:r=\"" +
+           kRel +
+           "\" xmlns:mc=\"http://schemas.openxmlformats.org/"
+           "markup-compatibility/2006\" xmlns:xdr14=\"http://schemas.microsoft.com/office/excel/"
+           "2010/spreadsheetDrawing\">" +
+           anchors + "</xdr:wsDr>"}};
+  return p;
+}
+
+// An anchor over D4:F8 holding `object`.
+std::string anchor_of(const std::string& object) {
+  return "<xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0"
+         "</xdr:colOff><xdr:row>3</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>"
+         "5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>7</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+         "</xdr:to>" +
+         object + "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+// Pen strokes as Excel writes them: their own part in the choice, a picture of them as the
+// fallback.
+const std::string kInk = "<xdr14:contentPart bwMode=\"auto\" r:id=\"rIdI\"/>";
+const std::string kInkPicture =
+    "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Ink 1\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+    "<xdr:blipFill><a:blip r:embed=\"rIdP\"/></xdr:blipFill><xdr:spPr/></xdr:pic>";
 
 Package with_activex() {
   Package p;
@@ -462,8 +542,7 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        true},
       {"a PivotTable grouped by hand, changed", with_grouped_pivot(),
        [](Session& s) { ok(s, "pivot.grandTotals", R"({"pivot":"Areas","mode":"off"})"); },
-       "grouped.xlsx",
-       "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
+       "grouped.xlsx", "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
        "PivotTable \"Areas\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the grouped field \"Area\".",
        false},
@@ -471,8 +550,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        pivot_then({{"home.deleteSheet", R"({"sheet":"Sheet1"})"}}), "source-sheet.xlsx", "",
        source_gone, true},
       {"a PivotTable whose source rows are deleted", std::nullopt,
-       pivot_then({{"sheet.activate", R"({"sheet":"Sheet1"})"},
-                   {"home.deleteRows", R"({"rows":"1:2"})"}}),
+       pivot_then(
+           {{"sheet.activate", R"({"sheet":"Sheet1"})"}, {"home.deleteRows", R"({"rows":"1:2"})"}}),
        "source-rows.xlsx", "", source_gone, true},
       {"a chart with error bars and labels on one series",
        with_chart("<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/></c:dLbls><c:val><c:numRef>"
@@ -531,8 +610,7 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 area or line plot's stacking to 100% of the file that was opened: "
        "they were removed when it was read.",
        false},
-      {"a chart of 300 series",
-       with_chart([] {
+      {"a chart of 300 series", with_chart([] {
          std::string plot = "<c:barChart>";
          for (int i = 0; i < 300; ++i)
            plot += "<c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser>";
@@ -563,8 +641,7 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "In the saved file, 1 stock chart is drawn as lines: only three or four series (high, low "
        "and close, or open, high, low and close) make a stock chart that other programs draw.",
        true},
-      {"an extended chart of 300 series",
-       with_chartex([] {
+      {"an extended chart of 300 series", with_chartex([] {
          std::string region;
          for (int i = 0; i < 300; ++i)
            region += "<cx:series layoutId=\"waterfall\"><cx:dataId val=\"0\"/></cx:series>";
@@ -651,14 +728,13 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "opened: they were removed when it was read.",
        false},
       {"a data bar of lengths of its own, from openpyxl",
-       with_data_bar(" minLength=\"0\" maxLength=\"100\"", std::nullopt), nullptr, "bar.xlsx",
-       "",
+       with_data_bar(" minLength=\"0\" maxLength=\"100\"", std::nullopt), nullptr, "bar.xlsx", "",
        "The saved file lacks 1 data bar's own shortest and longest lengths of the file that was "
        "opened: they were removed when it was read.",
        false},
       {"a data bar of lengths of its own and a border, from Excel",
-       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\" border=\"1\""),
-       nullptr, "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
+       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\" border=\"1\""), nullptr,
+       "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
        "The saved file lacks 1 data bar's own shortest and longest lengths and 1 data bar's "
        "border, direction, axis or negative-value colour of the file that was opened: they were "
        "removed when it was read.",
@@ -686,7 +762,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        with_sparklines(
            spark_group(" minAxisType=\"group\" maxAxisType=\"group\"", kOneColour,
                        spark_line("Data!A1:B1", "C1")) +
-           spark_group(" displayEmptyCellsAs=\"zero\"", kOneColour, spark_line("Data!A2:B2", "C2")) +
+           spark_group(" displayEmptyCellsAs=\"zero\"", kOneColour,
+                       spark_line("Data!A2:B2", "C2")) +
            spark_group(" lineWeight=\"2.25\"", kOneColour, spark_line("Data!A1:B1", "D1")) +
            spark_group(" markers=\"1\"",
                        "<x14:colorSeries rgb=\"FF376092\"/><x14:colorMarkers rgb=\"FFD00000\"/>",
@@ -696,14 +773,14 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "cannot hold them; save it as .xlsx to keep them.",
        true},
       {"one sparkline group of two sparklines saved as JSON",
-       with_sparklines(spark_group("", kOneColour,
-                                   spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
+       with_sparklines(spark_group(
+           "", kOneColour, spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
        nullptr, "pair.json", "",
        "The saved file lacks 1 sparkline group's own settings and grouping: a JSON workbook "
        "cannot hold them; save it as .xlsx to keep them.",
        true},
-      {"a PivotTable grouped by hand saved as JSON", with_grouped_pivot(), nullptr,
-       "grouped.json", "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
+      {"a PivotTable grouped by hand saved as JSON", with_grouped_pivot(), nullptr, "grouped.json",
+       "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
        "PivotTable \"Areas\" on sheet \"Data\" is saved without the grouped field \"Area\": a "
        "JSON workbook cannot hold them; save it as .xlsx to keep them.",
        true},
@@ -721,6 +798,76 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "PivotTable \"Sales\" on sheet \"Data\" is saved without its conditional formats: a "
        "JSON workbook cannot hold them; save it as .xlsx to keep them.",
        true},
+      {"a window split into panes",
+       with_pane("<pane xSplit=\"2000\" ySplit=\"1500\" "
+                 "topLeftCell=\"C3\" activePane=\"bottomRight\"/>"),
+       nullptr, "split.xlsx", "sheet \"Data\": its window is split into panes, which is not kept",
+       "The saved file lacks 1 sheet window split into panes of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"a dialog sheet",
+       with_other_sheet(
+           kRel + "/dialogsheet", "dialogsheets", "dialogsheet",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.dialogsheet+xml"),
+       nullptr, "dialog.xlsx", "sheet \"Other\" is a dialogsheet and was skipped",
+       "The saved file lacks 1 dialog or macro sheet of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"an XLM macro sheet",
+       with_other_sheet("http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
+                        "macrosheets", "macrosheet", "application/vnd.ms-excel.macrosheet+xml"),
+       nullptr, "macro-sheet.xlsx", "sheet \"Other\" is a xlMacrosheet and was skipped",
+       "The saved file lacks 1 dialog or macro sheet of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"custom views",
+       [] {
+         Package p;
+         p.workbook_tail =
+             "<customWorkbookViews><customWorkbookView name=\"Review\" guid=\"{11111111-2222-"
+             "3333-4444-555555555555}\" windowWidth=\"1000\" windowHeight=\"800\" "
+             "activeSheetId=\"1\"/><customWorkbookView name=\"Print\" guid=\"{11111111-2222-"
+             "3333-4444-555555555556}\" windowWidth=\"1000\" windowHeight=\"800\" "
+             "activeSheetId=\"1\"/></customWorkbookViews>";
+         return p;
+       }(),
+       nullptr, "views.xlsx", "2 custom views were left out",
+       "The saved file lacks 2 custom views of the file that was opened: they were removed when "
+       "it was read.",
+       false},
+      {"a text with its phonetic guide",
+       with_shared_text(
+           "<t>\u6771\u4eac</t><rPh sb=\"0\" eb=\"2\"><t>\u30c8\u30a6\u30ad"
+           "\u30e7\u30a6</t></rPh><phoneticPr fontId=\"0\" type=\"fullwidthKatakana\"/>"),
+       nullptr, "phonetic.xlsx",
+       "1 text is read without its phonetic guide (furigana), which is not kept",
+       "The saved file lacks 1 text's phonetic guide of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"a note with a red italic word",
+       with_note("<r><rPr><b/><sz val=\"9\"/><rFont val=\"Tahoma\"/></rPr><t>Ann:</t></r><r>"
+                 "<rPr><i/><sz val=\"9\"/><color rgb=\"FFFF0000\"/><rFont val=\"Tahoma\"/></rPr>"
+                 "<t xml:space=\"preserve\"> Mind this</t></r>"),
+       nullptr, "note.xlsx",
+       "sheet \"Data\": 1 note is read as plain text: the formats of its characters are not kept",
+       "The saved file lacks 1 note's character formats of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"pen strokes in a compatibility block around their anchor",
+       with_drawing("<mc:AlternateContent><mc:Choice Requires=\"xdr14\">" + anchor_of(kInk) +
+                    "</mc:Choice><mc:Fallback>" + anchor_of(kInkPicture) +
+                    "</mc:Fallback></mc:AlternateContent>"),
+       nullptr, "ink.xlsx", "an ink drawing made with a pen was skipped",
+       "The saved file lacks 1 ink drawing made with a pen of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"pen strokes in a compatibility block inside their anchor",
+       with_drawing(anchor_of("<mc:AlternateContent><mc:Choice Requires=\"xdr14\">" + kInk +
+                              "</mc:Choice><mc:Fallback/></mc:AlternateContent>")),
+       nullptr, "ink-inside.xlsx", "an ink drawing made with a pen was skipped",
+       "The saved file lacks 1 ink drawing made with a pen of the file that was opened: they "
+       "were removed when it was read.",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -772,8 +919,9 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
       {"macros saved as JSON", with_macros(), "macros.json"},
       {"an embedded document", with_embedded(), "embedded.xlsx"},
       {"sparkline groups of settings of their own saved as .xlsx",
-       with_sparklines(spark_group(" high=\"1\" rightToLeft=\"1\"", kOneColour,
-                                   spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
+       with_sparklines(
+           spark_group(" high=\"1\" rightToLeft=\"1\"", kOneColour,
+                       spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
        "sparks.xlsx"},
       {"a plain sparkline of markers in its series colour saved as JSON",
        with_sparklines(spark_group(" displayEmptyCellsAs=\"gap\" markers=\"1\" high=\"0\" "
@@ -787,6 +935,24 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
        with_region_pivot(" indent=\"2\" tag=\"mine\"", " hideNewItems=\"1\""), "sales.xlsx"},
       {"a data bar of the usual lengths, solid",
        with_data_bar(" minLength=\"10\" maxLength=\"90\"", " gradient=\"0\""), "bar.xlsx"},
+      {"a frozen pane",
+       with_pane("<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" "
+                 "activePane=\"bottomRight\" state=\"frozen\"/>"),
+       "frozen.xlsx"},
+      {"a note as Excel writes it, its author's name bold",
+       with_note("<r><rPr><b/><sz val=\"9\"/><color indexed=\"81\"/><rFont val=\"Tahoma\"/>"
+                 "</rPr><t>Ann:</t></r><r><rPr><sz val=\"9\"/><color indexed=\"81\"/><rFont "
+                 "val=\"Tahoma\"/></rPr><t xml:space=\"preserve\">\nMind this</t></r>"),
+       "note.xlsx"},
+      {"a slicer's compatibility block in a drawing",
+       with_drawing("<mc:AlternateContent><mc:Choice Requires=\"a14\">" +
+                    anchor_of("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr "
+                              "id=\"2\" name=\"H1\"/><xdr:cNvGraphicFramePr/></xdr:"
+                              "nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"http://"
+                              "schemas.microsoft.com/office/drawing/2010/slicer\"/></a:graphic>"
+                              "</xdr:graphicFrame>") +
+                    "</mc:Choice><mc:Fallback/></mc:AlternateContent>"),
+       "slicer-frame.xlsx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

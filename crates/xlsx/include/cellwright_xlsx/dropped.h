@@ -112,6 +112,20 @@ struct DroppedObjects {
   // Shared texts some of whose characters have formats of their own (a bold word): the text is
   // kept, its character formats are not.
   std::uint64_t rich_texts = 0;
+  // Dialog and macro sheets (Excel 5 dialogs, XLM macros): the model holds worksheets and
+  // chart sheets only.
+  std::uint64_t other_sheets = 0;
+  // Pen strokes drawn in Excel (ink content parts), which are not the ink shapes Cellwright
+  // writes itself.
+  std::uint64_t ink_drawings = 0;
+  // Sheet windows split into panes that scroll apart (not frozen): the model freezes only.
+  std::uint64_t split_views = 0;
+  // Custom views of the workbook as Excel keeps them (Cellwright's own are kept elsewhere).
+  std::uint64_t custom_views = 0;
+  // Shared texts carrying a phonetic guide (furigana): the text is kept, its guide is not.
+  std::uint64_t phonetic_texts = 0;
+  // Notes some of whose characters have formats of their own beyond the author's bold name.
+  std::uint64_t note_formats = 0;
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

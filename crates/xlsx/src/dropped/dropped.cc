@@ -140,6 +140,13 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_box_options, "box and whisker series' own display options",
      "box and whisker series' own display options"},
     {&DroppedObjects::rich_texts, "rich text's character formats", "rich texts' character formats"},
+    {&DroppedObjects::other_sheets, "dialog or macro sheet", "dialog and macro sheets"},
+    {&DroppedObjects::ink_drawings, "ink drawing made with a pen", "ink drawings made with a pen"},
+    {&DroppedObjects::split_views, "sheet window split into panes",
+     "sheet windows split into panes"},
+    {&DroppedObjects::custom_views, "custom view", "custom views"},
+    {&DroppedObjects::phonetic_texts, "text's phonetic guide", "texts' phonetic guides"},
+    {&DroppedObjects::note_formats, "note's character formats", "notes' character formats"},
 };
 
 // A member added without its row here would be neither summed nor named.

@@ -13,6 +13,35 @@ using cellwright_model::features::Comment;
 
 namespace {
 
+// Whether a note's runs carry character formats the note's plain text loses: bold, italic,
+// underline, strike-through, raised or lowered text, or a colour other than the system's note
+// text colour. Excel writes the author's name as a bold run of its own, which the note's
+// author holds, and gives every run the note's font and size, which are drawn alike anyway.
+bool formatted_runs(const xml::El& text, const std::string& author) {
+  for (const xml::El& r : text.children) {
+    const xml::El* pr = r.name == "r" ? r.child("rPr") : nullptr;
+    if (!pr) continue;
+    if (const xml::El* t = r.child("t"); t && !author.empty() && t->text == author + ":") continue;
+    for (const xml::El& f : pr->children) {
+      if (f.name == "b" || f.name == "i" || f.name == "strike")
+        if (f.attr_bool("val").value_or(true)) return true;
+      if (f.name == "u")
+        if (const std::string* v = f.attr("val"); !v || *v != "none") return true;
+      if (f.name == "vertAlign")
+        if (const std::string* v = f.attr("val"); v && *v != "baseline") return true;
+      if (f.name == "color") {
+        const std::string* indexed = f.attr("indexed");
+        const std::string* rgb = f.attr("rgb");
+        const bool plain = (indexed && (*indexed == "81" || *indexed == "64")) ||
+                           (rgb && (*rgb == "FF000000" || *rgb == "000000")) ||
+                           (!indexed && !rgb && !f.attr("theme"));
+        if (!plain) return true;
+      }
+    }
+  }
+  return false;
+}
+
 Status classic(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet::Sheet& sheet) {
   auto tree = ctx.optional_xml(rel.target);
   if (!tree) return tree.error();
@@ -23,6 +52,7 @@ Status classic(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet:
     a->each("author", [&](const xml::El& e) { authors.push_back(e.text); });
   const xml::El* list = root.child("commentList");
   if (!list) return ok_status();
+  std::uint64_t formatted = 0;
   for (const xml::El& c : list->children) {
     if (c.name != "comment") continue;
     const std::string* ref = c.attr("ref");
@@ -31,7 +61,10 @@ Status classic(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet:
     if (!cell) continue;
     Comment cm;
     if (auto id = c.attr_u32("authorId"); id && *id < authors.size()) cm.author = authors[*id];
-    if (const xml::El* t = c.child("text")) cm.text = xml::rich_text(*t);
+    if (const xml::El* t = c.child("text")) {
+      cm.text = xml::rich_text(*t);
+      if (formatted_runs(*t, cm.author)) ++formatted;
+    }
     if (!cm.author.empty()) {
       std::string prefix = cm.author + ":";
       if (cm.text.compare(0, prefix.size(), prefix) == 0) {
@@ -41,6 +74,13 @@ Status classic(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet:
     }
     if (Status s = ctx.budget.add_feature_bytes(cm.text.size() + cm.author.size()); !s) return s;
     sheet.comments[*cell] = std::move(cm);
+  }
+  if (formatted != 0) {
+    ctx.dropped.note_formats += formatted;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(formatted) +
+                    (formatted == 1 ? " note is" : " notes are") +
+                    " read as plain text: the formats of " + (formatted == 1 ? "its" : "their") +
+                    " characters are not kept");
   }
   return ok_status();
 }

@@ -129,7 +129,15 @@ struct SheetReader {
     if (const xml::El* pane = v->child("pane")) {
       active_pane = pane->attr("activePane");
       const std::string* state = pane->attr("state");
-      if (state && (*state == "frozen" || *state == "frozenSplit")) {
+      const bool frozen = state && (*state == "frozen" || *state == "frozenSplit");
+      // A split (the default state) scrolls its panes apart, which the model cannot show.
+      if (!frozen &&
+          (pane->attr_f64("xSplit").value_or(0) > 0 || pane->attr_f64("ySplit").value_or(0) > 0)) {
+        ctx.dropped.split_views += 1;
+        ctx.report.warn("sheet \"" + sheet.name +
+                        "\": its window is split into panes, which is not kept");
+      }
+      if (frozen) {
         auto split = [&](std::string_view name, double cap) {
           double x = pane->attr_f64(name).value_or(0.0);
           if (!(x > 0)) x = 0;
