@@ -171,6 +171,22 @@ Package with_note(const std::string& runs) {
   return p;
 }
 
+// A note on A1 in the notes drawing as `style` and `fill` give its box.
+Package with_note_box(const std::string& style, const std::string& fill) {
+  Package p = with_note("<r><t>Mind this</t></r>");
+  p.sheet_tail = "<legacyDrawing r:id=\"rIdV\"/>";
+  p.sheet_rels.push_back({"rIdV", kRel + "/vmlDrawing", "../drawings/vmlDrawing1.vml"});
+  p.parts.push_back(
+      {"xl/drawings/vmlDrawing1.vml", "",
+       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:"
+       "office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" "
+       "type=\"#_x0000_t202\" style=\"" +
+           style + "\" fillcolor=\"" + fill +
+           "\"><v:textbox/><x:ClientData ObjectType=\"Note\"><x:Anchor>1, 15, 0, 2, 3, 15, 4, "
+           "16</x:Anchor><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape></xml>"});
+  return p;
+}
+
 // A drawing on the sheet whose root holds `anchors`.
 Package with_drawing(const std::string& anchors) {
   Package p;
@@ -853,6 +869,22 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 note's character formats of the file that was opened: they were "
        "removed when it was read.",
        false},
+      {"a note in a box of its own size",
+       with_note_box("position:absolute;margin-left:80pt;width:200pt;height:80pt", "#ffffe1"),
+       nullptr, "note-size.xlsx",
+       "sheet \"Data\": 1 note is shown in a box of the usual size and colour: its own is not "
+       "kept",
+       "The saved file lacks 1 note's box of its own size or colour of the file that was opened: "
+       "they were removed when it was read.",
+       false},
+      {"a note in a green box",
+       with_note_box("position:absolute;width:108pt;height:59.25pt", "#CCFFCC"), nullptr,
+       "note-colour.xlsx",
+       "sheet \"Data\": 1 note is shown in a box of the usual size and colour: its own is not "
+       "kept",
+       "The saved file lacks 1 note's box of its own size or colour of the file that was opened: "
+       "they were removed when it was read.",
+       false},
       {"pen strokes in a compatibility block around their anchor",
        with_drawing("<mc:AlternateContent><mc:Choice Requires=\"xdr14\">" + anchor_of(kInk) +
                     "</mc:Choice><mc:Fallback>" + anchor_of(kInkPicture) +
@@ -944,6 +976,18 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
                  "</rPr><t>Ann:</t></r><r><rPr><sz val=\"9\"/><color indexed=\"81\"/><rFont "
                  "val=\"Tahoma\"/></rPr><t xml:space=\"preserve\">\nMind this</t></r>"),
        "note.xlsx"},
+      {"a note in the usual box as openpyxl writes it, in pixels",
+       with_note_box("position:absolute; margin-left:59.25pt;margin-top:1.5pt;width:144px;"
+                     "height:79px;z-index:1;visibility:hidden",
+                     "#ffffe1"),
+       "note-px.xlsx"},
+      {"a note in the usual box as LibreOffice writes it, rounded",
+       with_note_box("position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:107.95pt;"
+                     "height:59.2pt;mso-wrap-style:none;v-text-anchor:middle;visibility:hidden",
+                     "#ffffe1"),
+       "note-lo.xlsx"},
+      {"a note in the system's note colour", with_note_box("width:108pt", "infoBackground [80]"),
+       "note-system.xlsx"},
       {"a slicer's compatibility block in a drawing",
        with_drawing("<mc:AlternateContent><mc:Choice Requires=\"a14\">" +
                     anchor_of("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr "

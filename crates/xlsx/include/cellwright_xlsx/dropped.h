@@ -126,6 +126,8 @@ struct DroppedObjects {
   std::uint64_t phonetic_texts = 0;
   // Notes some of whose characters have formats of their own beyond the author's bold name.
   std::uint64_t note_formats = 0;
+  // Notes drawn in a box of their own size or fill colour: the save draws the usual box.
+  std::uint64_t note_boxes = 0;
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

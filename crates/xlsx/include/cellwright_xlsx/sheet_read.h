@@ -341,6 +341,9 @@ std::string password_attr(std::string_view prefix, std::string_view name);
 // Comments.
 Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
                      cellwright_model::sheet::Sheet& sheet);
-void read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet, int depth);
+// Marks the notes the drawing shows at all times; gives how many notes it draws in a box of
+// their own size or colour.
+std::uint64_t read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet,
+                                   int depth);
 
 }  // namespace cellwright_xlsx::sheet_read

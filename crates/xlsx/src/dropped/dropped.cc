@@ -147,6 +147,8 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::custom_views, "custom view", "custom views"},
     {&DroppedObjects::phonetic_texts, "text's phonetic guide", "texts' phonetic guides"},
     {&DroppedObjects::note_formats, "note's character formats", "notes' character formats"},
+    {&DroppedObjects::note_boxes, "note's box of its own size or colour",
+     "notes' boxes of their own sizes or colours"},
 };
 
 // A member added without its row here would be neither summed nor named.

@@ -1,10 +1,14 @@
 // Classic comments, threaded comments with their replies, and which notes are shown.
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "cellwright_xlsx/sheet_read.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::sheet_read {
 
@@ -137,27 +141,75 @@ Status threaded(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet
   return ok_status();
 }
 
+// A length of a VML style in points: "108pt", "144px", "1.5in", "3.8cm", "38mm"; a bare number
+// is in pixels, as VML reads it.
+std::optional<double> vml_points(std::string_view text) {
+  static constexpr std::pair<std::string_view, double> kUnits[] = {
+      {"pt", 1.0}, {"px", 0.75}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}};
+  for (const auto& [unit, scale] : kUnits)
+    if (text.ends_with(unit)) {
+      const auto v = xml::parse_f64(text.substr(0, text.size() - unit.size()));
+      if (v) return *v * scale;
+      return std::nullopt;
+    }
+  const auto v = xml::parse_f64(text);
+  if (v) return *v * 0.75;
+  return std::nullopt;
+}
+
+// Whether a note's box has a size or fill colour of its own: the save draws every note in the
+// usual box (108 by 59.25 points, light yellow), so such a box comes back otherwise. Other
+// programs write the usual size in other units, and round it, which is still the usual box.
+bool own_box(const xml::El& shape) {
+  if (const std::string* style = shape.attr("style")) {
+    std::string_view rest = *style;
+    while (!rest.empty()) {
+      const auto end = rest.find(';');
+      std::string_view item = plv_base::ascii::trim_xml_space(rest.substr(0, end));
+      rest = end == rest.npos ? std::string_view() : rest.substr(end + 1);
+      const auto colon = item.find(':');
+      if (colon == item.npos) continue;
+      const std::string key =
+          plv_base::ascii::lower(plv_base::ascii::trim_xml_space(item.substr(0, colon)));
+      const double usual = key == "width" ? 108.0 : key == "height" ? 59.25 : -1.0;
+      if (usual < 0) continue;
+      const auto points = vml_points(plv_base::ascii::trim_xml_space(item.substr(colon + 1)));
+      if (points && std::abs(*points - usual) > 1.0) return true;
+    }
+  }
+  if (const std::string* fill = shape.attr("fillcolor")) {
+    const std::string f = plv_base::ascii::lower(plv_base::ascii::trim_xml_space(*fill));
+    if (!f.starts_with("#ffffe1") && !f.starts_with("infobackground")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet, int depth) {
-  if (depth > 256) return;
+std::uint64_t read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet,
+                                   int depth) {
+  if (depth > 256) return 0;
+  std::uint64_t own_boxes = 0;
   for (const xml::El& c : el.children) {
     if (c.name != "shape") {
-      read_note_visibility(c, sheet, depth + 1);
+      own_boxes += read_note_visibility(c, sheet, depth + 1);
       continue;
     }
     const xml::El* cd = c.child("ClientData");
     if (!cd) continue;
     const std::string* type = cd->attr("ObjectType");
-    if (!type || *type != "Note" || !cd->child("Visible")) continue;
+    if (!type || *type != "Note") continue;
     const xml::El* row = cd->child("Row");
     const xml::El* col = cd->child("Column");
     if (!row || !col) continue;
     auto r = xml::parse_u32(row->text), k = xml::parse_u32(col->text);
     if (!r || !k) continue;
     auto it = sheet.comments.find(CellRef(*r, *k));
-    if (it != sheet.comments.end() && !it->second.threaded) it->second.visible = true;
+    if (it == sheet.comments.end() || it->second.threaded) continue;
+    if (cd->child("Visible")) it->second.visible = true;
+    if (own_box(c)) ++own_boxes;
   }
+  return own_boxes;
 }
 
 Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
@@ -169,11 +221,19 @@ Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
     if (r.type == "threadedComment")
       if (Status s = threaded(ctx, r, sheet); !s) return s;
   if (sheet.comments.empty()) return ok_status();
+  std::uint64_t own_boxes = 0;
   for (const package::Rel& r : rels) {
     if (r.type != "vmlDrawing") continue;
     auto tree = ctx.package.read_xml(r.target);
     if (!tree || !tree->has_value()) continue;
-    read_note_visibility(**tree, sheet, 0);
+    own_boxes += read_note_visibility(**tree, sheet, 0);
+  }
+  if (own_boxes != 0) {
+    ctx.dropped.note_boxes += own_boxes;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(own_boxes) +
+                    (own_boxes == 1 ? " note is" : " notes are") +
+                    " shown in a box of the usual size and colour: " +
+                    (own_boxes == 1 ? "its own is" : "their own are") + " not kept");
   }
   return ok_status();
 }
