@@ -869,6 +869,44 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 note's character formats of the file that was opened: they were "
        "removed when it was read.",
        false},
+      {"a cell of inline text with a bold word",
+       [] {
+         Package p;
+         p.sheet_data =
+             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>Bold"
+             "</t></r><r><t xml:space=\"preserve\"> plain</t></r></is></c></row>";
+         return p;
+       }(),
+       nullptr, "inline-rich.xlsx",
+       "sheet \"Data\": 1 rich text is read as plain text: the formats of its characters are not "
+       "kept",
+       "The saved file lacks 1 rich text's character formats of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"a cell of inline text with its phonetic guide",
+       [] {
+         Package p;
+         p.sheet_data =
+             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\u6771\u4eac</t><rPh "
+             "sb=\"0\" eb=\"2\"><t>\u30c8\u30a6\u30ad\u30e7\u30a6</t></rPh></is></c>"
+             "</row>";
+         return p;
+       }(),
+       nullptr, "inline-phonetic.xlsx",
+       "sheet \"Data\": 1 text is read without its phonetic guide (furigana), which is not kept",
+       "The saved file lacks 1 text's phonetic guide of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"a shape that runs a macro on a click",
+       with_drawing(anchor_of(
+           "<xdr:sp macro=\"[0]!Module1.Go\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" "
+           "name=\"Go\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/>"
+           "</xdr:spPr></xdr:sp>")),
+       nullptr, "macro-shape.xlsx",
+       "drawing xl/drawings/drawing1.xml: 1 macro a picture or shape runs on a click was left out",
+       "The saved file lacks 1 macro a picture or shape runs on a click of the file that was "
+       "opened: they were removed when it was read.",
+       false},
       {"a note in a box of its own size",
        with_note_box("position:absolute;margin-left:80pt;width:200pt;height:80pt", "#ffffe1"),
        nullptr, "note-size.xlsx",

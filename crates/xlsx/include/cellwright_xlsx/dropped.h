@@ -14,6 +14,7 @@ struct DroppedObjects {
   std::uint64_t shapes = 0;         // shapes, connectors and groups
   std::uint64_t object_turns = 0;   // pictures and shapes turned, flipped or cropped
   std::uint64_t object_links = 0;   // links of pictures and shapes followed on a click
+  std::uint64_t object_macros = 0;  // macros that pictures and shapes run on a click
   std::uint64_t other_drawing = 0;  // drawing objects of any other kind
   std::uint64_t cell_pictures = 0;  // cells showing a picture or another rich value
   std::uint64_t pivot_tables = 0;

@@ -161,6 +161,10 @@ struct RowState {
   std::unordered_set<std::uint32_t> external_masters;
   std::uint64_t dropped = 0;
   std::uint64_t rows_seen = 0;
+  // Inline texts whose characters carry formats of their own, or a phonetic guide, which the
+  // cell's plain text loses.
+  std::uint64_t rich_inline = 0;
+  std::uint64_t phonetic_inline = 0;
   std::uint32_t next_row = 0;
   Interner interned{std::size_t{1} << 20};
 };

@@ -372,6 +372,8 @@ struct Reader {
         if (const auto v = crop->attr_i64(side); v && *v != 0) turned = true;
     if (turned) ++unkept.object_turns;
     if (path(&el, {props, "cNvPr", "hlinkClick"})) ++unkept.object_links;
+    if (const std::string* macro = el.attr("macro"); macro && !macro->empty())
+      ++unkept.object_macros;
   }
 
   void shape(const xml::El& el, const Anchor& anchor) {

@@ -23,6 +23,8 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::object_turns, "turn, flip or crop of a picture or shape",
      "turns, flips or crops of pictures and shapes"},
     {&DroppedObjects::object_links, "link of a picture or shape", "links of pictures and shapes"},
+    {&DroppedObjects::object_macros, "macro a picture or shape runs on a click",
+     "macros pictures and shapes run on a click"},
     {&DroppedObjects::other_drawing, "other drawing object", "other drawing objects"},
     {&DroppedObjects::cell_pictures, "cell with a picture or other rich value",
      "cells with pictures or other rich values"},

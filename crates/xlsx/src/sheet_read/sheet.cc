@@ -655,6 +655,21 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   } else {
     root = std::move(*tree);
   }
+  if (const std::uint64_t n = state.rich_inline; n > 0) {
+    ctx.dropped.rich_texts += n;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(n) +
+                    (n == 1 ? " rich text is" : " rich texts are") +
+                    " read as plain text: the formats of " + (n == 1 ? "its" : "their") +
+                    " characters are not kept");
+  }
+  if (const std::uint64_t n = state.phonetic_inline; n > 0) {
+    ctx.dropped.phonetic_texts += n;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(n) +
+                    (n == 1
+                         ? " text is read without its phonetic guide (furigana), which is"
+                         : " texts are read without their phonetic guides (furigana), which are") +
+                    " not kept");
+  }
   if (state.dropped > 0)
     ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(state.dropped) +
                     " cells or rows outside the 1,048,576 \xC3\x97 16,384 grid were dropped");
