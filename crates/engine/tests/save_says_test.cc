@@ -50,6 +50,7 @@ struct Package {
   std::vector<Rel> sheet_rels;
   std::vector<Rel> workbook_rels;
   std::string more_sheets;  // "sheet" entries after the worksheet's
+  std::string workbook_head;  // the workbook's elements before "sheets"
   std::string workbook_tail;
   std::vector<Part> parts;
   std::string main_type =
@@ -74,8 +75,9 @@ struct Package {
     (void)z.add("xl/workbook.xml",
                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                 "xmlns:r=\"" +
-                    kRel + "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>" +
-                    more_sheets + "</sheets>" + workbook_tail + "</workbook>");
+                    kRel + "\">" + workbook_head +
+                    "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>" + more_sheets +
+                    "</sheets>" + workbook_tail + "</workbook>");
     (void)z.add("xl/_rels/workbook.xml.rels", rels_xml(wb));
     (void)z.add("xl/worksheets/sheet1.xml",
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -1120,6 +1122,33 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
 // Opening and saving, in place and into another folder, opens none of them: each is a FIFO
 // without a writer (opening one for reading would wait for ever) and unreadable besides. The
 // copy saved elsewhere names the linked workbook from its own folder.
+// The macro project knows the workbook and its sheets by their code names, and its code lives in
+// modules of those names: a saved macro workbook keeps them, as openpyxl reads them back, and a
+// copied sheet starts without one, since two sheets of one code name make the file unreadable.
+TEST_F(Says, AMacroWorkbookKeepsTheCodeNamesItsProjectKnows) {
+  if (!engine_fixture::run("/usr/bin/python3 -c 'import openpyxl' 2>&1").empty())
+    GTEST_SKIP() << "openpyxl is missing";
+  Package p = with_macros();
+  p.workbook_head = "<workbookPr codeName=\"ThisWorkbook\" defaultThemeVersion=\"166925\"/>";
+  p.sheet_head = "<sheetPr codeName=\"Tabelle1\"/>";
+  write("in.xlsm", p.bytes());
+  Session s;
+  s.new_workbook();
+  const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsm")}}.dump());
+  EXPECT_TRUE(warnings(opened).empty()) << opened.dump();
+  ok(s, "cell.set", R"({"cell":"C3","input":"9"})");
+  ok(s, "sheet.move", R"({"sheet":"Data","to":1,"copy":true})");
+  const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsm")}}.dump());
+  EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  const std::string read = engine_fixture::run(
+      "/usr/bin/python3 -c 'import sys, warnings; warnings.simplefilter(\"ignore\"); "
+      "from openpyxl import load_workbook; wb = load_workbook(sys.argv[1], keep_vba=True); "
+      "print(wb.code_name, [(ws.title, ws.sheet_properties.codeName) for ws in wb.worksheets], "
+      "wb.vba_archive is not None)' " +
+      at("out.xlsm") + " 2>&1");
+  EXPECT_EQ(read, "ThisWorkbook [('Data', 'Tabelle1'), ('Data (2)', None)] True\n");
+}
+
 TEST_F(Says, ARoundTripOpensNoOtherFile) {
   Package p;
   p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";

@@ -342,6 +342,9 @@ std::optional<cellwright_model::password::PasswordHash> read_password(const xml:
                                                                       std::string_view prefix);
 std::string password_attr(std::string_view prefix, std::string_view name);
 
+// The longest code name kept from a file; Excel's own are at most 31 characters.
+inline constexpr std::size_t kMaxCodeName = 255;
+
 // Comments.
 Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
                      cellwright_model::sheet::Sheet& sheet);

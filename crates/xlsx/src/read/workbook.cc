@@ -346,11 +346,15 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   }
 
   // 14: workbook properties.
-  if (const xml::El* pr = root.child("workbookPr"))
+  if (const xml::El* pr = root.child("workbookPr")) {
     if (pr->attr_bool("date1904") == true) {
       ctx.date1904 = true;
       wb.date_system = cellwright_core::date::DateSystem::D1904;
     }
+    if (const std::string* code = pr->attr("codeName");
+        code && code->size() <= sheet_read::kMaxCodeName)
+      wb.code_name = *code;
+  }
   if (const xml::El* calc = root.child("calcPr")) read_calc(*calc, wb);
   if (const xml::El* prot = root.child("workbookProtection")) {
     wb.protected_structure = prot->attr_bool("lockStructure") == true;

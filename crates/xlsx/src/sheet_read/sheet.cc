@@ -56,6 +56,8 @@ struct SheetReader {
   }
 
   void sheet_pr(const xml::El& el) {
+    if (const std::string* code = el.attr("codeName"); code && code->size() <= kMaxCodeName)
+      sheet.code_name = *code;
     if (const xml::El* tc = el.child("tabColor"))
       sheet.tab_color = styles::read_color(*tc, ctx.palette);
     if (const xml::El* ps = el.child("pageSetUpPr"))
