@@ -1016,6 +1016,11 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
                  "</rPr><t>Ann:</t></r><r><rPr><sz val=\"9\"/><color indexed=\"81\"/><rFont "
                  "val=\"Tahoma\"/></rPr><t xml:space=\"preserve\">\nMind this</t></r>"),
        "note.xlsx"},
+      {"a note in the theme's dark text colour and in black",
+       with_note("<r><rPr><sz val=\"11\"/><color theme=\"1\"/><rFont val=\"Calibri\"/><family "
+                 "val=\"2\"/></rPr><t>Mind this</t></r><r><rPr><sz val=\"11\"/><color rgb=\""
+                 "FF000000\"/></rPr><t>, too</t></r>"),
+       "note-theme.xlsx"},
       {"a note in the usual box as openpyxl writes it, in pixels",
        with_note_box("position:absolute; margin-left:59.25pt;margin-top:1.5pt;width:144px;"
                      "height:79px;z-index:1;visibility:hidden",

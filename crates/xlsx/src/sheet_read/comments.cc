@@ -36,9 +36,10 @@ bool formatted_runs(const xml::El& text, const std::string& author) {
       if (f.name == "color") {
         const std::string* indexed = f.attr("indexed");
         const std::string* rgb = f.attr("rgb");
+        const std::string* theme = f.attr("theme");
         const bool plain = (indexed && (*indexed == "81" || *indexed == "64")) ||
                            (rgb && (*rgb == "FF000000" || *rgb == "000000")) ||
-                           (!indexed && !rgb && !f.attr("theme"));
+                           (theme && *theme == "1") || (!indexed && !rgb && !theme);
         if (!plain) return true;
       }
     }
