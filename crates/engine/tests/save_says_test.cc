@@ -909,6 +909,34 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 macro a picture or shape runs on a click of the file that was "
        "opened: they were removed when it was read.",
        false},
+      {"a validation that switches the input method",
+       [] {
+         Package p;
+         p.sheet_tail =
+             "<dataValidations count=\"2\"><dataValidation type=\"textLength\" imeMode=\""
+             "hiragana\" operator=\"lessThan\" sqref=\"C1\"><formula1>5</formula1></"
+             "dataValidation><dataValidation type=\"whole\" imeMode=\"noControl\" sqref=\"D1\">"
+             "<formula1>1</formula1><formula2>9</formula2></dataValidation></dataValidations>";
+         return p;
+       }(),
+       nullptr, "input-mode.xlsx", "sheet \"Data\": 1 validation's input method mode is not kept",
+       "The saved file lacks 1 validation's input method mode of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"names marked as macros",
+       [] {
+         Package p = with_macros();
+         p.workbook_tail =
+             "<definedNames><definedName name=\"Go\" function=\"1\" vbProcedure=\"1\">"
+             "Module1.Go</definedName><definedName name=\"Rate\">0.2</definedName>"
+             "<definedName name=\"Run\" function=\"1\" xlm=\"1\">Data!$A$1</definedName>"
+             "</definedNames>";
+         return p;
+       }(),
+       nullptr, "macro-names.xlsm", "2 names marked as macros are read as plain names",
+       "The saved file lacks 2 names' marks as macros of the file that was opened: they were "
+       "removed when it was read.",
+       false},
       {"a note in a box of its own size",
        with_note_box("position:absolute;margin-left:80pt;width:200pt;height:80pt", "#ffffe1"),
        nullptr, "note-size.xlsx",

@@ -129,6 +129,10 @@ struct DroppedObjects {
   std::uint64_t note_formats = 0;
   // Notes drawn in a box of their own size or fill colour: the save draws the usual box.
   std::uint64_t note_boxes = 0;
+  // Validations that switch the input method (East Asian typing) on entering their cells.
+  std::uint64_t validation_input_modes = 0;
+  // Names marked as macros, read as plain names of their text.
+  std::uint64_t macro_names = 0;
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

@@ -151,6 +151,9 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::note_formats, "note's character formats", "notes' character formats"},
     {&DroppedObjects::note_boxes, "note's box of its own size or colour",
      "notes' boxes of their own sizes or colours"},
+    {&DroppedObjects::validation_input_modes, "validation's input method mode",
+     "validations' input method modes"},
+    {&DroppedObjects::macro_names, "name's mark as a macro", "names' marks as macros"},
 };
 
 // A member added without its row here would be neither summed nor named.

@@ -522,7 +522,16 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       if (const std::string* c = dn.attr("comment")) d.comment = *c;
       d.hidden = dn.attr_bool("hidden") == true;
       wb.names.push_back(std::move(d));
+      // A name marked as a macro (a VBA or XLM procedure the Macros list runs) is read as a
+      // plain name of its text.
+      if (dn.attr_bool("function") == true || dn.attr_bool("vbProcedure") == true ||
+          dn.attr_bool("xlm") == true)
+        ctx.dropped.macro_names += 1;
     }
+    if (const std::uint64_t n = ctx.dropped.macro_names; n > 0)
+      ctx.report.warn(std::to_string(n) +
+                      (n == 1 ? " name marked as a macro is read as a plain name"
+                              : " names marked as macros are read as plain names"));
   }
   if (!ctx.chart_names.empty()) apply_chart_names(wb, ctx.chart_names);
 
