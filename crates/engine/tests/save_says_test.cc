@@ -45,10 +45,12 @@ struct Package {
   std::string sheet_data =
       "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row><row r=\"2\"><c "
       "r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c></row>";
+  std::string sheet_head;  // the sheet's elements before its cells
   std::string sheet_tail;
   std::vector<Rel> sheet_rels;
   std::vector<Rel> workbook_rels;
   std::string more_sheets;  // "sheet" entries after the worksheet's
+  std::string workbook_head;  // the workbook's elements before "sheets"
   std::string workbook_tail;
   std::vector<Part> parts;
   std::string main_type =
@@ -73,14 +75,15 @@ struct Package {
     (void)z.add("xl/workbook.xml",
                 "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                 "xmlns:r=\"" +
-                    kRel + "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>" +
-                    more_sheets + "</sheets>" + workbook_tail + "</workbook>");
+                    kRel + "\">" + workbook_head +
+                    "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>" + more_sheets +
+                    "</sheets>" + workbook_tail + "</workbook>");
     (void)z.add("xl/_rels/workbook.xml.rels", rels_xml(wb));
     (void)z.add("xl/worksheets/sheet1.xml",
                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                 "xmlns:r=\"" +
-                    kRel + "\"><sheetData>" + sheet_data + "</sheetData>" + sheet_tail +
-                    "</worksheet>");
+                    kRel + "\">" + sheet_head + "<sheetData>" + sheet_data + "</sheetData>" +
+                    sheet_tail + "</worksheet>");
     if (!sheet_rels.empty())
       (void)z.add("xl/worksheets/_rels/sheet1.xml.rels", rels_xml(sheet_rels));
     for (const Part& p : parts) (void)z.add(p.name, p.bytes);
@@ -124,6 +127,101 @@ Package with_embedded_and_link() {
   add_external_link(p);
   return p;
 }
+
+// The sheet's window as the view element gives it.
+Package with_pane(const std::string& pane) {
+  Package p;
+  p.sheet_head =
+      "<sheetViews><sheetView workbookViewId=\"0\">" + pane + "</sheetView></sheetViews>";
+  return p;
+}
+
+// A second sheet of a kind other than worksheet, under `folder` with the relationship `type`.
+Package with_other_sheet(const std::string& type, const std::string& folder,
+                         const std::string& root, const std::string& content_type) {
+  Package p;
+  p.more_sheets = "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rIdX\"/>";
+  p.workbook_rels = {{"rIdX", type, folder + "/sheet2.xml"}};
+  p.parts = {
+      {"xl/" + folder + "/sheet2.xml", content_type,
+       "<" + root + " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>"}};
+  return p;
+}
+
+// Cell A1 shows the one shared text `si`.
+Package with_shared_text(const std::string& si) {
+  Package p;
+  p.sheet_data = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+  p.workbook_rels = {{"rIdS", kRel + "/sharedStrings", "sharedStrings.xml"}};
+  p.parts = {{"xl/sharedStrings.xml",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+              "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si>" + si +
+                  "</si></sst>"}};
+  return p;
+}
+
+// A note on A1 by Ann whose text is the runs `runs`.
+Package with_note(const std::string& runs) {
+  Package p;
+  p.sheet_rels = {{"rIdN", kRel + "/comments", "../comments1.xml"}};
+  p.parts = {{"xl/comments1.xml",
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+              "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+              "<authors><author>Ann</author></authors><commentList><comment ref=\"A1\" "
+              "authorId=\"0\"><text>" +
+                  runs + "</text></comment></commentList></comments>"}};
+  return p;
+}
+
+// A note on A1 in the notes drawing as `style` and `fill` give its box.
+Package with_note_box(const std::string& style, const std::string& fill) {
+  Package p = with_note("<r><t>Mind this</t></r>");
+  p.sheet_tail = "<legacyDrawing r:id=\"rIdV\"/>";
+  p.sheet_rels.push_back({"rIdV", kRel + "/vmlDrawing", "../drawings/vmlDrawing1.vml"});
+  p.parts.push_back(
+      {"xl/drawings/vmlDrawing1.vml", "",
+       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:"
+       "office\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" "
+       "type=\"#_x0000_t202\" style=\"" +
+           style + "\" fillcolor=\"" + fill +
+           "\"><v:textbox/><x:ClientData ObjectType=\"Note\"><x:Anchor>1, 15, 0, 2, 3, 15, 4, "
+           "16</x:Anchor><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData></v:shape></xml>"});
+  return p;
+}
+
+// A drawing on the sheet whose root holds `anchors`.
+Package with_drawing(const std::string& anchors) {
+  Package p;
+  p.sheet_tail = "<drawing r:id=\"rIdD\"/>";
+  p.sheet_rels = {{"rIdD", kRel + "/drawing", "../drawings/drawing1.xml"}};
+  p.parts = {
+      {"xl/drawings/drawing1.xml", "application/vnd.openxmlformats-officedocument.drawing+xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+       "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+       "main\" xmlns:r=\"" +
+           kRel +
+           "\" xmlns:mc=\"http://schemas.openxmlformats.org/"
+           "markup-compatibility/2006\" xmlns:xdr14=\"http://schemas.microsoft.com/office/excel/"
+           "2010/spreadsheetDrawing\">" +
+           anchors + "</xdr:wsDr>"}};
+  return p;
+}
+
+// An anchor over D4:F8 holding `object`.
+std::string anchor_of(const std::string& object) {
+  return "<xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0"
+         "</xdr:colOff><xdr:row>3</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>"
+         "5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>7</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+         "</xdr:to>" +
+         object + "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+// Pen strokes as Excel writes them: their own part in the choice, a picture of them as the
+// fallback.
+const std::string kInk = "<xdr14:contentPart bwMode=\"auto\" r:id=\"rIdI\"/>";
+const std::string kInkPicture =
+    "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Ink 1\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+    "<xdr:blipFill><a:blip r:embed=\"rIdP\"/></xdr:blipFill><xdr:spPr/></xdr:pic>";
 
 Package with_activex() {
   Package p;
@@ -462,8 +560,7 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        true},
       {"a PivotTable grouped by hand, changed", with_grouped_pivot(),
        [](Session& s) { ok(s, "pivot.grandTotals", R"({"pivot":"Areas","mode":"off"})"); },
-       "grouped.xlsx",
-       "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
+       "grouped.xlsx", "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
        "PivotTable \"Areas\" on sheet \"Data\" is written from what Cellwright holds of it, "
        "without the grouped field \"Area\".",
        false},
@@ -471,8 +568,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        pivot_then({{"home.deleteSheet", R"({"sheet":"Sheet1"})"}}), "source-sheet.xlsx", "",
        source_gone, true},
       {"a PivotTable whose source rows are deleted", std::nullopt,
-       pivot_then({{"sheet.activate", R"({"sheet":"Sheet1"})"},
-                   {"home.deleteRows", R"({"rows":"1:2"})"}}),
+       pivot_then(
+           {{"sheet.activate", R"({"sheet":"Sheet1"})"}, {"home.deleteRows", R"({"rows":"1:2"})"}}),
        "source-rows.xlsx", "", source_gone, true},
       {"a chart with error bars and labels on one series",
        with_chart("<c:barChart><c:ser><c:dLbls><c:showVal val=\"1\"/></c:dLbls><c:val><c:numRef>"
@@ -531,8 +628,7 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "The saved file lacks 1 area or line plot's stacking to 100% of the file that was opened: "
        "they were removed when it was read.",
        false},
-      {"a chart of 300 series",
-       with_chart([] {
+      {"a chart of 300 series", with_chart([] {
          std::string plot = "<c:barChart>";
          for (int i = 0; i < 300; ++i)
            plot += "<c:ser><c:val><c:numRef><c:f>Data!$A$1:$A$2</c:f></c:numRef></c:val></c:ser>";
@@ -563,8 +659,7 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "In the saved file, 1 stock chart is drawn as lines: only three or four series (high, low "
        "and close, or open, high, low and close) make a stock chart that other programs draw.",
        true},
-      {"an extended chart of 300 series",
-       with_chartex([] {
+      {"an extended chart of 300 series", with_chartex([] {
          std::string region;
          for (int i = 0; i < 300; ++i)
            region += "<cx:series layoutId=\"waterfall\"><cx:dataId val=\"0\"/></cx:series>";
@@ -651,14 +746,13 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "opened: they were removed when it was read.",
        false},
       {"a data bar of lengths of its own, from openpyxl",
-       with_data_bar(" minLength=\"0\" maxLength=\"100\"", std::nullopt), nullptr, "bar.xlsx",
-       "",
+       with_data_bar(" minLength=\"0\" maxLength=\"100\"", std::nullopt), nullptr, "bar.xlsx", "",
        "The saved file lacks 1 data bar's own shortest and longest lengths of the file that was "
        "opened: they were removed when it was read.",
        false},
       {"a data bar of lengths of its own and a border, from Excel",
-       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\" border=\"1\""),
-       nullptr, "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
+       with_data_bar("", " minLength=\"0\" maxLength=\"100\" gradient=\"0\" border=\"1\""), nullptr,
+       "excel-bar.xlsx", "some Excel 2010 conditional format extensions were skipped",
        "The saved file lacks 1 data bar's own shortest and longest lengths and 1 data bar's "
        "border, direction, axis or negative-value colour of the file that was opened: they were "
        "removed when it was read.",
@@ -686,7 +780,8 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        with_sparklines(
            spark_group(" minAxisType=\"group\" maxAxisType=\"group\"", kOneColour,
                        spark_line("Data!A1:B1", "C1")) +
-           spark_group(" displayEmptyCellsAs=\"zero\"", kOneColour, spark_line("Data!A2:B2", "C2")) +
+           spark_group(" displayEmptyCellsAs=\"zero\"", kOneColour,
+                       spark_line("Data!A2:B2", "C2")) +
            spark_group(" lineWeight=\"2.25\"", kOneColour, spark_line("Data!A1:B1", "D1")) +
            spark_group(" markers=\"1\"",
                        "<x14:colorSeries rgb=\"FF376092\"/><x14:colorMarkers rgb=\"FFD00000\"/>",
@@ -696,14 +791,14 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "cannot hold them; save it as .xlsx to keep them.",
        true},
       {"one sparkline group of two sparklines saved as JSON",
-       with_sparklines(spark_group("", kOneColour,
-                                   spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
+       with_sparklines(spark_group(
+           "", kOneColour, spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
        nullptr, "pair.json", "",
        "The saved file lacks 1 sparkline group's own settings and grouping: a JSON workbook "
        "cannot hold them; save it as .xlsx to keep them.",
        true},
-      {"a PivotTable grouped by hand saved as JSON", with_grouped_pivot(), nullptr,
-       "grouped.json", "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
+      {"a PivotTable grouped by hand saved as JSON", with_grouped_pivot(), nullptr, "grouped.json",
+       "PivotTable grouping of \"Area\" is not supported; the field is ungrouped",
        "PivotTable \"Areas\" on sheet \"Data\" is saved without the grouped field \"Area\": a "
        "JSON workbook cannot hold them; save it as .xlsx to keep them.",
        true},
@@ -721,6 +816,158 @@ TEST_F(Says, EverySaveThatLeavesSomethingOutNamesItEverywhere) {
        "PivotTable \"Sales\" on sheet \"Data\" is saved without its conditional formats: a "
        "JSON workbook cannot hold them; save it as .xlsx to keep them.",
        true},
+      {"a window split into panes",
+       with_pane("<pane xSplit=\"2000\" ySplit=\"1500\" "
+                 "topLeftCell=\"C3\" activePane=\"bottomRight\"/>"),
+       nullptr, "split.xlsx", "sheet \"Data\": its window is split into panes, which is not kept",
+       "The saved file lacks 1 sheet window split into panes of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"a dialog sheet",
+       with_other_sheet(
+           kRel + "/dialogsheet", "dialogsheets", "dialogsheet",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.dialogsheet+xml"),
+       nullptr, "dialog.xlsx", "sheet \"Other\" is a dialogsheet and was skipped",
+       "The saved file lacks 1 dialog or macro sheet of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"an XLM macro sheet",
+       with_other_sheet("http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
+                        "macrosheets", "macrosheet", "application/vnd.ms-excel.macrosheet+xml"),
+       nullptr, "macro-sheet.xlsx", "sheet \"Other\" is a xlMacrosheet and was skipped",
+       "The saved file lacks 1 dialog or macro sheet of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"custom views",
+       [] {
+         Package p;
+         p.workbook_tail =
+             "<customWorkbookViews><customWorkbookView name=\"Review\" guid=\"{11111111-2222-"
+             "3333-4444-555555555555}\" windowWidth=\"1000\" windowHeight=\"800\" "
+             "activeSheetId=\"1\"/><customWorkbookView name=\"Print\" guid=\"{11111111-2222-"
+             "3333-4444-555555555556}\" windowWidth=\"1000\" windowHeight=\"800\" "
+             "activeSheetId=\"1\"/></customWorkbookViews>";
+         return p;
+       }(),
+       nullptr, "views.xlsx", "2 custom views were left out",
+       "The saved file lacks 2 custom views of the file that was opened: they were removed when "
+       "it was read.",
+       false},
+      {"a text with its phonetic guide",
+       with_shared_text(
+           "<t>\u6771\u4eac</t><rPh sb=\"0\" eb=\"2\"><t>\u30c8\u30a6\u30ad"
+           "\u30e7\u30a6</t></rPh><phoneticPr fontId=\"0\" type=\"fullwidthKatakana\"/>"),
+       nullptr, "phonetic.xlsx",
+       "1 text is read without its phonetic guide (furigana), which is not kept",
+       "The saved file lacks 1 text's phonetic guide of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"a note with a red italic word",
+       with_note("<r><rPr><b/><sz val=\"9\"/><rFont val=\"Tahoma\"/></rPr><t>Ann:</t></r><r>"
+                 "<rPr><i/><sz val=\"9\"/><color rgb=\"FFFF0000\"/><rFont val=\"Tahoma\"/></rPr>"
+                 "<t xml:space=\"preserve\"> Mind this</t></r>"),
+       nullptr, "note.xlsx",
+       "sheet \"Data\": 1 note is read as plain text: the formats of its characters are not kept",
+       "The saved file lacks 1 note's character formats of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"a cell of inline text with a bold word",
+       [] {
+         Package p;
+         p.sheet_data =
+             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>Bold"
+             "</t></r><r><t xml:space=\"preserve\"> plain</t></r></is></c></row>";
+         return p;
+       }(),
+       nullptr, "inline-rich.xlsx",
+       "sheet \"Data\": 1 rich text is read as plain text: the formats of its characters are not "
+       "kept",
+       "The saved file lacks 1 rich text's character formats of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"a cell of inline text with its phonetic guide",
+       [] {
+         Package p;
+         p.sheet_data =
+             "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>\u6771\u4eac</t><rPh "
+             "sb=\"0\" eb=\"2\"><t>\u30c8\u30a6\u30ad\u30e7\u30a6</t></rPh></is></c>"
+             "</row>";
+         return p;
+       }(),
+       nullptr, "inline-phonetic.xlsx",
+       "sheet \"Data\": 1 text is read without its phonetic guide (furigana), which is not kept",
+       "The saved file lacks 1 text's phonetic guide of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"a shape that runs a macro on a click",
+       with_drawing(anchor_of(
+           "<xdr:sp macro=\"[0]!Module1.Go\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" "
+           "name=\"Go\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"/>"
+           "</xdr:spPr></xdr:sp>")),
+       nullptr, "macro-shape.xlsx",
+       "drawing xl/drawings/drawing1.xml: 1 macro a picture or shape runs on a click was left out",
+       "The saved file lacks 1 macro a picture or shape runs on a click of the file that was "
+       "opened: they were removed when it was read.",
+       false},
+      {"a validation that switches the input method",
+       [] {
+         Package p;
+         p.sheet_tail =
+             "<dataValidations count=\"2\"><dataValidation type=\"textLength\" imeMode=\""
+             "hiragana\" operator=\"lessThan\" sqref=\"C1\"><formula1>5</formula1></"
+             "dataValidation><dataValidation type=\"whole\" imeMode=\"noControl\" sqref=\"D1\">"
+             "<formula1>1</formula1><formula2>9</formula2></dataValidation></dataValidations>";
+         return p;
+       }(),
+       nullptr, "input-mode.xlsx", "sheet \"Data\": 1 validation's input method mode is not kept",
+       "The saved file lacks 1 validation's input method mode of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"names marked as macros",
+       [] {
+         Package p = with_macros();
+         p.workbook_tail =
+             "<definedNames><definedName name=\"Go\" function=\"1\" vbProcedure=\"1\">"
+             "Module1.Go</definedName><definedName name=\"Rate\">0.2</definedName>"
+             "<definedName name=\"Run\" function=\"1\" xlm=\"1\">Data!$A$1</definedName>"
+             "</definedNames>";
+         return p;
+       }(),
+       nullptr, "macro-names.xlsm", "2 names marked as macros are read as plain names",
+       "The saved file lacks 2 names' marks as macros of the file that was opened: they were "
+       "removed when it was read.",
+       false},
+      {"a note in a box of its own size",
+       with_note_box("position:absolute;margin-left:80pt;width:200pt;height:80pt", "#ffffe1"),
+       nullptr, "note-size.xlsx",
+       "sheet \"Data\": 1 note is shown in a box of the usual size and colour: its own is not "
+       "kept",
+       "The saved file lacks 1 note's box of its own size or colour of the file that was opened: "
+       "they were removed when it was read.",
+       false},
+      {"a note in a green box",
+       with_note_box("position:absolute;width:108pt;height:59.25pt", "#CCFFCC"), nullptr,
+       "note-colour.xlsx",
+       "sheet \"Data\": 1 note is shown in a box of the usual size and colour: its own is not "
+       "kept",
+       "The saved file lacks 1 note's box of its own size or colour of the file that was opened: "
+       "they were removed when it was read.",
+       false},
+      {"pen strokes in a compatibility block around their anchor",
+       with_drawing("<mc:AlternateContent><mc:Choice Requires=\"xdr14\">" + anchor_of(kInk) +
+                    "</mc:Choice><mc:Fallback>" + anchor_of(kInkPicture) +
+                    "</mc:Fallback></mc:AlternateContent>"),
+       nullptr, "ink.xlsx", "an ink drawing made with a pen was skipped",
+       "The saved file lacks 1 ink drawing made with a pen of the file that was opened: they "
+       "were removed when it was read.",
+       false},
+      {"pen strokes in a compatibility block inside their anchor",
+       with_drawing(anchor_of("<mc:AlternateContent><mc:Choice Requires=\"xdr14\">" + kInk +
+                              "</mc:Choice><mc:Fallback/></mc:AlternateContent>")),
+       nullptr, "ink-inside.xlsx", "an ink drawing made with a pen was skipped",
+       "The saved file lacks 1 ink drawing made with a pen of the file that was opened: they "
+       "were removed when it was read.",
+       false},
       {"a PivotTable without a cache", with_pivot(), nullptr, "pivot.xlsx",
        "PivotTable in xl/pivotTables/pivotTable1.xml has no cache; kept as plain cells",
        "The saved file lacks 1 PivotTable of the file that was opened: they were removed when it "
@@ -772,8 +1019,9 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
       {"macros saved as JSON", with_macros(), "macros.json"},
       {"an embedded document", with_embedded(), "embedded.xlsx"},
       {"sparkline groups of settings of their own saved as .xlsx",
-       with_sparklines(spark_group(" high=\"1\" rightToLeft=\"1\"", kOneColour,
-                                   spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
+       with_sparklines(
+           spark_group(" high=\"1\" rightToLeft=\"1\"", kOneColour,
+                       spark_line("Data!A1:B1", "C1") + spark_line("Data!A2:B2", "C2"))),
        "sparks.xlsx"},
       {"a plain sparkline of markers in its series colour saved as JSON",
        with_sparklines(spark_group(" displayEmptyCellsAs=\"gap\" markers=\"1\" high=\"0\" "
@@ -787,6 +1035,41 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
        with_region_pivot(" indent=\"2\" tag=\"mine\"", " hideNewItems=\"1\""), "sales.xlsx"},
       {"a data bar of the usual lengths, solid",
        with_data_bar(" minLength=\"10\" maxLength=\"90\"", " gradient=\"0\""), "bar.xlsx"},
+      {"a frozen pane",
+       with_pane("<pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" "
+                 "activePane=\"bottomRight\" state=\"frozen\"/>"),
+       "frozen.xlsx"},
+      {"a note as Excel writes it, its author's name bold",
+       with_note("<r><rPr><b/><sz val=\"9\"/><color indexed=\"81\"/><rFont val=\"Tahoma\"/>"
+                 "</rPr><t>Ann:</t></r><r><rPr><sz val=\"9\"/><color indexed=\"81\"/><rFont "
+                 "val=\"Tahoma\"/></rPr><t xml:space=\"preserve\">\nMind this</t></r>"),
+       "note.xlsx"},
+      {"a note in the theme's dark text colour and in black",
+       with_note("<r><rPr><sz val=\"11\"/><color theme=\"1\"/><rFont val=\"Calibri\"/><family "
+                 "val=\"2\"/></rPr><t>Mind this</t></r><r><rPr><sz val=\"11\"/><color rgb=\""
+                 "FF000000\"/></rPr><t>, too</t></r>"),
+       "note-theme.xlsx"},
+      {"a note in the usual box as openpyxl writes it, in pixels",
+       with_note_box("position:absolute; margin-left:59.25pt;margin-top:1.5pt;width:144px;"
+                     "height:79px;z-index:1;visibility:hidden",
+                     "#ffffe1"),
+       "note-px.xlsx"},
+      {"a note in the usual box as LibreOffice writes it, rounded",
+       with_note_box("position:absolute;margin-left:59.25pt;margin-top:1.5pt;width:107.95pt;"
+                     "height:59.2pt;mso-wrap-style:none;v-text-anchor:middle;visibility:hidden",
+                     "#ffffe1"),
+       "note-lo.xlsx"},
+      {"a note in the system's note colour", with_note_box("width:108pt", "infoBackground [80]"),
+       "note-system.xlsx"},
+      {"a slicer's compatibility block in a drawing",
+       with_drawing("<mc:AlternateContent><mc:Choice Requires=\"a14\">" +
+                    anchor_of("<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr "
+                              "id=\"2\" name=\"H1\"/><xdr:cNvGraphicFramePr/></xdr:"
+                              "nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"http://"
+                              "schemas.microsoft.com/office/drawing/2010/slicer\"/></a:graphic>"
+                              "</xdr:graphicFrame>") +
+                    "</mc:Choice><mc:Fallback/></mc:AlternateContent>"),
+       "slicer-frame.xlsx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -872,6 +1155,33 @@ TEST_F(Says, ASaveThatKeepsEverythingSaysNothing) {
 // Opening and saving, in place and into another folder, opens none of them: each is a FIFO
 // without a writer (opening one for reading would wait for ever) and unreadable besides. The
 // copy saved elsewhere names the linked workbook from its own folder.
+// The macro project knows the workbook and its sheets by their code names, and its code lives in
+// modules of those names: a saved macro workbook keeps them, as openpyxl reads them back, and a
+// copied sheet starts without one, since two sheets of one code name make the file unreadable.
+TEST_F(Says, AMacroWorkbookKeepsTheCodeNamesItsProjectKnows) {
+  if (!engine_fixture::run("/usr/bin/python3 -c 'import openpyxl' 2>&1").empty())
+    GTEST_SKIP() << "openpyxl is missing";
+  Package p = with_macros();
+  p.workbook_head = "<workbookPr codeName=\"ThisWorkbook\" defaultThemeVersion=\"166925\"/>";
+  p.sheet_head = "<sheetPr codeName=\"Tabelle1\"/>";
+  write("in.xlsm", p.bytes());
+  Session s;
+  s.new_workbook();
+  const Json opened = ok(s, "file.open", Json{{"path", at("in.xlsm")}}.dump());
+  EXPECT_TRUE(warnings(opened).empty()) << opened.dump();
+  ok(s, "cell.set", R"({"cell":"C3","input":"9"})");
+  ok(s, "sheet.move", R"({"sheet":"Data","to":1,"copy":true})");
+  const Json saved = ok(s, "file.save", Json{{"path", at("out.xlsm")}}.dump());
+  EXPECT_FALSE(saved.contains("warnings")) << saved.dump();
+  const std::string read = engine_fixture::run(
+      "/usr/bin/python3 -c 'import sys, warnings; warnings.simplefilter(\"ignore\"); "
+      "from openpyxl import load_workbook; wb = load_workbook(sys.argv[1], keep_vba=True); "
+      "print(wb.code_name, [(ws.title, ws.sheet_properties.codeName) for ws in wb.worksheets], "
+      "wb.vba_archive is not None)' " +
+      at("out.xlsm") + " 2>&1");
+  EXPECT_EQ(read, "ThisWorkbook [('Data', 'Tabelle1'), ('Data (2)', None)] True\n");
+}
+
 TEST_F(Says, ARoundTripOpensNoOtherFile) {
   Package p;
   p.workbook_tail = "<externalReferences><externalReference r:id=\"rIdL\"/></externalReferences>";

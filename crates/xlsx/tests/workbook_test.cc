@@ -375,9 +375,9 @@ TEST(WorkbookRead, ChartNamesThroughTheDrawingReader) {
 
 // The readers count what they drop, by kind: a slicer or a timeline is counted from its own
 // part, not again from its drawing frame; a chart frame without its chart part counts as a chart, a
-// frame of any other kind as another drawing object, a group as shapes; objects the reader
-// ignores without a word (a picture without its blip, a shape without properties) count
-// nothing.
+// frame of any other kind as another drawing object, a group as shapes, pen strokes drawn in
+// Excel as an ink drawing; objects the reader ignores without a word (a picture without its
+// blip, a shape without properties) count nothing.
 TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
   const auto frame = [](const std::string& uri) {
     return "<graphicFrame><graphic><graphicData uri=\"" + uri + "\"/></graphic></graphicFrame>";
@@ -423,10 +423,11 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
   want.pivot_tables = 2;
   want.slicers = 2;
   want.timelines = 1;
+  want.ink_drawings = 1;
   EXPECT_EQ(r.dropped, want);
   EXPECT_EQ(r.dropped.describe(),
             "1 chart, 1 shape, 1 other drawing object, 2 cells with pictures or other rich values, "
-            "2 PivotTables, 2 slicers and 1 timeline");
+            "2 PivotTables, 2 slicers, 1 timeline and 1 ink drawing made with a pen");
   // The sheet shows without its slicers and timelines from the start: the open says so.
   EXPECT_TRUE(test_package::has_warning(r.warnings, "sheet \"S\": 2 slicers were left out"));
   EXPECT_TRUE(test_package::has_warning(r.warnings, "sheet \"S\": 1 timeline was left out"));

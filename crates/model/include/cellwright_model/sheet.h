@@ -64,6 +64,9 @@ class Sheet {
   std::vector<RangeRef> merges;
   std::optional<CellRef> freeze;
   std::optional<style::Color> tab_color;
+  // The name the macro project knows the sheet by ("Sheet1", "Tabelle1"), as the file gave it;
+  // names are unique in a workbook, so a copied sheet starts without one.
+  std::string code_name;  // not part of the JSON format
   Visibility visibility = Visibility::Visible;
   bool show_gridlines = true;
   bool show_headings = true;

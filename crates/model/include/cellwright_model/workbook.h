@@ -112,6 +112,9 @@ class Workbook {
   // The workbook's own table style of that name; null when it has none.
   const CustomTableStyle* custom_table_style(std::string_view name) const;
   std::optional<std::vector<std::uint8_t>> vba_project;
+  // The name the macro project knows the workbook by ("ThisWorkbook"); a project's code lives
+  // in modules of these names, so a file that loses them loses the code's link to its book.
+  std::string code_name;  // not part of the JSON format
   std::optional<char> csv_delimiter;
   std::shared_ptr<const preserved::Preserved> kept;  // not part of the JSON format
   // The folder the workbook was opened from, for links kept relative to it; no file stores it.

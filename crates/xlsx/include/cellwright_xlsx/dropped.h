@@ -14,6 +14,7 @@ struct DroppedObjects {
   std::uint64_t shapes = 0;         // shapes, connectors and groups
   std::uint64_t object_turns = 0;   // pictures and shapes turned, flipped or cropped
   std::uint64_t object_links = 0;   // links of pictures and shapes followed on a click
+  std::uint64_t object_macros = 0;  // macros that pictures and shapes run on a click
   std::uint64_t other_drawing = 0;  // drawing objects of any other kind
   std::uint64_t cell_pictures = 0;  // cells showing a picture or another rich value
   std::uint64_t pivot_tables = 0;
@@ -112,6 +113,26 @@ struct DroppedObjects {
   // Shared texts some of whose characters have formats of their own (a bold word): the text is
   // kept, its character formats are not.
   std::uint64_t rich_texts = 0;
+  // Dialog and macro sheets (Excel 5 dialogs, XLM macros): the model holds worksheets and
+  // chart sheets only.
+  std::uint64_t other_sheets = 0;
+  // Pen strokes drawn in Excel (ink content parts), which are not the ink shapes Cellwright
+  // writes itself.
+  std::uint64_t ink_drawings = 0;
+  // Sheet windows split into panes that scroll apart (not frozen): the model freezes only.
+  std::uint64_t split_views = 0;
+  // Custom views of the workbook as Excel keeps them (Cellwright's own are kept elsewhere).
+  std::uint64_t custom_views = 0;
+  // Shared texts carrying a phonetic guide (furigana): the text is kept, its guide is not.
+  std::uint64_t phonetic_texts = 0;
+  // Notes some of whose characters have formats of their own beyond the author's bold name.
+  std::uint64_t note_formats = 0;
+  // Notes drawn in a box of their own size or fill colour: the save draws the usual box.
+  std::uint64_t note_boxes = 0;
+  // Validations that switch the input method (East Asian typing) on entering their cells.
+  std::uint64_t validation_input_modes = 0;
+  // Names marked as macros, read as plain names of their text.
+  std::uint64_t macro_names = 0;
 
   bool any() const;
   std::uint64_t count() const;  // of every kind together

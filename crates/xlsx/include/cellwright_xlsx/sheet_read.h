@@ -161,6 +161,10 @@ struct RowState {
   std::unordered_set<std::uint32_t> external_masters;
   std::uint64_t dropped = 0;
   std::uint64_t rows_seen = 0;
+  // Inline texts whose characters carry formats of their own, or a phonetic guide, which the
+  // cell's plain text loses.
+  std::uint64_t rich_inline = 0;
+  std::uint64_t phonetic_inline = 0;
   std::uint32_t next_row = 0;
   Interner interned{std::size_t{1} << 20};
 };
@@ -338,9 +342,15 @@ std::optional<cellwright_model::password::PasswordHash> read_password(const xml:
                                                                       std::string_view prefix);
 std::string password_attr(std::string_view prefix, std::string_view name);
 
+// The longest code name kept from a file; Excel's own are at most 31 characters.
+inline constexpr std::size_t kMaxCodeName = 255;
+
 // Comments.
 Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
                      cellwright_model::sheet::Sheet& sheet);
-void read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet, int depth);
+// Marks the notes the drawing shows at all times; gives how many notes it draws in a box of
+// their own size or colour.
+std::uint64_t read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet,
+                                   int depth);
 
 }  // namespace cellwright_xlsx::sheet_read

@@ -26,6 +26,7 @@ constexpr std::string_view kWarnChartEx =
     "a histogram, waterfall, treemap\u2026 chart without its chart part was skipped";
 constexpr std::string_view kWarnEmbedded = "an embedded object (SmartArt, OLE\u2026) was skipped";
 constexpr std::string_view kWarnLinked = "a linked (not embedded) picture was skipped";
+constexpr std::string_view kWarnInk = "an ink drawing made with a pen was skipped";
 
 std::uint32_t take_id(read::Ctx& ctx) {
   std::uint32_t id = ctx.next_object_id;
@@ -110,7 +111,9 @@ void objects_of(const xml::El& anchor, std::vector<const xml::El*>& out) {
     }
     const xml::El* choice = c.child("Choice");
     const xml::El* pick = nullptr;
-    if (choice && choice->child("graphicFrame"))
+    // Pen strokes stand in the choice, with a picture of them as the fallback: the strokes are
+    // what the user drew, and reading them names them as not kept.
+    if (choice && (choice->child("graphicFrame") || choice->child("contentPart")))
       pick = choice;
     else
       pick = c.child("Fallback");
@@ -369,6 +372,8 @@ struct Reader {
         if (const auto v = crop->attr_i64(side); v && *v != 0) turned = true;
     if (turned) ++unkept.object_turns;
     if (path(&el, {props, "cNvPr", "hlinkClick"})) ++unkept.object_links;
+    if (const std::string* macro = el.attr("macro"); macro && !macro->empty())
+      ++unkept.object_macros;
   }
 
   void shape(const xml::El& el, const Anchor& anchor) {
@@ -393,6 +398,9 @@ struct Reader {
     } else if (el.name == "grpSp") {
       ctx.report.warn(kWarnGroup);
       ctx.dropped.shapes += 1;
+    } else if (el.name == "contentPart") {
+      ctx.report.warn(kWarnInk);
+      ctx.dropped.ink_drawings += 1;
     }
     return ok_status();
   }
@@ -480,8 +488,21 @@ Status read_drawing(read::Ctx& ctx, std::string_view part, sheet::Sheet& sheet) 
   auto rels = ctx.package.rels(part);
   if (!rels) return rels.error();
   Reader r{ctx, sheet, *rels};
-  std::vector<const xml::El*> objects;
+  std::vector<const xml::El*> anchors;
   for (const xml::El& a : (*tree)->children) {
+    if (a.name != "AlternateContent") {
+      anchors.push_back(&a);
+      continue;
+    }
+    // Excel wraps the anchor of pen strokes in a compatibility block of its own; other blocks
+    // (slicers, which are counted where their parts are read) are passed over as before.
+    if (const xml::El* choice = a.child("Choice"))
+      for (const xml::El& c : choice->children)
+        if (c.child("contentPart")) anchors.push_back(&c);
+  }
+  std::vector<const xml::El*> objects;
+  for (const xml::El* ap : anchors) {
+    const xml::El& a = *ap;
     if (a.name != "twoCellAnchor" && a.name != "oneCellAnchor" && a.name != "absoluteAnchor")
       continue;
     auto anchor = anchor_of(a, sheet);

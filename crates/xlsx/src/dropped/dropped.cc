@@ -23,6 +23,8 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::object_turns, "turn, flip or crop of a picture or shape",
      "turns, flips or crops of pictures and shapes"},
     {&DroppedObjects::object_links, "link of a picture or shape", "links of pictures and shapes"},
+    {&DroppedObjects::object_macros, "macro a picture or shape runs on a click",
+     "macros pictures and shapes run on a click"},
     {&DroppedObjects::other_drawing, "other drawing object", "other drawing objects"},
     {&DroppedObjects::cell_pictures, "cell with a picture or other rich value",
      "cells with pictures or other rich values"},
@@ -140,6 +142,18 @@ constexpr Kind kKinds[] = {
     {&DroppedObjects::chart_box_options, "box and whisker series' own display options",
      "box and whisker series' own display options"},
     {&DroppedObjects::rich_texts, "rich text's character formats", "rich texts' character formats"},
+    {&DroppedObjects::other_sheets, "dialog or macro sheet", "dialog and macro sheets"},
+    {&DroppedObjects::ink_drawings, "ink drawing made with a pen", "ink drawings made with a pen"},
+    {&DroppedObjects::split_views, "sheet window split into panes",
+     "sheet windows split into panes"},
+    {&DroppedObjects::custom_views, "custom view", "custom views"},
+    {&DroppedObjects::phonetic_texts, "text's phonetic guide", "texts' phonetic guides"},
+    {&DroppedObjects::note_formats, "note's character formats", "notes' character formats"},
+    {&DroppedObjects::note_boxes, "note's box of its own size or colour",
+     "notes' boxes of their own sizes or colours"},
+    {&DroppedObjects::validation_input_modes, "validation's input method mode",
+     "validations' input method modes"},
+    {&DroppedObjects::macro_names, "name's mark as a macro", "names' marks as macros"},
 };
 
 // A member added without its row here would be neither summed nor named.

@@ -300,12 +300,20 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
                   return c.name == "r" && c.child("rPr");
                 }))
               ctx.dropped.rich_texts += 1;
+            if (si.child("rPh")) ctx.dropped.phonetic_texts += 1;
             return ok_status();
           });
       if (const std::uint64_t n = ctx.dropped.rich_texts; n > 0)
         ctx.report.warn(n == 1 ? std::string("1 rich text is read as plain text: the formats of its characters are not kept")
                                : std::to_string(n) +
                                      " rich texts are read as plain text: the formats of their characters are not kept");
+      if (const std::uint64_t n = ctx.dropped.phonetic_texts; n > 0)
+        ctx.report.warn(
+            n == 1 ? std::string(
+                         "1 text is read without its phonetic guide (furigana), which is not kept")
+                   : std::to_string(n) +
+                         " texts are read without their phonetic guides (furigana), which are not "
+                         "kept");
       if (!parsed) {
         if (parsed.error().is_too_large()) return parsed.error();
         ctx.report.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
@@ -338,16 +346,28 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   }
 
   // 14: workbook properties.
-  if (const xml::El* pr = root.child("workbookPr"))
+  if (const xml::El* pr = root.child("workbookPr")) {
     if (pr->attr_bool("date1904") == true) {
       ctx.date1904 = true;
       wb.date_system = cellwright_core::date::DateSystem::D1904;
     }
+    if (const std::string* code = pr->attr("codeName");
+        code && code->size() <= sheet_read::kMaxCodeName)
+      wb.code_name = *code;
+  }
   if (const xml::El* calc = root.child("calcPr")) read_calc(*calc, wb);
   if (const xml::El* prot = root.child("workbookProtection")) {
     wb.protected_structure = prot->attr_bool("lockStructure") == true;
     if (wb.protected_structure)
       wb.structure_password = sheet_read::read_password(*prot, "workbook");
+  }
+  // Excel's custom views name a window layout, print settings and filters together; this
+  // version keeps views of its own kind only.
+  if (const xml::El* views = root.child("customWorkbookViews")) {
+    views->each("customWorkbookView", [&](const xml::El&) { ctx.dropped.custom_views += 1; });
+    if (const std::uint64_t n = ctx.dropped.custom_views; n > 0)
+      ctx.report.warn(std::to_string(n) + (n == 1 ? " custom view was" : " custom views were") +
+                      " left out");
   }
   std::uint32_t active_tab = 0;
   if (const xml::El* views = root.child("bookViews"))
@@ -402,6 +422,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       }
       if (rel->type != "worksheet") {
         ctx.report.warn("sheet \"" + file_name + "\" is a " + rel->type + " and was skipped");
+        ctx.dropped.other_sheets += 1;
         positions.emplace_back();
         continue;
       }
@@ -501,7 +522,16 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       if (const std::string* c = dn.attr("comment")) d.comment = *c;
       d.hidden = dn.attr_bool("hidden") == true;
       wb.names.push_back(std::move(d));
+      // A name marked as a macro (a VBA or XLM procedure the Macros list runs) is read as a
+      // plain name of its text.
+      if (dn.attr_bool("function") == true || dn.attr_bool("vbProcedure") == true ||
+          dn.attr_bool("xlm") == true)
+        ctx.dropped.macro_names += 1;
     }
+    if (const std::uint64_t n = ctx.dropped.macro_names; n > 0)
+      ctx.report.warn(std::to_string(n) +
+                      (n == 1 ? " name marked as a macro is read as a plain name"
+                              : " names marked as macros are read as plain names"));
   }
   if (!ctx.chart_names.empty()) apply_chart_names(wb, ctx.chart_names);
 

@@ -552,6 +552,15 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   RowView view;
   std::vector<std::string> texts;
   view_row(row_el, view, texts);
+  // Only rows of such texts come this way: the row scanner hands over any inline text that is
+  // more than plain pieces.
+  for (const xml::El& c : row_el.children)
+    if (const xml::El* is = c.name == "c" ? c.child("is") : nullptr) {
+      if (std::any_of(is->children.begin(), is->children.end(),
+                      [](const xml::El& r) { return r.name == "r" && r.child("rPr"); }))
+        ++st.rich_inline;
+      if (is->child("rPh")) ++st.phonetic_inline;
+    }
   return read_row(ctx, sheet, st, view);
 }
 

@@ -389,12 +389,23 @@ std::optional<Validation> read_validation(const xml::El& el) {
 
 Status read_data_validations(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
                              const xml::El& el) {
+  std::uint64_t input_modes = 0;
   for (const xml::El& dv : el.children) {
     if (dv.name != "dataValidation") continue;
     auto v = read_validation(dv);
     if (!v) continue;
     if (Status s = ctx.budget.add_feature_items(v->ranges.size()); !s) return s;
     sheet.validations.push_back(std::move(*v));
+    // The input method a cell switches to when it is entered (East Asian typing) is no rule the
+    // model holds.
+    if (const std::string* mode = dv.attr("imeMode"); mode && *mode != "noControl") ++input_modes;
+  }
+  if (input_modes != 0) {
+    ctx.dropped.validation_input_modes += input_modes;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(input_modes) +
+                    (input_modes == 1 ? " validation's input method mode is"
+                                      : " validations' input method modes are") +
+                    " not kept");
   }
   return ok_status();
 }

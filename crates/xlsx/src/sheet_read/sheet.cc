@@ -56,6 +56,8 @@ struct SheetReader {
   }
 
   void sheet_pr(const xml::El& el) {
+    if (const std::string* code = el.attr("codeName"); code && code->size() <= kMaxCodeName)
+      sheet.code_name = *code;
     if (const xml::El* tc = el.child("tabColor"))
       sheet.tab_color = styles::read_color(*tc, ctx.palette);
     if (const xml::El* ps = el.child("pageSetUpPr"))
@@ -129,7 +131,15 @@ struct SheetReader {
     if (const xml::El* pane = v->child("pane")) {
       active_pane = pane->attr("activePane");
       const std::string* state = pane->attr("state");
-      if (state && (*state == "frozen" || *state == "frozenSplit")) {
+      const bool frozen = state && (*state == "frozen" || *state == "frozenSplit");
+      // A split (the default state) scrolls its panes apart, which the model cannot show.
+      if (!frozen &&
+          (pane->attr_f64("xSplit").value_or(0) > 0 || pane->attr_f64("ySplit").value_or(0) > 0)) {
+        ctx.dropped.split_views += 1;
+        ctx.report.warn("sheet \"" + sheet.name +
+                        "\": its window is split into panes, which is not kept");
+      }
+      if (frozen) {
         auto split = [&](std::string_view name, double cap) {
           double x = pane->attr_f64(name).value_or(0.0);
           if (!(x > 0)) x = 0;
@@ -646,6 +656,21 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
                     "); kept " + std::to_string(state.rows_seen) + " rows");
   } else {
     root = std::move(*tree);
+  }
+  if (const std::uint64_t n = state.rich_inline; n > 0) {
+    ctx.dropped.rich_texts += n;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(n) +
+                    (n == 1 ? " rich text is" : " rich texts are") +
+                    " read as plain text: the formats of " + (n == 1 ? "its" : "their") +
+                    " characters are not kept");
+  }
+  if (const std::uint64_t n = state.phonetic_inline; n > 0) {
+    ctx.dropped.phonetic_texts += n;
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(n) +
+                    (n == 1
+                         ? " text is read without its phonetic guide (furigana), which is"
+                         : " texts are read without their phonetic guides (furigana), which are") +
+                    " not kept");
   }
   if (state.dropped > 0)
     ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(state.dropped) +

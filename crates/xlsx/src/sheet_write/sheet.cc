@@ -51,8 +51,10 @@ std::string points(float px) {
 }
 
 std::string sheet_pr(const sheet::Sheet& sh) {
-  if (!sh.tab_color && !sh.print.fit_to) return {};
-  std::string s = "<sheetPr>";
+  if (!sh.tab_color && !sh.print.fit_to && sh.code_name.empty()) return {};
+  std::string s = "<sheetPr";
+  if (!sh.code_name.empty()) s += " codeName=\"" + xml::esc_attr(sh.code_name) + "\"";
+  s += ">";
   if (sh.tab_color) s += "<tabColor " + styles::color_attrs(*sh.tab_color) + "/>";
   if (sh.print.fit_to) s += "<pageSetUpPr fitToPage=\"1\"/>";
   return s + "</sheetPr>";

@@ -321,8 +321,10 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
       "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
   w += objects.workbook_elements(wb, "fileVersion");
-  w += wb.date_system == cellwright_core::date::DateSystem::D1904 ? "<workbookPr date1904=\"1\"/>"
-                                                                  : "<workbookPr/>";
+  w += "<workbookPr";
+  if (wb.date_system == cellwright_core::date::DateSystem::D1904) w += " date1904=\"1\"";
+  if (!wb.code_name.empty()) w += " codeName=\"" + xml::esc_attr(wb.code_name) + "\"";
+  w += "/>";
   if (wb.protected_structure) {
     std::string pw = wb.structure_password
                          ? sheet_write::password_attrs(*wb.structure_password, "workbook")

@@ -443,6 +443,7 @@ Result move_sheet(Session& session, const Json& params) {
     } else {
       const std::size_t dest = static_cast<std::size_t>(std::min<std::uint64_t>(to, count));
       auto clone = std::make_shared<Sheet>(*w.sheet(si));
+      clone->code_name.clear();
       const std::string source = clone->name;
       clone->name = copy_name(w, source);
       clone->tables.clear();
