@@ -9,7 +9,12 @@
 set(plv_test_cost_default 5)
 set(plv_test_cost_unnamed_group 7)
 set(plv_test_costs
-  plv_pptx_mac_mcp_tour 265
+  plv_pptx_mac_mcp_tour_0 190
+  plv_pptx_mac_mcp_tour_1 190
+  plv_pptx_mac_mcp_tour_2 190
+  plv_pptx_mac_mcp_readback 200
+  plv_pptx_mac_mcp_signin 90
+  plv_pptx_mac_mcp_writes 90
   plvmac_sim:PressWalkSimA 220
   plvmac_sim:PressWalkSimB 180
   plvmac_sim:PressWalkSimC 170
@@ -34,7 +39,6 @@ set(plv_test_costs
   plotvane_data_ribbon_buttons 42
   plotvane_data_person_trips_keys 41
   plotvane_data:ControlServer..LogFolder 37
-  plv_pptx_mac_mcp_signin 36
   plvmac_sim:OfficeTest..Placed 48
   plotvane_data_person_trips_dialogs 33
   plvmac_sim:Render..SheetSim 30

@@ -109,9 +109,11 @@ cairo_font_face_t* substitute_for(std::uint32_t c, bool bold) {
 
 // HarfBuzz's font for a face's file, one per file and index for the process
 // (the substitutes of many characters share a few files); null when the face
-// has no file of its own, and its texts are then set glyph by glyph.
+// has no file of its own, and its texts are then set glyph by glyph. The table
+// is never freed, so the fonts stay reachable to the end, as texts may still
+// be drawn while the process's statics are torn down.
 hb_font_t* shaper_for(cairo_font_face_t* face) {
-  static std::map<std::pair<std::string, int>, hb_font_t*> fonts;
+  static auto& fonts = *new std::map<std::pair<std::string, int>, hb_font_t*>;
   auto file = face_files().find(face);
   if (file == face_files().end()) return nullptr;
   const std::pair<std::string, int> key{file->second.path, file->second.index};

@@ -7,9 +7,15 @@
 # the lock file.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The tests run side by side and share the packages: the first to come installs
+# them while the others wait on the lock.
+exec 9>"${TMPDIR:-/tmp}/plv-mcp-node-packages.lock"
+flock 9
 if [[ ! -d node_modules || package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund --ignore-scripts >/dev/null
 fi
+flock -u 9
+exec 9>&-
 export PLV_MCP_SERVER="$1"
 if [[ $# -gt 1 ]]; then export PLV_HELPER="$2"; fi
 if [[ $# -gt 2 ]]; then export PLV_SIM="$3"; fi

@@ -11,12 +11,17 @@ import path from "node:path";
 import { test } from "node:test";
 import { textOf } from "./helpers.mjs";
 import { signedInChain } from "./chain.mjs";
-import { EXAMPLES, SAMPLES, chartShapes, mismatches } from "./slide.mjs";
+import { EXAMPLES, SAMPLES as EVERY_SAMPLE, chartShapes, mismatches } from "./slide.mjs";
 
 const SIM = process.env.PLV_SIM;
 const HELPER = process.env.PLV_HELPER;
 const skip = (!(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set") ||
   (process.env.PLV_LOOPBACK_ACCOUNT_SERVICE === "0" && "needs the loopback account service, which only test builds accept");
+// PLV_TOUR_SHARD "k/n" tours every n-th sample from the k-th, so that the
+// tour can run as several tests side by side; unset, it tours them all.
+const [shard, shards] = (process.env.PLV_TOUR_SHARD ?? "0/1").split("/").map(Number);
+const SAMPLES = EVERY_SAMPLE.filter((_, i) => i % shards === shard);
+
 const KINDS = ["clusteredBar", "stackedBar", "stackedBar100", "line", "stackedArea", "stackedArea100", "pie", "donut", "scatter", "bubble", "waterfall", "mekko", "barMekko", "combo"];
 
 let chain, client, folder;
