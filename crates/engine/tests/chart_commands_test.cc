@@ -28,17 +28,6 @@ using engine_fixture::ok;
 namespace insert = cellwright_engine::cmd::insert;
 
 struct ChartCommands : engine_fixture::Book {
-  // Region names down A2:A7, quarters across B1:D1, numbers inside: three series by columns.
-  void quarters() {
-    set("A1", "Region");
-    const char* q[] = {"Q1", "Q2", "Q3"};
-    for (int c = 0; c < 3; ++c) set(std::string(1, char('B' + c)) + "1", q[c]);
-    for (int r = 2; r <= 7; ++r) {
-      set("A" + std::to_string(r), "R" + std::to_string(r));
-      for (int c = 0; c < 3; ++c)
-        set(std::string(1, char('B' + c)) + std::to_string(r), std::to_string(r * 10 + c));
-    }
-  }
   // One column of numbers from A1 down.
   void column(const std::vector<double>& values) {
     for (std::size_t i = 0; i < values.size(); ++i)

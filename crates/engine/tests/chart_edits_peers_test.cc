@@ -50,17 +50,6 @@ struct ChartEdits : engine_fixture::PeerBook {
     EXPECT_EQ(drawn(*other.active_doc()->workbook, charts[0]),
               drawn(*doc().workbook, sheet().charts.back()));
   }
-  // Region names down A2:A7, quarters across B1:D1, numbers inside.
-  void quarters() {
-    set("A1", "Region");
-    const char* q[] = {"Q1", "Q2", "Q3"};
-    for (int c = 0; c < 3; ++c) set(std::string(1, char('B' + c)) + "1", q[c]);
-    for (int r = 2; r <= 7; ++r) {
-      set("A" + std::to_string(r), "R" + std::to_string(r));
-      for (int c = 0; c < 3; ++c)
-        set(std::string(1, char('B' + c)) + std::to_string(r), std::to_string(r * 10 + c));
-    }
-  }
 };
 
 TEST_F(ChartEdits, AnEditedChartIsTheEditedOneWhenItsFileIsOpenedAgain) {

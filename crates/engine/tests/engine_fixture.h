@@ -118,6 +118,17 @@ struct Book : ::testing::Test {
     p["input"] = std::string(input);
     ok(s, "cell.set", p.dump());
   }
+  // Region names down A2:A7, quarters across B1:D1, numbers inside: three series by columns.
+  void quarters() {
+    set("A1", "Region");
+    const char* q[] = {"Q1", "Q2", "Q3"};
+    for (int c = 0; c < 3; ++c) set(std::string(1, char('B' + c)) + "1", q[c]);
+    for (int r = 2; r <= 7; ++r) {
+      set("A" + std::to_string(r), "R" + std::to_string(r));
+      for (int c = 0; c < 3; ++c)
+        set(std::string(1, char('B' + c)) + std::to_string(r), std::to_string(r * 10 + c));
+    }
+  }
   // Changes the document's workbook by hand, outside the commands, and recalculates it: for
   // a book no command builds as quickly (a hundred thousand cells, a chart record).
   template <class F>
