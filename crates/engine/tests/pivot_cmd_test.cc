@@ -728,6 +728,15 @@ TEST_F(Pivot, PastesFillsAndCutsMayNotChangePartOfAReport) {
        true},
       {"cells copied onto it", taking("edit.copy", "A1:B2"), "edit.paste", R"({"at":"I5"})", true},
       {"cells cut onto it", taking("edit.cut", "A1:B2"), "edit.paste", R"({"at":"G6"})", true},
+      {"cells cut on a sheet deleted since, pasted onto it",
+       [this] {
+         ok(s, "home.insertSheet", R"({"name":"Gone"})");
+         ok(s, "sheet.activate", R"({"sheet":1})");
+         ok(s, "edit.cut", R"({"range":"A1:B2"})");
+         ok(s, "home.deleteSheet", R"({"sheet":"Gone"})");
+         ok(s, "sheet.activate", R"({"sheet":0})");
+       },
+       "edit.pasteSpecial", R"({"what":"all","at":"I5"})", true},
       {"values pasted onto it", taking("edit.copy", "C2:C3"), "edit.pasteSpecial",
        R"({"what":"values","at":"I4"})", true},
       {"text pasted onto it", nothing, "edit.paste", R"({"text":"1\t2","at":"H7"})", true},

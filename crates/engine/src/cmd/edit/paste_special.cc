@@ -238,8 +238,8 @@ Result paste_special_as(Session& session, const Json& params, std::string_view i
   // neither carry off part of it nor write into one, which would leave figures beside the
   // wrong labels under a definition that still names them.
   if (pastes_content(what) || pastes_value(what) || link) {
-    if (move)
-      if (auto refused = sheet::report_in_the_way(*doc->workbook->sheet(clip.sheet), range, range))
+    if (const Sheet* from = move ? doc->workbook->sheet(clip.sheet) : nullptr)
+      if (auto refused = sheet::report_in_the_way(*from, range, range))
         return EngineError::failed(std::move(*refused));
     const auto reach = [&](std::uint32_t from, std::uint64_t n, std::uint32_t last) {
       return static_cast<std::uint32_t>(std::min<std::uint64_t>(from + n - 1, last));
